@@ -1,0 +1,166 @@
+#include "app/startup.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "machine/machine.h"
+#include "order/check.h"
+
+FormHandle introForm = kNoForm;
+FormHandle instructionsForm = kNoForm;
+FormHandle entreeForm = kNoForm;
+FormHandle chickenForm = kNoForm;
+FormHandle seafoodForm = kNoForm;
+FormHandle beefForm = kNoForm;
+FormHandle extrasForm = kNoForm;
+FormHandle nutritionForm = kNoForm;
+FormHandle checkForm = kNoForm;
+FormHandle closingForm = kNoForm;
+FormHandle calcForm = kNoForm;
+FormHandle finalForm = kNoForm;
+
+FormHandle currentForm = kNoForm;
+
+FontPtr demoFont = nullptr;
+FontPtr previousFont = nullptr;
+
+const char* resourceFilePath = nullptr;
+ErrorWord startupStatus = 0;
+
+namespace {
+
+constexpr uint16_t kDemoFontId = 0x800A;
+
+// A form variable keeps kNoForm when its form could not be created; the library refuses that
+// handle, so drawing or freeing it does nothing.
+struct FormLoad {
+  FormHandle* variable;
+  uint16_t resourceId;
+};
+
+const FormLoad kFormLoads[12] = {
+    {&introForm, 0x801D},   {&instructionsForm, 0x802C}, {&entreeForm, 0x8022},
+    {&chickenForm, 0x8011}, {&seafoodForm, 0x8017},      {&beefForm, 0x800B},
+    {&extrasForm, 0x802E},  {&nutritionForm, 0x8027},    {&checkForm, 0x8042},
+    {&closingForm, 0x8040}, {&calcForm, 0x804A},         {&finalForm, 0x804C},
+};
+
+char ownPath[PATH_MAX + 1];
+
+void WriteStatusMessage(const char* format, unsigned status) {
+  char text[80];
+  int n = std::snprintf(text, sizeof text, format, status);
+  if (n > 0) machine::DosWrite(text, static_cast<size_t>(n));
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Keep(const std::string& path) {
+  if (path.size() > PATH_MAX) return false;
+  std::memcpy(ownPath, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+void WaitForKey() {
+  (void)machine::DosReadKeyNoEcho();
+}
+
+const char* FindOwnPath(const char* argument0) {
+  std::string arg = argument0 ? argument0 : "";
+  if (!arg.empty() && arg.find('/') != std::string::npos) {
+    if (IsRegularFile(arg.c_str()) && Keep(arg)) return ownPath;
+  } else if (!arg.empty()) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      std::string dir = dirs.substr(start, end - start);
+      if (dir.empty()) dir = ".";
+      std::string candidate = dir + "/" + arg;
+      if (IsRegularFile(candidate.c_str()) && ::access(candidate.c_str(), X_OK) == 0 &&
+          Keep(candidate)) {
+        return ownPath;
+      }
+      start = end + 1;
+    }
+  }
+  char self[PATH_MAX + 1];
+  ssize_t n = ::readlink("/proc/self/exe", self, PATH_MAX);
+  if (n > 0) {
+    self[n] = '\0';
+    if (Keep(self)) return ownPath;
+  }
+  Keep(arg);
+  return ownPath;
+}
+
+FormHandle LoadForm(const char* path, uint16_t resourceId, ErrorWord* status) {
+  FormHandle form = kNoForm;
+  uint16_t file = RscOpenResourceFile(path, status);
+  if (*status == 0) {
+    form = FrmInitForm(resourceId, status);
+    if (*status != 0) {
+      WriteStatusMessage("FrmInitForm error = %X", *status);
+      WaitForKey();
+      form = kNoForm;
+    }
+  } else {
+    WriteStatusMessage("RscOpenResourceFile error = %X", *status);
+    WaitForKey();
+  }
+  RscCloseResourceFile(file, status);
+  return form;
+}
+
+uint16_t LoadResources() {
+  startupStatus = 0;
+  for (const FormLoad& load : kFormLoads) {
+    *load.variable = LoadForm(resourceFilePath, load.resourceId, &startupStatus);
+  }
+  uint16_t file = RscOpenResourceFile(resourceFilePath, &startupStatus);
+  uint16_t scratch = 0;
+  demoFont = RscGetResource(kDemoFontId, &scratch, &startupStatus);
+  RscCloseResourceFile(file, &startupStatus);
+  return startupStatus;
+}
+
+uint16_t DeleteForms() {
+  ErrorWord status = 0;
+  for (const FormLoad& load : kFormLoads) FrmDeleteForm(load.variable, &status);
+  return status;
+}
+
+void ShutDown() {
+  DeleteForms();
+  ApiDetach();
+}
+
+int OrsaMain(int argc, char** argv) {
+  ApiAttach();
+  resourceFilePath = FindOwnPath(argc > 0 ? argv[0] : nullptr);
+  startupStatus = LoadResources();
+  TakeDate();
+  previousFont = FntSetFont(demoFont);
+  if (startupStatus == 0) {
+    ShowForm(introForm);
+    RunEventLoop();
+  } else {
+    WriteStatusMessage("Main error = %X", startupStatus);
+    WaitForKey();
+  }
+  ShutDown();
+  return startupStatus;
+}

@@ -1,0 +1,12 @@
+// The display and pen backends the host can give the library.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/options.h"
+#include "penlib/backend.h"
+
+// A window backend, or the headless script player. Null with a message in `error` when the
+// backend cannot start (no display). The returned backend lives until the process ends.
+std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error);

@@ -1,0 +1,5 @@
+#include "host/backends.h"
+
+std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions&, std::string&) {
+  return nullptr;
+}

@@ -1,0 +1,70 @@
+// The stand-in tablet: sets up the clock, the console and the display and pen backends, loads
+// the pen-interface library into its interrupt vector (as the resident library is loaded
+// before the program), then runs the demonstration.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/startup.h"
+#include "host/backends.h"
+#include "host/options.h"
+#include "machine/machine.h"
+#include "penlib/penlib.h"
+
+namespace {
+
+std::ofstream traceFile;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  std::string error;
+  if (!ParseHostOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "cafe-orsa: %s\n%s", error.c_str(), HostUsage(argv[0]).c_str());
+    return kUsageExitCode;
+  }
+  if (options.help) {
+    std::fputs(HostUsage(argv[0]).c_str(), stdout);
+    return 0;
+  }
+
+  machine::Services services;
+  if (options.date) {
+    machine::DosDate date = *options.date;
+    services.date = [date] { return date; };
+  }
+  services.terminate = [](uint8_t) {
+    if (traceFile.is_open()) traceFile.flush();
+  };
+  machine::SetServices(services);
+
+  std::unique_ptr<penlib::Backend> backend;
+  if (!options.noLibrary) {
+    penlib::Config config;
+    if (!options.trace.empty()) {
+      traceFile.open(options.trace, std::ios::out | std::ios::trunc);
+      if (!traceFile) {
+        std::fprintf(stderr, "cafe-orsa: cannot write the trace file '%s'\n",
+                     options.trace.c_str());
+        return kUsageExitCode;
+      }
+      config.trace = [](const std::string& line) { traceFile << line << '\n'; };
+    }
+    backend = CreateBackend(options, error);
+    if (!backend && !error.empty()) {
+      std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
+      return 1;
+    }
+    config.backend = backend.get();
+    penlib::Install(options.vector, config);
+  }
+
+  // The program sees only its own path.
+  char* programArgs[] = {argv[0], nullptr};
+  int status = OrsaMain(1, programArgs);
+  if (traceFile.is_open()) traceFile.flush();
+  return status & 0xFF;
+}

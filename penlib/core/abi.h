@@ -1,0 +1,99 @@
+// The library's side of the calling convention: how it reads the arguments of an operation
+// call and the records the caller passes by address.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace penlib {
+
+struct Rect {
+  int16_t left = 0;
+  int16_t top = 0;
+  int16_t width = 0;
+  int16_t height = 0;
+};
+
+// A counted text given by address.
+struct TextDescriptor {
+  const char* text;
+  uint16_t length;
+};
+
+// The 30-byte event record as the library fills it.
+#pragma pack(push, 1)
+struct EventRecord {
+  uint16_t eType;    // 0
+  int16_t penX;      // 2: pen position in the coordinates of the display orientation
+  int16_t penY;      // 4
+  uint32_t time;     // 6: milliseconds since the library was opened
+  uint16_t key;      // 10: key code for key events
+  uint8_t spare[5];  // 12
+  uint16_t word17;   // 17: control id (type 9) or form handle (type 6)
+  uint8_t more[11];  // 19
+};
+#pragma pack(pop)
+static_assert(sizeof(EventRecord) == 30);
+
+enum EventType : uint16_t {
+  kNilEvent = 0,
+  kPenDownEvent = 1,
+  kPenUpEvent = 2,
+  kPenMoveEvent = 3,
+  kKeyDownEvent = 4,
+  kFormDeactivatedEvent = 6,
+  kControlEnterEvent = 7,
+  kControlSelectedEvent = 9,
+};
+
+// The arguments of one call, in the order the caller listed them.
+class Call {
+ public:
+  explicit Call(const machine::FarCallFrame& frame) : frame_(frame) {}
+  uint8_t number() const { return frame_.al; }
+  uint16_t cx() const { return frame_.cx; }
+  size_t count() const { return frame_.count; }
+  uint16_t Word(size_t i) const;
+  int16_t Signed(size_t i) const { return static_cast<int16_t>(Word(i)); }
+  uint8_t Byte(size_t i) const { return static_cast<uint8_t>(Word(i) & 0xFF); }
+  void* Pointer(size_t i) const;
+  template <typename T>
+  T* As(size_t i) const {
+    return static_cast<T*>(Pointer(i));
+  }
+
+ private:
+  const machine::FarCallFrame& frame_;
+};
+
+// Result helpers.
+inline machine::FarResult NoResult() {
+  return {};
+}
+inline machine::FarResult WordResult(uint16_t w) {
+  return machine::FarResult{w, 0, nullptr};
+}
+inline machine::FarResult PointerResult(const void* p) {
+  return machine::FarResult{0, 0, const_cast<void*>(p)};
+}
+
+// Writes a status through an ErrorWord pointer (tolerates null).
+inline void SetStatus(uint16_t* status, uint16_t value) {
+  if (status) *status = value;
+}
+
+// Status values the library writes.
+enum Status : uint16_t {
+  kOk = 0,
+  kErrFileNotFound = 0x0102,  // the resource file cannot be opened
+  kErrNotContainer = 0x0103,  // the file carries no readable resource container
+  kErrDamaged = 0x0104,       // the container or a resource is damaged
+  kErrNoResource = 0x0105,    // no resource with that id
+  kErrBadHandle = 0x0106,     // no such file, form or window
+  kErrNoFileOpen = 0x0107,    // a resource asked for with no resource file open
+  kErrNoMemory = 0x0108,      // a request the library cannot hold
+  kErrBadArgument = 0x0109,
+};
+
+}  // namespace penlib

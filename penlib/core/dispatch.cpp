@@ -1,0 +1,272 @@
+// The library's call entry: every operation call arrives here with its number and arguments,
+// is performed by the operation's code and, when a trace is wanted, written as one line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "penlib/core/ops.h"
+#include "penlib/core/state.h"
+#include "penlib/penlib.h"
+
+namespace penlib {
+namespace {
+
+// Where the library places its header: segment 0x9F00, offset 0x0010.
+constexpr machine::FarAddress kHeaderAddress{0x9F00, 0x0010};
+
+struct Installed {
+  bool installed = false;
+  uint8_t vector = 0;
+  Config config;
+};
+
+Installed& Current() {
+  static Installed installed;
+  return installed;
+}
+
+void AppendQuoted(std::string& out, const char* text, size_t length) {
+  out += '"';
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\a':
+        out += "\\a";
+        break;
+      default:
+        if (c < 0x20 || c >= 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+std::string FormatRect(const Rect* r) {
+  if (!r) return "null";
+  return "{" + std::to_string(r->left) + ", " + std::to_string(r->top) + ", " +
+         std::to_string(r->width) + ", " + std::to_string(r->height) + "}";
+}
+
+// One trace line. Arguments that the operation writes (statuses, rectangles, texts, events) are
+// shown as they are after the call; a handle variable as it was before.
+std::string FormatCall(const OpInfo& info, const Call& call, const std::string& handleBefore,
+                       const machine::FarResult& result) {
+  std::string line = info.name;
+  line += '(';
+  const char* kinds = info.args;
+  size_t n = std::strlen(kinds);
+  bool first = true;
+  for (size_t i = 0; i < n && i < call.count(); ++i) {
+    if (!first) line += ", ";
+    first = false;
+    switch (kinds[i]) {
+      case 'w':
+        line += std::to_string(call.Word(i));
+        break;
+      case 'i':
+        line += std::to_string(call.Signed(i));
+        break;
+      case 'b':
+        line += std::to_string(call.Byte(i));
+        break;
+      case 'e': {
+        auto* e = call.As<uint16_t>(i);
+        line += e ? "&" + std::to_string(*e) : "null";
+        break;
+      }
+      case 'r':
+        line += FormatRect(call.As<Rect>(i));
+        break;
+      case 'd': {
+        auto* d = call.As<TextDescriptor>(i);
+        if (!d) {
+          line += "null";
+        } else {
+          line += "{";
+          if (d->text) {
+            AppendQuoted(line, d->text, d->length);
+          } else {
+            line += "null";
+          }
+          line += ", " + std::to_string(d->length) + "}";
+        }
+        break;
+      }
+      case 't': {
+        const char* t = call.As<const char>(i);
+        size_t len = i + 1 < call.count() ? call.Word(i + 1) : 0;
+        if (t) {
+          AppendQuoted(line, t, len);
+        } else {
+          line += "null";
+        }
+        break;
+      }
+      case 'z': {
+        const char* z = call.As<const char>(i);
+        if (z) {
+          AppendQuoted(line, z, std::strlen(z));
+        } else {
+          line += "null";
+        }
+        break;
+      }
+      case 'h':
+        line += "&" + handleBefore;
+        break;
+      case 'v': {
+        auto* ev = call.As<EventRecord>(i);
+        if (!ev) {
+          line += "null";
+        } else {
+          line += "{type " + std::to_string(ev->eType);
+          if (ev->eType == kControlSelectedEvent || ev->eType == kFormDeactivatedEvent) {
+            line += ", word " + std::to_string(ev->word17);
+          } else if (ev->eType >= kPenDownEvent && ev->eType <= kPenMoveEvent) {
+            line += ", " + std::to_string(ev->penX) + ", " + std::to_string(ev->penY);
+          } else if (ev->eType == kKeyDownEvent) {
+            line += ", key " + std::to_string(ev->key);
+          }
+          line += "}";
+        }
+        break;
+      }
+      case 'c':
+        line += "control";
+        break;
+      case 'f':
+        line += call.Pointer(i) ? "font" : "null";
+        break;
+      default:
+        line += "?";
+        break;
+    }
+  }
+  line += ')';
+  switch (info.result) {
+    case 'w':
+      line += " -> " + std::to_string(result.ax);
+      break;
+    case 'i':
+      line += " -> " + std::to_string(static_cast<int16_t>(result.ax));
+      break;
+    case 'b':
+      line += " -> " + std::to_string(result.ax & 0xFF);
+      break;
+    case 'p':
+      line += result.pointer ? " -> font" : " -> null";
+      break;
+    default:
+      break;
+  }
+  return line;
+}
+
+[[noreturn]] void LibraryFault(uint8_t number) {
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "pen-interface library fault: operation 0x%02X (%u) is not provided by this "
+               "library\n",
+               number, number);
+  std::fflush(stderr);
+  ::_exit(kLibraryFaultExitCode);
+}
+
+machine::FarResult Entry(const machine::FarCallFrame& frame) {
+  Call call(frame);
+  uint8_t number = frame.al;
+  OpHandler handler = FindOp(number);
+  if (!handler) LibraryFault(number);
+  const OpInfo* info = FindOpInfo(number);
+  const auto& trace = Current().config.trace;
+  std::string handleBefore;
+  if (trace && info) {
+    for (size_t i = 0; info->args[i] && i < call.count(); ++i) {
+      if (info->args[i] == 'h') {
+        auto* h = call.As<uint16_t>(i);
+        handleBefore = h ? std::to_string(*h) : "null";
+      }
+    }
+  }
+  machine::FarResult result = handler(call);
+  if (trace && info) trace(FormatCall(*info, call, handleBefore, result));
+  return result;
+}
+
+}  // namespace
+
+uint16_t Call::Word(size_t i) const {
+  if (i >= frame_.count) return 0;
+  const machine::FarArg& a = frame_.args[i];
+  return a.kind == machine::FarArg::Kind::kWord ? a.word : 0;
+}
+
+void* Call::Pointer(size_t i) const {
+  if (i >= frame_.count) return nullptr;
+  const machine::FarArg& a = frame_.args[i];
+  return a.kind == machine::FarArg::Kind::kPointer ? a.pointer : nullptr;
+}
+
+const Config& InstalledConfig() {
+  return Current().config;
+}
+
+void Install(uint8_t vector, const Config& config) {
+  Uninstall();
+  Installed& cur = Current();
+  cur.installed = true;
+  cur.vector = vector;
+  cur.config = config;
+  RegisterLibraryOps();
+  RegisterResourceOps();
+  RegisterRuntimeOps();
+  // Header: a short jump over the header (not read by callers), the far call entry at +2,
+  // the signature at +4.
+  const uint8_t header[] = {0xEB, 0x0E, 0xCB, 0x90, 0x0B, 'Q', 'u', 'i',
+                            'l',  'l',  'e',  't',  ' ',  'A', 'P', 'I'};
+  for (uint16_t i = 0; i < sizeof header; ++i) {
+    machine::PokeByte(kHeaderAddress.segment, static_cast<uint16_t>(kHeaderAddress.offset + i),
+                      header[i]);
+  }
+  machine::MapCode({kHeaderAddress.segment, static_cast<uint16_t>(kHeaderAddress.offset + 2)},
+                   Entry);
+  machine::SetVector(vector, kHeaderAddress);
+}
+
+void Uninstall() {
+  Installed& cur = Current();
+  if (!cur.installed) return;
+  machine::UnmapCode({kHeaderAddress.segment, static_cast<uint16_t>(kHeaderAddress.offset + 2)});
+  for (uint16_t i = 0; i < 16; ++i) {
+    machine::PokeByte(kHeaderAddress.segment, static_cast<uint16_t>(kHeaderAddress.offset + i), 0);
+  }
+  machine::SetVector(cur.vector, {0, 0});
+  RuntimeClose();
+  ResourcesClose();
+  ResetWindows();
+  cur = Installed{};
+}
+
+}  // namespace penlib

@@ -1,0 +1,102 @@
+// The pen-interface library's operations that the demonstration calls, with their records and
+// constants. Every entry passes its arguments, in the listed order, through the link.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/link.h"
+
+using FormHandle = uint16_t;
+using WindowHandle = uint16_t;
+using ErrorWord = uint16_t;
+using FontPtr = const void*;
+
+struct Rect {
+  int16_t left;
+  int16_t top;
+  int16_t width;
+  int16_t height;
+};
+
+struct TextDescriptor {
+  const char* text;
+  uint16_t length;
+};
+
+#pragma pack(push, 1)
+// 30 bytes filled by EvtGetEvent. For eType 9 the word at byte 17 is the selected control's id,
+// for eType 6 the handle of the form that lost the active state.
+struct EventRecord {
+  uint16_t eType;
+  uint8_t eLibrary[15];
+  uint16_t eControlId;
+  uint8_t eMore[11];
+};
+#pragma pack(pop)
+static_assert(sizeof(EventRecord) == 30);
+
+constexpr uint16_t kEventControlSelected = 9;
+constexpr uint16_t kEventFormDeactivated = 6;
+
+// Storage the library fills for a control built at run time.
+struct ControlStorage {
+  uint8_t bytes[40];
+};
+
+// Controls
+void CtlNewButton(ControlStorage* control, uint16_t id, uint16_t a, uint16_t b, uint16_t c,
+                  uint8_t d, uint16_t e, uint16_t f, uint16_t g, const Rect* bounds,
+                  const char* label, uint16_t labelLength);
+void CtlDrawControl(ControlStorage* control, uint8_t flag);
+uint8_t CtlHandleEvent(ControlStorage* control, EventRecord* event, ErrorWord* status);
+
+// Events and the pen
+void EvtGetEvent(EventRecord* event, ErrorWord* status);
+void PenSetInking(uint8_t on);
+uint8_t PenGetInking();
+void PenSetOrientation(uint8_t orientation);
+
+// Forms
+FormHandle FrmInitForm(uint16_t resourceId, ErrorWord* status);
+void FrmDeleteForm(FormHandle* form, ErrorWord* status);
+void FrmDrawForm(FormHandle form, uint16_t one, uint8_t flag);
+void FrmEraseForm(FormHandle form);
+void FrmSetActiveForm(FormHandle form);
+uint16_t FrmGetControlIndex(FormHandle form, uint16_t id);
+uint16_t FrmGetFieldIndex(FormHandle form, uint16_t id);
+uint16_t FrmGetControlValue(FormHandle form, uint16_t index);
+void FrmSetControlValue(FormHandle form, uint16_t index, uint16_t value);
+void FrmGetObjectData(FormHandle form, uint16_t index, uint16_t kind, TextDescriptor* data);
+void FrmSetObjectData(FormHandle form, uint16_t index, uint16_t kind, const TextDescriptor* data);
+uint8_t FrmHandleEvent(EventRecord* event, ErrorWord* status);
+
+// Resources
+uint16_t RscOpenResourceFile(const char* path, ErrorWord* status);
+void RscCloseResourceFile(uint16_t file, ErrorWord* status);
+const void* RscGetResource(uint16_t id, uint16_t* word, ErrorWord* status);
+
+// Windows
+WindowHandle WinCreateWindow(const Rect* bounds, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
+                             uint16_t e, uint16_t f, ErrorWord* status);
+void WinDeleteWindow(WindowHandle window, uint16_t a, ErrorWord* status);
+void WinSetOrientation(uint8_t orientation);
+void WinSetDrawWindow(WindowHandle window);
+void WinSetActiveWindow(WindowHandle window);
+WindowHandle WinGetDrawWindow();
+WindowHandle WinGetActiveWindow();
+WindowHandle WinGetDisplayWindow();
+void WinEnableWindow(WindowHandle window);
+void WinDisableWindow(WindowHandle window);
+void WinGetWindowBounds(WindowHandle window, Rect* bounds);
+void WinDrawWindowFrame();
+uint16_t WinSaveBits(const Rect* area, ErrorWord* status);
+void WinRestoreBits(uint16_t saved, int16_t left, int16_t top, ErrorWord* status);
+void WinEraseRectangle(const Rect* area, uint16_t a);
+void RctSetRectangle(Rect* rect, int16_t left, int16_t top, int16_t width, int16_t height);
+uint8_t WinGetOrientation();
+
+// Text and fonts
+void WinDrawChars(const char* text, uint16_t length, int16_t x, int16_t y);
+FontPtr FntSetFont(FontPtr font);
+int16_t FntLineHeight();
+int16_t FntCharWidth();

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "host/options.h"
+
+namespace {
+
+struct Outcome {
+  std::string out;
+  int exitCode = -1;
+};
+
+Outcome RunProgram(const std::string& args) {
+  std::string cmd = std::string(ORSA_PROGRAM) + " " + args + " </dev/null 2>/dev/null";
+  Outcome o;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return o;
+  std::array<char, 256> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) o.out.append(buf.data(), n);
+  int st = ::pclose(p);
+  o.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return o;
+}
+
+TEST(Program, WithoutTheLibraryItSaysSoAndEndsWith255) {
+  Outcome o = RunProgram("--no-library");
+  EXPECT_EQ(o.out, "Quillet library not present or initialized\r\n");
+  EXPECT_EQ(o.exitCode, 255);
+}
+
+TEST(Program, UnknownOptionGivesUsageAndExitCode2) {
+  EXPECT_EQ(RunProgram("--frobnicate").exitCode, 2);
+  EXPECT_EQ(RunProgram("--vector 0x68").exitCode, 2);
+  EXPECT_EQ(RunProgram("--help").exitCode, 0);
+}
+
+TEST(HostOptions, ParsesValuesAndRefusesBadOnes) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{"--vector", "0x63"}, true},
+      {{"--vector=0x67"}, true},
+      {{"--vector", "0x5F"}, false},
+      {{"--vector"}, false},
+      {{"--date", "1990-03-15"}, true},
+      {{"--date", "1990-02-30"}, false},
+      {{"--date", "2024-02-29"}, true},
+      {{"--date", "2023-02-29"}, false},
+      {{"--scale", "9"}, false},
+      {{"--headless"}, false},
+      {{"--headless", "--script", "x"}, true},
+      {{"--no-library=1"}, false},
+      {{"extra"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("cafe-orsa")};
+    for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    HostOptions o;
+    std::string error;
+    EXPECT_EQ(ParseHostOptions(static_cast<int>(argv.size()), argv.data(), o, error), c.ok)
+        << c.args[0] << " " << error;
+  }
+  HostOptions o;
+  std::string error;
+  char* argv[] = {const_cast<char*>("x"), const_cast<char*>("--vector"), const_cast<char*>("200"),
+                  const_cast<char*>("--date"), const_cast<char*>("2026-12-22")};
+  EXPECT_FALSE(ParseHostOptions(3, argv, o, error));
+  char* argv2[] = {const_cast<char*>("x"), const_cast<char*>("--vector"), const_cast<char*>("0x65"),
+                   const_cast<char*>("--date"), const_cast<char*>("2026-12-22")};
+  ASSERT_TRUE(ParseHostOptions(5, argv2, o, error));
+  EXPECT_EQ(o.vector, 0x65);
+  EXPECT_EQ(o.date->day, 22);
+}
+
+}  // namespace

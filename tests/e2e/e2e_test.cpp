@@ -1,0 +1,174 @@
+// Whole visits through the real program, library and headless host: each script in
+// scripts/ is played with `cafe-orsa --headless`; every snapshot it takes must equal its golden
+// image pixel for pixel, the exit code must be the one the script names, and every trace line
+// the script expects must appear in the call trace, in the order given.
+//
+// Script comments that steer the test:
+//   # expect-exit: N          the exit code (default 0)
+//   # expect-trace: LINE      a line that must appear in the trace, after the previous one
+//   # expect-output: TEXT     text that standard output must contain (C escapes allowed: \r \n)
+//
+// A missing or different golden image fails and writes the actual image beside the test's
+// build folder (e2e-actual/); ORSA_UPDATE_GOLDEN=1 rewrites the golden images instead.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> gray;  // one byte a pixel
+};
+
+bool ReadPng(const fs::path& path, Image& image) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+  img.format = PNG_FORMAT_GRAY;
+  image.width = static_cast<int>(img.width);
+  image.height = static_cast<int>(img.height);
+  image.gray.assign(PNG_IMAGE_SIZE(img), 0);
+  if (!png_image_finish_read(&img, nullptr, image.gray.data(), 0, nullptr)) {
+    png_image_free(&img);
+    return false;
+  }
+  return true;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char c = s[++i];
+      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 'a' ? '\a' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+struct Expectations {
+  int exitCode = 0;
+  std::vector<std::string> trace;
+  std::vector<std::string> output;
+  std::vector<std::string> snapshots;
+};
+
+Expectations ReadExpectations(const fs::path& script) {
+  Expectations e;
+  std::ifstream in(script);
+  std::string line;
+  auto after = [&](const std::string& key, std::string& rest) {
+    if (line.rfind(key, 0) != 0) return false;
+    rest = line.substr(key.size());
+    return true;
+  };
+  while (std::getline(in, line)) {
+    std::string rest;
+    if (after("# expect-exit: ", rest)) e.exitCode = std::atoi(rest.c_str());
+    if (after("# expect-trace: ", rest)) e.trace.push_back(rest);
+    if (after("# expect-output: ", rest)) e.output.push_back(Unescape(rest));
+    if (after("snapshot ", rest)) e.snapshots.push_back(rest);
+  }
+  return e;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Visit : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Visit, PlaysThroughWithItsPicturesAndTrace) {
+  const std::string name = GetParam();
+  fs::path script = fs::path(ORSA_E2E_DIR) / "scripts" / (name + ".script");
+  fs::path work = fs::path(ORSA_E2E_WORK) / name;
+  fs::remove_all(work);
+  fs::create_directories(work);
+  Expectations expect = ReadExpectations(script);
+
+  std::string cmd = std::string(ORSA_PROGRAM) + " --headless --date 1990-03-15 --script '" +
+                    script.string() + "' --snapshots '" + work.string() + "' --trace '" +
+                    (work / "trace.txt").string() + "' >'" + (work / "stdout.txt").string() +
+                    "' 2>'" + (work / "stderr.txt").string() + "' </dev/null";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  EXPECT_EQ(WEXITSTATUS(status), expect.exitCode) << Slurp(work / "stderr.txt");
+
+  std::string out = Slurp(work / "stdout.txt");
+  for (const auto& text : expect.output) {
+    EXPECT_NE(out.find(text), std::string::npos) << "standard output lacks: " << text;
+  }
+
+  std::ifstream trace(work / "trace.txt");
+  std::string line;
+  size_t next = 0;
+  while (next < expect.trace.size() && std::getline(trace, line)) {
+    if (line == expect.trace[next]) ++next;
+  }
+  if (next < expect.trace.size()) {
+    ADD_FAILURE() << "trace lacks (in order): " << expect.trace[next];
+  }
+
+  bool update = std::getenv("ORSA_UPDATE_GOLDEN") != nullptr;
+  fs::path goldenDir = fs::path(ORSA_E2E_DIR) / "golden" / name;
+  fs::path actualDir = fs::path(ORSA_E2E_WORK) / "e2e-actual" / name;
+  for (const auto& snap : expect.snapshots) {
+    fs::path actualPath = work / (snap + ".png");
+    fs::path goldenPath = goldenDir / (snap + ".png");
+    Image actual, golden;
+    ASSERT_TRUE(ReadPng(actualPath, actual)) << "no snapshot " << actualPath;
+    if (update) {
+      fs::create_directories(goldenDir);
+      fs::copy_file(actualPath, goldenPath, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    bool same = ReadPng(goldenPath, golden) && golden.width == actual.width &&
+                golden.height == actual.height && golden.gray == actual.gray;
+    if (!same) {
+      fs::create_directories(actualDir);
+      fs::copy_file(actualPath, actualDir / (snap + ".png"), fs::copy_options::overwrite_existing);
+      ADD_FAILURE() << "snapshot " << snap << " differs from " << goldenPath
+                    << "; the actual image is in " << (actualDir / (snap + ".png"));
+    }
+  }
+}
+
+std::vector<std::string> Scripts() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(ORSA_E2E_DIR) / "scripts")) {
+    if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Visit);
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Visit, ::testing::ValuesIn(Scripts()), [](const auto& info) {
+  std::string n = info.param;
+  for (char& c : n) {
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return n;
+});
+
+}  // namespace

@@ -89,7 +89,9 @@ const char* FindOwnPath(const char* argument0) {
       if (end == std::string::npos) end = dirs.size();
       std::string dir = dirs.substr(start, end - start);
       if (dir.empty()) dir = ".";
-      std::string candidate = dir + "/" + arg;
+      std::string candidate = dir;
+      candidate.push_back('/');
+      candidate.append(arg);
       if (IsRegularFile(candidate.c_str()) && ::access(candidate.c_str(), X_OK) == 0 &&
           Keep(candidate)) {
         return ownPath;

@@ -1,5 +1,7 @@
 #include "host/backends.h"
 
+#include <fstream>
+
 #include "host/headless_backend.h"
 #include "host/run_end.h"
 #include "host/script.h"
@@ -23,6 +25,14 @@ std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::
       return nullptr;
     }
     return std::make_unique<HeadlessBackend>(std::move(steps), options.snapshots);
+  }
+  if (!options.record.empty()) {
+    std::ofstream probe(options.record, std::ios::out | std::ios::trunc);
+    if (!probe) {
+      error = "cannot write the recording '" + options.record + "'";
+      exitCode = kUsageExitCode;
+      return nullptr;
+    }
   }
   SdlBackend::Settings settings;
   settings.scale = options.scale;

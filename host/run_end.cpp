@@ -8,10 +8,17 @@
 
 namespace {
 
-std::vector<std::function<void()>>& Hooks() {
-  static std::vector<std::function<void()>> hooks;
+struct Hook {
+  int id;
+  std::function<void()> run;
+};
+
+std::vector<Hook>& Hooks() {
+  static std::vector<Hook> hooks;
   return hooks;
 }
+
+int nextHookId = 1;
 
 volatile std::sig_atomic_t pendingSignal = 0;
 
@@ -22,8 +29,14 @@ void OnSignal(int sig) {
 
 }  // namespace
 
-void AddRunEndHook(std::function<void()> hook) {
-  Hooks().push_back(std::move(hook));
+int AddRunEndHook(std::function<void()> hook) {
+  Hooks().push_back(Hook{nextHookId, std::move(hook)});
+  return nextHookId++;
+}
+
+void RemoveRunEndHook(int id) {
+  auto& hooks = Hooks();
+  std::erase_if(hooks, [id](const Hook& h) { return h.id == id; });
 }
 
 void ClearRunEndHooks() {
@@ -36,9 +49,9 @@ void EndRun(int code, const std::string& message) {
   std::fflush(stderr);
   auto& hooks = Hooks();
   while (!hooks.empty()) {
-    auto hook = std::move(hooks.back());
+    Hook hook = std::move(hooks.back());
     hooks.pop_back();
-    hook();
+    hook.run();
   }
   std::fflush(stdout);
   ::_exit(code);

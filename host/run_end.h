@@ -14,8 +14,9 @@ constexpr int kExitSnapshotFailed = 4;
 constexpr int kExitSigint = 130;
 constexpr int kExitSigterm = 143;
 
-// Hooks run by EndRun, the last added first.
-void AddRunEndHook(std::function<void()> hook);
+// Hooks run by EndRun, the last added first. AddRunEndHook returns an id for RemoveRunEndHook.
+int AddRunEndHook(std::function<void()> hook);
+void RemoveRunEndHook(int id);
 void ClearRunEndHooks();
 
 // Writes `message` (when not empty) as one line to standard error, runs the hooks, flushes

@@ -72,17 +72,10 @@ bool SdlBackend::Open(std::string& error) {
   }
   SDL_StartTextInput();
   startTicks_ = SDL_GetTicks();
-  if (!settings_.recordPath.empty()) {
-    recorder_ = std::make_unique<script::Recorder>();
-    // Nothing is lost when the run ends from inside the library: the recording is written
-    // before the process goes.
-    std::ofstream probe(settings_.recordPath, std::ios::out | std::ios::trunc);
-    if (!probe) {
-      error = "cannot write the recording '" + settings_.recordPath + "'";
-      return false;
-    }
-  }
-  AddRunEndHook([this] {
+  if (!settings_.recordPath.empty()) recorder_ = std::make_unique<script::Recorder>();
+  // Nothing is lost when the run ends from inside the library: the recording is written and
+  // the window closed before the process goes.
+  endHook_ = AddRunEndHook([this] {
     WriteRecording();
     SDL_Quit();
   });
@@ -93,7 +86,7 @@ bool SdlBackend::Open(std::string& error) {
 
 SdlBackend::~SdlBackend() {
   WriteRecording();
-  ClearRunEndHooks();
+  RemoveRunEndHook(endHook_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);

@@ -75,4 +75,5 @@ class SdlBackend : public penlib::Backend {
   uint32_t recordStart_ = 0;
   std::unique_ptr<script::Recorder> recorder_;
   bool recordingWritten_ = false;
+  int endHook_ = 0;
 };

@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,7 +184,10 @@ class XvfbTest : public testing::Test {
 };
 
 TEST_F(XvfbTest, ClicksAndKeysInARealWindowThenCloseEndsWithCode0) {
-  Child probe = Spawn({ORSA_PROBE, "--scale", "2"}, display_, false);
+  std::string record = (std::filesystem::temp_directory_path() /
+                        ("orsa-xvfb-record-" + std::to_string(::getpid()) + ".txt"))
+                           .string();
+  Child probe = Spawn({ORSA_PROBE, "--scale", "2", "--record", record}, display_, false);
   ASSERT_GT(probe.pid, 0);
   ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
   Window w = WaitForWindow(5000);
@@ -200,6 +207,14 @@ TEST_F(XvfbTest, ClicksAndKeysInARealWindowThenCloseEndsWithCode0) {
   if (code < 0) ::kill(probe.pid, SIGKILL), ::waitpid(probe.pid, nullptr, 0);
   EXPECT_EQ(code, 0);
   ::close(probe.out);
+  // The recording was written when the window closed.
+  std::ifstream in(record);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("tap 10 20\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("type x\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("tap 629 379\n"), std::string::npos) << text.str();
+  std::remove(record.c_str());
 }
 
 TEST_F(XvfbTest, ProgramWindowOpensAndClosesCleanly) {

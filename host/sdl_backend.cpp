@@ -171,6 +171,14 @@ void SdlBackend::PenAt(penlib::InputEvent::Type type, int windowX, int windowY, 
   }
   lastPen_ = p;
   if (!handedOver_) return;  // the script has the pen
+  // A press that began while the script had the pen is not finished for the library.
+  if (type == penlib::InputEvent::Type::kPenDown) {
+    userPenDown_ = true;
+  } else if (!userPenDown_) {
+    return;
+  } else if (type == penlib::InputEvent::Type::kPenUp) {
+    userPenDown_ = false;
+  }
   penlib::InputEvent e;
   e.type = type;
   e.x = p.x;

@@ -66,6 +66,7 @@ class SdlBackend : public penlib::Backend {
   std::deque<Timed> queue_;
   uint32_t startTicks_ = 0;
   bool mouseDown_ = false;
+  bool userPenDown_ = false;  // a pen down was given to the library and not yet released
   std::optional<SDL_FingerID> finger_;
   std::optional<view::PanelPoint> lastPen_;
   // Script playing.

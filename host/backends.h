@@ -7,6 +7,8 @@
 #include "host/options.h"
 #include "penlib/backend.h"
 
-// A window backend, or the headless script player. Null with a message in `error` when the
-// backend cannot start (no display). The returned backend lives until the process ends.
-std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error);
+// A window backend, or the headless script player. Null with a one-line message in `error`
+// and the process exit code in `exitCode` when the backend cannot start: a script with an
+// error (2), no display (1). The returned backend lives until the process ends.
+std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error,
+                                               int& exitCode);

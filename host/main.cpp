@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "host/backends.h"
 #include "host/options.h"
+#include "host/run_end.h"
 #include "machine/machine.h"
 #include "penlib/penlib.h"
 
@@ -53,10 +54,18 @@ int main(int argc, char** argv) {
       }
       config.trace = [](const std::string& line) { traceFile << line << '\n'; };
     }
-    backend = CreateBackend(options, error);
-    if (!backend && !error.empty()) {
+    // A run ended from inside a backend (window closed, signal, script used up) still leaves
+    // the whole trace behind.
+    AddRunEndHook([] {
+      if (traceFile.is_open()) traceFile.flush();
+    });
+    InstallSignalHandlers();
+    int exitCode = 1;
+    backend = CreateBackend(options, error, exitCode);
+    if (!backend) {
+      if (traceFile.is_open()) traceFile.close();
       std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
-      return 1;
+      return exitCode;
     }
     config.backend = backend.get();
     penlib::Install(options.vector, config);

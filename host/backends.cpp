@@ -1,0 +1,46 @@
+#include "host/backends.h"
+
+#include <fstream>
+
+#include "host/headless_backend.h"
+#include "host/run_end.h"
+#include "host/script.h"
+#include "host/sdl_backend.h"
+
+std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error,
+                                               int& exitCode) {
+  std::vector<script::Step> steps;
+  if (!options.script.empty()) {
+    auto commands = script::Load(options.script, error);
+    if (!commands) {
+      exitCode = kExitScriptError;
+      return nullptr;
+    }
+    steps = script::Expand(*commands);
+  }
+  if (options.headless) {
+    if (!options.record.empty()) {
+      error = "--record writes what is done in a window; it does not go with --headless";
+      exitCode = kUsageExitCode;
+      return nullptr;
+    }
+    return std::make_unique<HeadlessBackend>(std::move(steps), options.snapshots);
+  }
+  if (!options.record.empty()) {
+    std::ofstream probe(options.record, std::ios::out | std::ios::trunc);
+    if (!probe) {
+      error = "cannot write the recording '" + options.record + "'";
+      exitCode = kUsageExitCode;
+      return nullptr;
+    }
+  }
+  SdlBackend::Settings settings;
+  settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.snapshotDir = options.snapshots;
+  settings.script = std::move(steps);
+  settings.recordPath = options.record;
+  auto backend = SdlBackend::Create(settings, error);
+  if (!backend) exitCode = kExitNoDisplay;
+  return backend;
+}

@@ -1,0 +1,77 @@
+#include "host/run_end.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Hook {
+  int id;
+  std::function<void()> run;
+};
+
+std::vector<Hook>& Hooks() {
+  static std::vector<Hook> hooks;
+  return hooks;
+}
+
+int nextHookId = 1;
+
+volatile std::sig_atomic_t pendingSignal = 0;
+
+void OnSignal(int sig) {
+  if (pendingSignal != 0) ::_exit(128 + sig);
+  pendingSignal = sig;
+}
+
+}  // namespace
+
+int AddRunEndHook(std::function<void()> hook) {
+  Hooks().push_back(Hook{nextHookId, std::move(hook)});
+  return nextHookId++;
+}
+
+void RemoveRunEndHook(int id) {
+  auto& hooks = Hooks();
+  std::erase_if(hooks, [id](const Hook& h) { return h.id == id; });
+}
+
+void ClearRunEndHooks() {
+  Hooks().clear();
+}
+
+void EndRun(int code, const std::string& message) {
+  std::fflush(stdout);
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  auto& hooks = Hooks();
+  while (!hooks.empty()) {
+    Hook hook = std::move(hooks.back());
+    hooks.pop_back();
+    hook.run();
+  }
+  std::fflush(stdout);
+  ::_exit(code);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+int PendingSignal() {
+  return pendingSignal;
+}
+
+void EndRunOnSignal() {
+  int sig = pendingSignal;
+  if (sig == 0) return;
+  EndRun(128 + sig);
+}

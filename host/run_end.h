@@ -1,0 +1,32 @@
+// Ending a run from inside a backend: a window closed, a signal, a script used up. The run ends
+// at once, after the hooks (flushing the trace and the recording) have run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Exit codes of the host itself (the program's own exit codes are 0, 255 and its status).
+constexpr int kExitWindowClosed = 0;
+constexpr int kExitNoDisplay = 1;
+constexpr int kExitScriptError = 2;
+constexpr int kExitScriptEnded = 3;
+constexpr int kExitSnapshotFailed = 4;
+constexpr int kExitSigint = 130;
+constexpr int kExitSigterm = 143;
+
+// Hooks run by EndRun, the last added first. AddRunEndHook returns an id for RemoveRunEndHook.
+int AddRunEndHook(std::function<void()> hook);
+void RemoveRunEndHook(int id);
+void ClearRunEndHooks();
+
+// Writes `message` (when not empty) as one line to standard error, runs the hooks, flushes
+// standard output and ends the process with `code`.
+[[noreturn]] void EndRun(int code, const std::string& message = {});
+
+// SIGINT and SIGTERM set a flag that the backends look at while they wait (the only place the
+// run can be ended cleanly from); a second signal ends the process at once.
+void InstallSignalHandlers();
+// 0, or the number of the first signal received.
+int PendingSignal();
+// Ends the run with 128 + signal when a signal has arrived; returns otherwise.
+void EndRunOnSignal();

@@ -1,0 +1,56 @@
+// The host's refusals as the program's user sees them: message and exit code before any run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  std::string err;
+  int exitCode = -1;
+};
+
+Outcome RunProgram(const std::string& env, const std::string& args) {
+  std::string cmd = env + " " + ORSA_PROGRAM + " " + args + " 2>&1 >/dev/null </dev/null";
+  Outcome o;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return o;
+  std::array<char, 256> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) o.err.append(buf.data(), n);
+  int st = ::pclose(p);
+  o.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return o;
+}
+
+TEST(HostProgram, ScriptWithAnErrorIsRefusedBeforeTheRunWithCode2) {
+  auto file = std::filesystem::temp_directory_path() / ("orsa-bad-" + std::to_string(getpid()));
+  std::ofstream(file) << "# start\ntap 10 10\nwait soon\n";
+  Outcome o = RunProgram("", "--headless --script " + file.string());
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.err, "cafe-orsa: " + file.string() + ":3: bad number 'soon'\n");
+  std::filesystem::remove(file);
+  EXPECT_EQ(RunProgram("", "--headless --script /no/such/file").exitCode, 2);
+}
+
+TEST(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {
+  Outcome o = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("--headless --script FILE"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // one line
+}
+
+TEST(HostProgram, RecordingNeedsAWindow) {
+  auto file = std::filesystem::temp_directory_path() / ("orsa-ok-" + std::to_string(getpid()));
+  std::ofstream(file) << "tap 1 1\n";
+  EXPECT_EQ(RunProgram("", "--headless --script " + file.string() + " --record x.txt").exitCode, 2);
+  std::filesystem::remove(file);
+}
+
+}  // namespace

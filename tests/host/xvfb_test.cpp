@@ -1,0 +1,247 @@
+// The window backend in a real X display: a virtual frame buffer server, clicks and keys sent
+// with xdotool, and the window closed the way a window manager closes it. Skipped where the
+// server or xdotool is missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib's short macro names clash with the test framework's: it comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    std::string file = p.substr(start, end - start) + "/" + name;
+    if (::access(file.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A child process with its standard output on a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Child Spawn(const std::vector<std::string>& args, const std::string& display, bool quiet) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (quiet) {
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+    }
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("SDL_VIDEODRIVER");
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  return Child{pid, fds[0]};
+}
+
+// One line from the child, or empty after `ms` without one.
+std::string ReadLine(int fd, int ms) {
+  std::string line;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    end - std::chrono::steady_clock::now())
+                                    .count());
+    if (left <= 0) return {};
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, left) <= 0) return {};
+    char c;
+    if (::read(fd, &c, 1) != 1) return {};
+    if (c == '\n') return line;
+    line += c;
+  }
+}
+
+// The exit code, or -1 when the child is still running after `ms`.
+int WaitExit(pid_t pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 20) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+Window FindWindow(Display* d, Window w, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    bool match = std::strcmp(name, title) == 0;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = FindWindow(d, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+class XvfbTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    server_ = ::fork();
+    if (server_ == 0) {
+      ::close(fds[0]);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number = ReadLine(fds[0], 10000);
+    ::close(fds[0]);
+    if (number.empty()) GTEST_SKIP() << "Xvfb did not start";
+    display_ = ":" + number;
+    for (int i = 0; i < 100 && !x_; ++i) {
+      x_ = XOpenDisplay(display_.c_str());
+      if (!x_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!x_) GTEST_SKIP() << "cannot connect to Xvfb";
+  }
+
+  void TearDown() override {
+    if (x_) XCloseDisplay(x_);
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+  }
+
+  Window WaitForWindow(int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+      Window w = FindWindow(x_, DefaultRootWindow(x_), "Le Cafe Orsa");
+      if (w) return w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+  }
+
+  int Xdotool(const std::string& args) {
+    std::string cmd = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  }
+
+  // What a window manager sends when the window's close box is used.
+  void CloseWindow(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, w, False, NoEventMask, &e);
+    XFlush(x_);
+  }
+
+  pid_t server_ = -1;
+  std::string display_;
+  Display* x_ = nullptr;
+};
+
+TEST_F(XvfbTest, ClicksAndKeysInARealWindowThenCloseEndsWithCode0) {
+  std::string record = (std::filesystem::temp_directory_path() /
+                        ("orsa-xvfb-record-" + std::to_string(::getpid()) + ".txt"))
+                           .string();
+  Child probe = Spawn({ORSA_PROBE, "--scale", "2", "--record", record}, display_, false);
+  ASSERT_GT(probe.pid, 0);
+  ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+  Window w = WaitForWindow(5000);
+  ASSERT_NE(w, 0u);
+  ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " 21 41 click 1"), 0);
+  EXPECT_EQ(ReadLine(probe.out, 5000), "down 10 20");
+  EXPECT_EQ(ReadLine(probe.out, 5000), "up 10 20");
+  // F9 turns the view; the same window point is now the panel's opposite side.
+  ASSERT_EQ(Xdotool("key F9"), 0);
+  ASSERT_EQ(Xdotool("key x"), 0);
+  EXPECT_EQ(ReadLine(probe.out, 5000), "key 120");
+  ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " 21 41 click 1"), 0);
+  EXPECT_EQ(ReadLine(probe.out, 5000), "down 629 379");
+  EXPECT_EQ(ReadLine(probe.out, 5000), "up 629 379");
+  CloseWindow(w);
+  int code = WaitExit(probe.pid, 5000);
+  if (code < 0) ::kill(probe.pid, SIGKILL), ::waitpid(probe.pid, nullptr, 0);
+  EXPECT_EQ(code, 0);
+  ::close(probe.out);
+  // The recording was written when the window closed.
+  std::ifstream in(record);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("tap 10 20\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("type x\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("tap 629 379\n"), std::string::npos) << text.str();
+  std::remove(record.c_str());
+}
+
+TEST_F(XvfbTest, ProgramWindowOpensAndClosesCleanly) {
+  Child program = Spawn({ORSA_PROGRAM}, display_, true);
+  ASSERT_GT(program.pid, 0);
+  Window w = WaitForWindow(5000);
+  int code = WaitExit(program.pid, 0);
+  if (code < 0 && w) {
+    CloseWindow(w);
+    code = WaitExit(program.pid, 5000);
+  }
+  if (code < 0) ::kill(program.pid, SIGKILL), ::waitpid(program.pid, nullptr, 0);
+  ::close(program.out);
+  // Exit code 70: the library has no run-time yet, so the program cannot show a page.
+  if (code == 70) GTEST_SKIP() << "the pen-interface library cannot run the program yet";
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(XvfbTest, SigintEndsTheWindowRunWithCode130) {
+  Child probe = Spawn({ORSA_PROBE}, display_, false);
+  ASSERT_GT(probe.pid, 0);
+  ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+  ::kill(probe.pid, SIGINT);
+  int code = WaitExit(probe.pid, 5000);
+  if (code < 0) ::kill(probe.pid, SIGKILL), ::waitpid(probe.pid, nullptr, 0);
+  EXPECT_EQ(code, 130);
+  ::close(probe.out);
+}
+
+}  // namespace

@@ -81,22 +81,22 @@ const char* FindOwnPath(const char* argument0) {
   if (!arg.empty() && arg.find('/') != std::string::npos) {
     if (IsRegularFile(arg.c_str()) && Keep(arg)) return ownPath;
   } else if (!arg.empty()) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-      size_t end = dirs.find(':', start);
-      if (end == std::string::npos) end = dirs.size();
-      std::string dir = dirs.substr(start, end - start);
-      if (dir.empty()) dir = ".";
-      std::string candidate = dir;
-      candidate.push_back('/');
-      candidate.append(arg);
-      if (IsRegularFile(candidate.c_str()) && ::access(candidate.c_str(), X_OK) == 0 &&
-          Keep(candidate)) {
+    // Each PATH entry in turn; an empty entry is the current folder.
+    const char* dirs = std::getenv("PATH");
+    if (!dirs) dirs = "";
+    char candidate[PATH_MAX + 1];
+    for (const char* entry = dirs;;) {
+      const char* colon = std::strchr(entry, ':');
+      size_t length = colon ? static_cast<size_t>(colon - entry) : std::strlen(entry);
+      int n = length == 0 ? std::snprintf(candidate, sizeof candidate, "./%s", arg.c_str())
+                          : std::snprintf(candidate, sizeof candidate, "%.*s/%s",
+                                          static_cast<int>(length), entry, arg.c_str());
+      if (n > 0 && static_cast<size_t>(n) < sizeof candidate && IsRegularFile(candidate) &&
+          ::access(candidate, X_OK) == 0 && Keep(candidate)) {
         return ownPath;
       }
-      start = end + 1;
+      if (!colon) break;
+      entry = colon + 1;
     }
   }
   char self[PATH_MAX + 1];

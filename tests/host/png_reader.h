@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,13 @@ struct ReadPicture {
   std::vector<uint8_t> pixels;
 };
 
-inline ReadPicture ReadPng(const std::string& path) {
+// Reads from an open file; the caller closes it (kept apart from the error jump).
+inline ReadPicture ReadPngFrom(FILE* f) {
   ReadPicture pic;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return pic;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     return ReadPicture{};
   }
   png_init_io(png, f);
@@ -41,7 +40,6 @@ inline ReadPicture ReadPng(const std::string& path) {
   for (int y = 0; y < pic.height; ++y) pointers[y] = &rows[static_cast<size_t>(y) * rowBytes];
   png_read_image(png, pointers.data());
   png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
   pic.pixels.resize(static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height));
   for (int y = 0; y < pic.height; ++y) {
     for (int x = 0; x < pic.width; ++x) {
@@ -50,5 +48,13 @@ inline ReadPicture ReadPng(const std::string& path) {
     }
   }
   pic.ok = true;
+  return pic;
+}
+
+inline ReadPicture ReadPng(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return ReadPicture{};
+  ReadPicture pic = ReadPngFrom(f);
+  std::fclose(f);
   return pic;
 }

@@ -1,0 +1,108 @@
+#include "penlib/rsc/bitmap.h"
+
+#include <vector>
+
+#include "formats/resource_format.h"
+
+namespace penlib {
+namespace {
+
+// Pictures larger than this are refused rather than held.
+constexpr int kMaxSide = 4096;
+
+bool Fail(std::string* error, const char* why) {
+  if (error) *error = why;
+  return false;
+}
+
+}  // namespace
+
+bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* error) {
+  using namespace rscfmt;
+  if (!data || size < kBitmapHeaderSize + sizeof kBitmapStreamPrefix + 1) {
+    return Fail(error, "bitmap shorter than its header");
+  }
+  if (data[0] != kBitmapMagic[0] || data[1] != kBitmapMagic[1]) {
+    return Fail(error, "bitmap without its BI mark");
+  }
+  if (GetU16(data + kBitmapHeaderSizeOffset) != kBitmapHeaderSize) {
+    return Fail(error, "bitmap header of an unknown size");
+  }
+  const int width = GetI16(data + kBitmapWidthOffset);
+  const int height = GetI16(data + kBitmapHeightOffset);
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    return Fail(error, "bitmap size out of range");
+  }
+  if (GetU16(data + kBitmapDataSizeOffset) != size - kBitmapHeaderSize) {
+    return Fail(error, "bitmap data size differs from the resource size");
+  }
+  const uint8_t* s = data + kBitmapHeaderSize;
+  const uint8_t* end = data + size;
+  for (uint8_t b : kBitmapStreamPrefix) {
+    if (*s++ != b) return Fail(error, "bitmap stream without its FA 06 40 opening");
+  }
+  const size_t rowBytes = static_cast<size_t>(BitmapRowBytes(width));
+  const size_t maskBytes = static_cast<size_t>(BitmapMaskBytes(static_cast<int>(rowBytes)));
+  // The longest row-delta output these rows can have: every byte of every row changed.
+  const size_t most = rowBytes + (height - 1) * (maskBytes + rowBytes);
+
+  // Run-length layer.
+  std::vector<uint8_t> bytes;
+  bool ended = false;
+  while (s < end) {
+    uint8_t c = *s++;
+    if (c == kRleEnd) {
+      ended = true;
+      break;
+    }
+    if (c == 0x80) return Fail(error, "bitmap stream with an empty run");
+    size_t n = c < 0x80 ? c : c - 0x80u;
+    if (bytes.size() + n > most) return Fail(error, "bitmap stream runs long");
+    if (c < 0x80) {
+      if (static_cast<size_t>(end - s) < n) return Fail(error, "bitmap copy past the end");
+      bytes.insert(bytes.end(), s, s + n);
+      s += n;
+    } else {
+      if (s >= end) return Fail(error, "bitmap run past the end");
+      bytes.insert(bytes.end(), n, *s++);
+    }
+  }
+  if (!ended) return Fail(error, "bitmap stream without its end byte");
+  if (s != end) return Fail(error, "bytes behind the bitmap stream's end");
+
+  // Row-delta layer.
+  std::vector<uint8_t> rows(rowBytes * height);
+  size_t at = 0;
+  if (bytes.size() < rowBytes) return Fail(error, "bitmap stream ends early");
+  std::copy(bytes.begin(), bytes.begin() + rowBytes, rows.begin());
+  at = rowBytes;
+  for (int y = 1; y < height; ++y) {
+    if (bytes.size() - at < maskBytes) return Fail(error, "bitmap stream ends early");
+    const uint8_t* mask = bytes.data() + at;
+    at += maskBytes;
+    uint8_t* row = rows.data() + y * rowBytes;
+    std::copy(row - rowBytes, row, row);
+    for (size_t k = 0; k < maskBytes * 8; ++k) {
+      if (!(mask[k / 8] & (0x80 >> (k % 8)))) continue;
+      if (k >= rowBytes) return Fail(error, "bitmap change mask names a byte past the row");
+      if (at >= bytes.size()) return Fail(error, "bitmap stream ends early");
+      row[k] = bytes[at++];
+    }
+  }
+  if (at != bytes.size()) return Fail(error, "bitmap stream runs long");
+
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rows.data() + y * rowBytes;
+    for (int x = 0; x < width; ++x) {
+      int word = x / 16, bit = 15 - x % 16;
+      uint8_t b = row[2 * word + (bit >= 8 ? 1 : 0)];
+      out.pixels[static_cast<size_t>(y) * width + x] = (b >> (bit % 8)) & 1;
+    }
+  }
+  return true;
+}
+
+}  // namespace penlib

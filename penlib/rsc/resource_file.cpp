@@ -1,0 +1,176 @@
+// Resource files: locating the container, reading its directory, copying resources out.
+#include <cstdio>
+#include <list>
+#include <vector>
+
+#include "formats/resource_format.h"
+#include "penlib/rsc/resources.h"
+
+namespace penlib::rsc {
+
+struct DirEntry {
+  uint16_t id = 0;
+  uint16_t type = 0;
+  uint16_t size = 0;
+  uint32_t offset = 0;  // from the start of the file
+};
+
+struct OpenFile {
+  uint16_t ref = 0;
+  std::FILE* file = nullptr;
+  uint64_t fileSize = 0;
+  std::vector<DirEntry> entries;
+};
+
+namespace {
+
+struct Files {
+  std::list<OpenFile> open;  // in opening order; the last is the one "opened last"
+  std::list<std::vector<uint8_t>> copies;
+  uint16_t next = 1;
+};
+
+Files& State() {
+  static Files files;
+  return files;
+}
+
+bool ReadAt(std::FILE* f, uint64_t fileSize, uint64_t offset, uint8_t* out, size_t n) {
+  if (offset > fileSize || n > fileSize - offset) return false;
+  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  return std::fread(out, 1, n, f) == n;
+}
+
+}  // namespace
+
+OpenFile* LastOpenFile() {
+  Files& s = State();
+  return s.open.empty() ? nullptr : &s.open.back();
+}
+
+// Reads one resource of the file opened last into out.
+bool ReadResource(uint16_t id, std::vector<uint8_t>& out, uint16_t* type, uint16_t* status) {
+  OpenFile* f = LastOpenFile();
+  if (!f) {
+    SetStatus(status, kErrNoFileOpen);
+    return false;
+  }
+  for (const DirEntry& e : f->entries) {
+    if (e.id != id) continue;
+    out.resize(e.size);
+    if (!ReadAt(f->file, f->fileSize, e.offset, out.data(), e.size)) {
+      SetStatus(status, kErrDamaged);
+      return false;
+    }
+    if (type) *type = e.type;
+    SetStatus(status, kOk);
+    return true;
+  }
+  SetStatus(status, kErrNoResource);
+  return false;
+}
+
+uint16_t OpenResourceFile(const char* path, uint16_t* status) {
+  using namespace rscfmt;
+  if (!path) {
+    SetStatus(status, kErrFileNotFound);
+    return 0;
+  }
+  std::FILE* fp = std::fopen(path, "rb");
+  if (!fp) {
+    SetStatus(status, kErrFileNotFound);
+    return 0;
+  }
+  uint64_t fileSize = 0;
+  if (std::fseek(fp, 0, SEEK_END) == 0) {
+    long n = std::ftell(fp);
+    fileSize = n > 0 ? static_cast<uint64_t>(n) : 0;
+  }
+  auto refuse = [&](uint16_t why) -> uint16_t {
+    std::fclose(fp);
+    SetStatus(status, why);
+    return 0;
+  };
+  rscfmt::ReadAt read = [fp, fileSize](uint64_t offset, uint8_t* out, size_t n) {
+    return penlib::rsc::ReadAt(fp, fileSize, offset, out, n);
+  };
+  uint64_t start = 0;
+  uint8_t header[kFileHeaderSize];
+  if (!FindContainerStart(read, &start) || !read(start, header, kFileHeaderSize)) {
+    return refuse(kErrNotContainer);
+  }
+  for (size_t i = 0; i < sizeof kFileHeaderMagic; ++i) {
+    if (header[i] != kFileHeaderMagic[i]) return refuse(kErrNotContainer);
+  }
+  const size_t count = GetU16(header + kHeaderDirCountOffset);
+  if (GetU16(header + kHeaderDirSizeOffset) != count * kDirEntrySize) {
+    return refuse(kErrDamaged);
+  }
+  std::vector<uint8_t> dir(count * kDirEntrySize);
+  if (!read(start + kFileHeaderSize, dir.data(), dir.size())) return refuse(kErrDamaged);
+  const uint64_t dataStart = start + kFileHeaderSize + dir.size();
+  OpenFile f;
+  f.fileSize = fileSize;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = dir.data() + i * kDirEntrySize;
+    DirEntry e;
+    e.id = GetU16(p + kEntryIdOffset);
+    e.type = GetU16(p + kEntryTypeOffset);
+    e.size = GetU16(p + kEntrySizeOffset);
+    e.offset = GetU32(p + kEntryFileOffsetOffset);
+    // Every resource lies behind the directory and inside the file.
+    if (e.offset < dataStart || e.offset > fileSize || e.size > fileSize - e.offset) {
+      return refuse(kErrDamaged);
+    }
+    f.entries.push_back(e);
+  }
+  Files& s = State();
+  auto taken = [&s](uint16_t ref) {
+    if (ref == 0 || ref == 0xFFFF) return true;
+    for (const OpenFile& o : s.open) {
+      if (o.ref == ref) return true;
+    }
+    return false;
+  };
+  do {
+    f.ref = s.next++;
+  } while (taken(f.ref));
+  f.file = fp;
+  s.open.push_back(std::move(f));
+  SetStatus(status, kOk);
+  return s.open.back().ref;
+}
+
+void CloseResourceFile(uint16_t file, uint16_t* status) {
+  Files& s = State();
+  for (auto it = s.open.begin(); it != s.open.end(); ++it) {
+    if (it->ref == file) {
+      std::fclose(it->file);
+      s.open.erase(it);
+      SetStatus(status, kOk);
+      return;
+    }
+  }
+  SetStatus(status, kErrBadHandle);
+}
+
+const uint8_t* GetResource(uint16_t id, uint16_t* type, uint16_t* status, size_t* size) {
+  std::vector<uint8_t> bytes;
+  uint16_t t = 0;
+  if (!ReadResource(id, bytes, &t, status)) return nullptr;
+  if (type) *type = t;
+  if (size) *size = bytes.size();
+  // An empty resource still gets an address of its own.
+  if (bytes.empty()) bytes.push_back(0);
+  Files& s = State();
+  s.copies.push_back(std::move(bytes));
+  return s.copies.back().data();
+}
+
+void CloseAll() {
+  Files& s = State();
+  for (OpenFile& f : s.open) std::fclose(f.file);
+  s = Files{};
+}
+
+}  // namespace penlib::rsc

@@ -1,0 +1,129 @@
+#include "resources/tools/bitmap_encode.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "formats/resource_format.h"
+
+namespace rscbuild {
+
+bool ReadPng(const std::string& path, Picture& picture, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (error) *error = path + ": " + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
+    if (error) *error = path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.pixels.resize(grey.size());
+  for (size_t i = 0; i < grey.size(); ++i) picture.pixels[i] = grey[i] < 128 ? 1 : 0;
+  return true;
+}
+
+bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> grey(picture.pixels.size());
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = picture.pixels[i] ? 0 : 255;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr)) {
+    if (error) *error = path + ": " + image.message;
+    return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> PackRows(const Picture& picture) {
+  const int rowBytes = rscfmt::BitmapRowBytes(picture.width);
+  std::vector<uint8_t> rows(static_cast<size_t>(rowBytes) * picture.height, 0);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (!picture.pixels[static_cast<size_t>(y) * picture.width + x]) continue;
+      int word = x / 16, bit = 15 - x % 16;
+      size_t at = static_cast<size_t>(y) * rowBytes + 2 * word + (bit >= 8 ? 1 : 0);
+      rows[at] |= static_cast<uint8_t>(1u << (bit % 8));
+    }
+  }
+  return rows;
+}
+
+std::vector<uint8_t> RowDelta(const std::vector<uint8_t>& rows, int rowBytes) {
+  const int maskBytes = rscfmt::BitmapMaskBytes(rowBytes);
+  const size_t height = rows.size() / rowBytes;
+  std::vector<uint8_t> out(rows.begin(), rows.begin() + (height ? rowBytes : 0));
+  for (size_t y = 1; y < height; ++y) {
+    const uint8_t* row = rows.data() + y * rowBytes;
+    const uint8_t* above = row - rowBytes;
+    size_t maskAt = out.size();
+    out.resize(out.size() + maskBytes, 0);
+    for (int k = 0; k < rowBytes; ++k) {
+      if (row[k] != above[k]) out[maskAt + k / 8] |= static_cast<uint8_t>(0x80 >> (k % 8));
+    }
+    for (int k = 0; k < rowBytes; ++k) {
+      if (row[k] != above[k]) out.push_back(row[k]);
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> RunLength(const std::vector<uint8_t>& in) {
+  std::vector<uint8_t> out;
+  size_t i = 0, copyFrom = 0;
+  auto flushCopy = [&](size_t end) {
+    while (copyFrom < end) {
+      size_t n = std::min<size_t>(end - copyFrom, rscfmt::kRleMaxCount);
+      out.push_back(static_cast<uint8_t>(n));
+      out.insert(out.end(), in.begin() + copyFrom, in.begin() + copyFrom + n);
+      copyFrom += n;
+    }
+  };
+  while (i < in.size()) {
+    size_t run = 1;
+    while (i + run < in.size() && in[i + run] == in[i] && run < rscfmt::kRleMaxCount) ++run;
+    // A run of three or more pays for itself; shorter repeats go into a copy.
+    if (run >= 3) {
+      flushCopy(i);
+      out.push_back(static_cast<uint8_t>(0x80 + run));
+      out.push_back(in[i]);
+      i += run;
+      copyFrom = i;
+    } else {
+      i += run;
+    }
+  }
+  flushCopy(in.size());
+  out.push_back(rscfmt::kRleEnd);
+  return out;
+}
+
+std::vector<uint8_t> EncodeBitmap(const Picture& picture) {
+  using namespace rscfmt;
+  std::vector<uint8_t> stream =
+      RunLength(RowDelta(PackRows(picture), BitmapRowBytes(picture.width)));
+  std::vector<uint8_t> out(kBitmapHeaderSize, 0);
+  out[0] = kBitmapMagic[0];
+  out[1] = kBitmapMagic[1];
+  PutU16(out.data() + kBitmapHeaderSizeOffset, static_cast<uint16_t>(kBitmapHeaderSize));
+  PutU16(out.data() + kBitmapWidthOffset, static_cast<uint16_t>(picture.width));
+  PutU16(out.data() + kBitmapHeightOffset, static_cast<uint16_t>(picture.height));
+  PutU16(out.data() + kBitmapDataSizeOffset,
+         static_cast<uint16_t>(sizeof kBitmapStreamPrefix + stream.size()));
+  for (size_t k = 0; k < sizeof kBitmapHeaderTail; ++k) out[10 + k] = kBitmapHeaderTail[k];
+  out.insert(out.end(), std::begin(kBitmapStreamPrefix), std::end(kBitmapStreamPrefix));
+  out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+}  // namespace rscbuild

@@ -1,0 +1,344 @@
+#include "resources/tools/form_source.h"
+
+#include <cstdlib>
+
+#include "formats/resource_format.h"
+
+namespace rscbuild {
+namespace {
+
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+// Splits a line into words and quoted texts; '#' outside quotes starts a comment.
+bool Tokenize(const std::string& line, std::vector<Token>& out, std::string* error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      Token t;
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d != '\\') {
+          t.text += d;
+          continue;
+        }
+        if (i >= line.size()) break;
+        char e = line[i++];
+        switch (e) {
+          case 'r':
+            t.text += '\r';
+            break;
+          case 'n':
+            t.text += '\n';
+            break;
+          case 't':
+            t.text += '\t';
+            break;
+          case '"':
+          case '\\':
+            t.text += e;
+            break;
+          case 'x': {
+            if (i + 2 > line.size()) {
+              *error = "\\x wants two hex digits";
+              return false;
+            }
+            std::string hex = line.substr(i, 2);
+            char* end = nullptr;
+            long v = std::strtol(hex.c_str(), &end, 16);
+            if (*end != '\0' || v == 0) {
+              *error = "\\x wants two hex digits (not 00)";
+              return false;
+            }
+            t.text += static_cast<char>(v);
+            i += 2;
+            break;
+          }
+          default:
+            *error = std::string("unknown escape \\") + e;
+            return false;
+        }
+      }
+      if (!closed) {
+        *error = "unterminated text";
+        return false;
+      }
+      out.push_back(t);
+    } else {
+      Token t;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+             line[i] != '"') {
+        t.text += line[i++];
+      }
+      out.push_back(t);
+    }
+  }
+  return true;
+}
+
+bool Number(const Token& t, long lo, long hi, long* v) {
+  if (t.quoted || t.text.empty()) return false;
+  char* end = nullptr;
+  long n = std::strtol(t.text.c_str(), &end, 0);
+  if (*end != '\0' || n < lo || n > hi) return false;
+  *v = n;
+  return true;
+}
+
+}  // namespace
+
+bool ParseFormSource(const std::string& text, FormSource& form, std::string* error) {
+  form = FormSource{};
+  bool haveForm = false;
+  int lineNo = 0;
+  size_t pos = 0;
+  std::string msg;
+  auto fail = [&](const std::string& what) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
+    return false;
+  };
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    ++lineNo;
+    std::vector<Token> tok;
+    if (!Tokenize(line, tok, &msg)) return fail(msg);
+    if (tok.empty()) continue;
+    const std::string& key = tok[0].text;
+    size_t at = 1;
+    auto word = [&](long lo, long hi, long* v) {
+      return at < tok.size() && Number(tok[at++], lo, hi, v);
+    };
+    auto id = [&](uint16_t* out) {
+      long v;
+      if (!word(0, 0xFFFF, &v)) return false;
+      *out = static_cast<uint16_t>(v);
+      return true;
+    };
+    auto rect = [&](SrcRect* r) {
+      long v[4];
+      for (long& x : v) {
+        if (!word(-32768, 32767, &x)) return false;
+      }
+      r->left = static_cast<int16_t>(v[0]);
+      r->top = static_cast<int16_t>(v[1]);
+      r->width = static_cast<int16_t>(v[2]);
+      r->height = static_cast<int16_t>(v[3]);
+      return true;
+    };
+    // Optional "name value" pairs and flags after the fixed part.
+    auto option = [&](const char* name) {
+      if (at < tok.size() && !tok[at].quoted && tok[at].text == name) {
+        ++at;
+        return true;
+      }
+      return false;
+    };
+    if (!haveForm && key != "form") return fail("the source must begin with 'form'");
+    if (key == "form") {
+      if (haveForm) return fail("a second 'form' line");
+      if (!id(&form.id) || !option("bounds") || !rect(&form.bounds)) {
+        return fail("want: form ID bounds LEFT TOP WIDTH HEIGHT");
+      }
+      haveForm = true;
+    } else if (key == "text") {
+      long n;
+      if (!word(1, 0xFFFF, &n) || at >= tok.size() || !tok[at].quoted) {
+        return fail("want: text NUMBER \"...\"");
+      }
+      if (static_cast<size_t>(n) != form.texts.size() + 1) {
+        return fail("texts are numbered 1, 2, 3 ... in order; expected " +
+                    std::to_string(form.texts.size() + 1));
+      }
+      if (tok[at].text.find('\0') != std::string::npos) return fail("a text holds a zero byte");
+      form.texts.push_back(tok[at++].text);
+    } else if (key == "field") {
+      SrcField f;
+      long attr;
+      if (!id(&f.id) || !rect(&f.bounds) || !option("attr") || !word(0, 0xFFFF, &attr) ||
+          !option("bytes")) {
+        return fail("want: field ID LEFT TOP WIDTH HEIGHT attr WORD bytes B33 B34 B63 B65");
+      }
+      f.attributes = static_cast<uint16_t>(attr);
+      for (uint8_t& b : f.bytes) {
+        long v;
+        if (!word(0, 255, &v)) return fail("bytes wants four values 0..255");
+        b = static_cast<uint8_t>(v);
+      }
+      form.fields.push_back(f);
+    } else if (key == "button" || key == "checkbox") {
+      SrcControl c;
+      c.style = key == "button" ? rscfmt::kStylePushButton : rscfmt::kStyleCheckBox;
+      if (!id(&c.id) || !rect(&c.bounds)) return fail("want: " + key + " ID LEFT TOP WIDTH HEIGHT");
+      while (at < tok.size()) {
+        long v;
+        if (option("text")) {
+          if (!word(1, 0xFFFF, &v)) return fail("text wants a text number");
+          c.textIndex = static_cast<uint16_t>(v);
+        } else if (option("group")) {
+          if (!word(0, 0xFFFF, &v)) return fail("group wants a number");
+          c.group = static_cast<uint16_t>(v);
+        } else if (option("hidden")) {
+          c.drawn = 0;
+        } else {
+          return fail("unknown word '" + tok[at].text + "'");
+        }
+      }
+      form.controls.push_back(c);
+    } else if (key == "label" || key == "line") {
+      SrcLabel l;
+      l.kind = key == "label" ? rscfmt::kLabelKindText : rscfmt::kLabelKindLine;
+      if (!id(&l.id) || !rect(&l.rect)) return fail("want: " + key + " ID LEFT TOP WIDTH HEIGHT");
+      if (key == "label") {
+        long v;
+        if (!option("text") || !word(1, 0xFFFF, &v)) return fail("a label wants: text NUMBER");
+        l.textIndex = static_cast<uint16_t>(v);
+      }
+      form.labels.push_back(l);
+    } else if (key == "picture") {
+      SrcPicture p;
+      if (!id(&p.id) || !rect(&p.rect) || !option("bitmap") || !id(&p.bitmapId)) {
+        return fail("want: picture ID LEFT TOP WIDTH HEIGHT bitmap ID");
+      }
+      form.pictures.push_back(p);
+    } else {
+      return fail("unknown record kind '" + key + "'");
+    }
+    if (at != tok.size()) return fail("unexpected '" + tok[at].text + "'");
+  }
+  if (!haveForm) {
+    if (error) *error = "no 'form' line";
+    return false;
+  }
+  for (const SrcControl& c : form.controls) {
+    if (c.textIndex > form.texts.size()) {
+      if (error) *error = "control " + std::to_string(c.id) + " names a text that is not there";
+      return false;
+    }
+  }
+  for (const SrcLabel& l : form.labels) {
+    if (l.textIndex > form.texts.size()) {
+      if (error) *error = "label " + std::to_string(l.id) + " names a text that is not there";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<uint8_t> CompileForm(const FormSource& form) {
+  using namespace rscfmt;
+  const size_t fieldsAt = kFormHeaderSize;
+  const size_t controlsAt = fieldsAt + form.fields.size() * kFieldRecordSize;
+  const size_t labelsAt = controlsAt + form.controls.size() * kControlRecordSize;
+  const size_t picturesAt = labelsAt + form.labels.size() * kLabelRecordSize;
+  const size_t tableAt = picturesAt + form.pictures.size() * kPictureRecordSize;
+  const size_t n = form.texts.size();
+  std::vector<size_t> textAt;  // offsets from the table start
+  size_t tableSize = 0;
+  if (n) {
+    tableSize = kStringTableHeaderSize + 2 * (n + 1);
+    for (const std::string& t : form.texts) {
+      textAt.push_back(tableSize);
+      tableSize += t.size() + 1;
+    }
+  }
+  std::vector<uint8_t> out(tableAt + tableSize, 0);
+  uint8_t* p = out.data();
+  auto putRect = [](uint8_t* q, const SrcRect& r) {
+    PutU16(q, static_cast<uint16_t>(r.left));
+    PutU16(q + 2, static_cast<uint16_t>(r.top));
+    PutU16(q + 4, static_cast<uint16_t>(r.width));
+    PutU16(q + 6, static_cast<uint16_t>(r.height));
+  };
+  auto relPtr = [&](size_t headerOffset, size_t count, size_t at) {
+    if (!count) return;
+    PutU16(p + headerOffset, static_cast<uint16_t>(at));
+    PutU16(p + headerOffset + 2, kRelPtrMarker);
+  };
+  putRect(p + kFormBoundsOffset, form.bounds);
+  PutU16(p + kFormFieldCountOffset, static_cast<uint16_t>(form.fields.size()));
+  PutU16(p + kFormControlCountOffset, static_cast<uint16_t>(form.controls.size()));
+  PutU16(p + kFormLabelCountOffset, static_cast<uint16_t>(form.labels.size()));
+  PutU16(p + kFormPictureCountOffset, static_cast<uint16_t>(form.pictures.size()));
+  relPtr(kFormFieldPtrOffset, form.fields.size(), fieldsAt);
+  relPtr(kFormControlPtrOffset, form.controls.size(), controlsAt);
+  relPtr(kFormLabelPtrOffset, form.labels.size(), labelsAt);
+  relPtr(kFormPicturePtrOffset, form.pictures.size(), picturesAt);
+  relPtr(kFormStringPtrOffset, n, tableAt);
+
+  for (size_t i = 0; i < form.fields.size(); ++i) {
+    const SrcField& f = form.fields[i];
+    uint8_t* q = p + fieldsAt + i * kFieldRecordSize;
+    PutU16(q + kFieldIdOffset, f.id);
+    putRect(q + kFieldBoundsOffset, f.bounds);
+    PutU16(q + kFieldAttributesOffset, f.attributes);
+    q[kFieldByte33] = f.bytes[0];
+    q[kFieldByte34] = f.bytes[1];
+    q[kFieldByte63] = f.bytes[2];
+    q[kFieldByte65] = f.bytes[3];
+  }
+  for (size_t i = 0; i < form.controls.size(); ++i) {
+    const SrcControl& c = form.controls[i];
+    uint8_t* q = p + controlsAt + i * kControlRecordSize;
+    PutU16(q + kControlTextIndexOffset, c.textIndex);
+    PutU16(q + kControlGroupOffset, c.group);
+    putRect(q + kControlBoundsOffset, c.bounds);
+    PutU16(q + kControlIdOffset, c.id);
+    PutU16(q + kControlStyleOffset, c.style);
+    PutU16(q + kControlDrawnOffset, c.drawn);
+    for (size_t k = 0; k < sizeof kControlConstBytes; ++k) {
+      q[kControlConstOffset + k] = kControlConstBytes[k];
+    }
+    // The caption pointer holds the caption's offset within this resource (0 without one).
+    if (c.textIndex) {
+      PutU32(q + kControlCaptionOffset, static_cast<uint32_t>(tableAt + textAt[c.textIndex - 1]));
+    }
+  }
+  for (size_t i = 0; i < form.labels.size(); ++i) {
+    const SrcLabel& l = form.labels[i];
+    uint8_t* q = p + labelsAt + i * kLabelRecordSize;
+    PutU16(q + kLabelIdOffset, l.id);
+    PutU16(q + kLabelTextIndexOffset, l.textIndex);
+    PutU16(q + kLabelKindOffset, l.kind);
+    putRect(q + kLabelRectOffset, l.rect);
+  }
+  for (size_t i = 0; i < form.pictures.size(); ++i) {
+    const SrcPicture& pic = form.pictures[i];
+    uint8_t* q = p + picturesAt + i * kPictureRecordSize;
+    PutU16(q + kPictureIdOffset, pic.id);
+    putRect(q + kPictureRectOffset, pic.rect);
+    PutU16(q + kPictureBitmapOffset, pic.bitmapId);
+  }
+  if (n) {
+    uint8_t* t = p + tableAt;
+    t[0] = kStringTableMagic[0];
+    t[1] = kStringTableMagic[1];
+    PutU16(t + kStringTableCountOffset, static_cast<uint16_t>(n));
+    for (size_t k = 0; k < n; ++k) {
+      PutU16(t + kStringTableHeaderSize + 2 * k, static_cast<uint16_t>(textAt[k]));
+      for (size_t j = 0; j < form.texts[k].size(); ++j) {
+        t[textAt[k] + j] = static_cast<uint8_t>(form.texts[k][j]);
+      }
+    }
+    PutU16(t + kStringTableHeaderSize + 2 * n, static_cast<uint16_t>(tableSize));
+  }
+  return out;
+}
+
+}  // namespace rscbuild

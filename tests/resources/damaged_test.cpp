@@ -1,0 +1,196 @@
+// Damaged input: each fixture is a good resource with one thing broken. Every one is refused
+// with a non-zero status and without reading past its end (the sanitizers watch that).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "formats/resource_format.h"
+#include "penlib/rsc/bitmap.h"
+#include "penlib/rsc/font.h"
+#include "penlib/rsc/resources.h"
+#include "tests/resources/helpers.h"
+
+namespace {
+
+using namespace rscfmt;
+using Bytes = std::vector<uint8_t>;
+
+struct Damage {
+  const char* what;
+  std::function<void(Bytes&)> breakIt;
+};
+
+// Parses a copy trimmed to exactly its size, so a read past the end is a sanitizer error.
+bool ParseForm(const Bytes& b) {
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[b.size()]);
+  std::copy(b.begin(), b.end(), exact.get());
+  penlib::Form form;
+  uint16_t status = 0;
+  bool ok = penlib::rsc::ParseFormResource(exact.get(), b.size(), nullptr, form, &status);
+  EXPECT_EQ(ok, status == 0);
+  return ok;
+}
+
+TEST(Damaged, Containers) {
+  const Bytes good = rsctest::ReadBytes(ORSA_CONTAINER);
+  auto entry = [](Bytes& b, size_t i) { return b.data() + kFileHeaderSize + i * kDirEntrySize; };
+  const Damage cases[] = {
+      {"directory longer than the file",
+       [](Bytes& b) {
+         PutU16(b.data() + kHeaderDirCountOffset, 4000);
+         PutU16(b.data() + kHeaderDirSizeOffset, 64000);
+       }},
+      {"directory size and count disagree", [](Bytes& b) { PutU16(b.data() + 12, 352); }},
+      {"entry reaching past the end",
+       [&](Bytes& b) { PutU16(entry(b, 22) + kEntrySizeOffset, 2835); }},
+      {"entry starting past the end",
+       [&](Bytes& b) { PutU32(entry(b, 3) + kEntryFileOffsetOffset, 0x7FFFFFF0); }},
+      {"entry inside the directory",
+       [&](Bytes& b) { PutU32(entry(b, 0) + kEntryFileOffsetOffset, 30); }},
+      {"file cut inside the directory", [](Bytes& b) { b.resize(200); }},
+      {"file cut inside the last resource", [](Bytes& b) { b.resize(b.size() - 1); }},
+      {"header mark broken", [](Bytes& b) { b[0] = 0xFC; }},
+      {"header only", [](Bytes& b) { b.resize(20); }},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    Bytes b = good;
+    d.breakIt(b);
+    std::string path = rsctest::TempPath("damaged.rsc");
+    rsctest::WriteBytes(path, b);
+    uint16_t status = 0;
+    EXPECT_EQ(penlib::rsc::OpenResourceFile(path.c_str(), &status), 0);
+    EXPECT_NE(status, 0);
+  }
+  penlib::rsc::CloseAll();
+}
+
+TEST(Damaged, Forms) {
+  const Bytes beef = rsctest::BuiltResource(0x800B);
+  const Bytes check = rsctest::BuiltResource(0x8042);
+  ASSERT_TRUE(ParseForm(beef));
+  ASSERT_TRUE(ParseForm(check));
+  const size_t controls = 80, labels = 80 + 7 * 51, table = labels + 8 * 19 + 16;
+  const Damage cases[] = {
+      {"shorter than its header", [](Bytes& b) { b.resize(79); }},
+      {"control textIndex beyond the table", [&](Bytes& b) { PutU16(&b[controls + 51], 12); }},
+      {"label textIndex beyond the table", [&](Bytes& b) { PutU16(&b[labels + 19 + 2], 40); }},
+      {"control count that does not fit", [](Bytes& b) { PutU16(&b[12], 30); }},
+      {"label section past the end", [](Bytes& b) { PutU16(&b[28], 1200); }},
+      {"section pointer without its marker", [](Bytes& b) { PutU16(&b[26], 0); }},
+      {"section inside the header", [](Bytes& b) { PutU16(&b[24], 10); }},
+      {"a fifth list", [](Bytes& b) { PutU16(&b[16], 1); }},
+      {"string table past the end", [](Bytes& b) { PutU16(&b[40], 1266); }},
+      {"text count past the end", [&](Bytes& b) { PutU16(&b[table + 2], 3000); }},
+      {"table size past the end",
+       [&](Bytes& b) { PutU16(&b[table + 16 + 22], static_cast<uint16_t>(b.size())); }},
+      {"text offsets out of order", [&](Bytes& b) { PutU16(&b[table + 16 + 2], 2); }},
+      {"text without its terminating zero", [](Bytes& b) { b.back() = 'x'; }},
+      {"resource cut inside the table", [](Bytes& b) { b.resize(b.size() - 10); }},
+      {"table mark broken", [&](Bytes& b) { b[table] = 'T'; }},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    Bytes b = beef;
+    d.breakIt(b);
+    EXPECT_FALSE(ParseForm(b));
+  }
+  Bytes fields = check;
+  PutU16(&fields[10], 5);  // five fields of 71 bytes run into the controls: still inside
+  EXPECT_TRUE(ParseForm(fields));
+  PutU16(&fields[10], 12);  // twelve reach past the end
+  EXPECT_FALSE(ParseForm(fields));
+}
+
+TEST(Damaged, Bitmaps) {
+  const Bytes good = rsctest::BuiltResource(0x8000);
+  ASSERT_FALSE(good.empty());
+  auto decodes = [](const Bytes& b) {
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[b.size()]);
+    std::copy(b.begin(), b.end(), exact.get());
+    penlib::Bitmap bitmap;
+    return penlib::DecodeBitmap(exact.get(), b.size(), bitmap, nullptr);
+  };
+  ASSERT_TRUE(decodes(good));
+  auto withStream = [&good](Bytes& b, const Bytes& stream) {
+    b.assign(good.begin(), good.begin() + 19);
+    b.insert(b.end(), stream.begin(), stream.end());
+    PutU16(&b[8], static_cast<uint16_t>(b.size() - 16));
+  };
+  const Damage cases[] = {
+      {"stream ends early (end byte too soon)",
+       [&](Bytes& b) {
+         withStream(b, {0x96, 0x00, 0x00});
+       }},
+      {"stream runs long",
+       [&](Bytes& b) {
+         withStream(b, {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00,
+                        0xFF, 0x00, 0xFF, 0x00, 0x00});
+       }},
+      {"copy past the end",
+       [&](Bytes& b) {
+         withStream(b, {0x7F, 0x01, 0x02});
+       }},
+      {"run without its byte", [&](Bytes& b) { withStream(b, {0x85}); }},
+      {"no end byte", [](Bytes& b) { b.back() = 0x81; }},
+      {"bytes behind the end byte",
+       [](Bytes& b) {
+         b.push_back(0x00);
+         PutU16(&b[8], static_cast<uint16_t>(b.size() - 16));
+       }},
+      {"data size disagrees", [](Bytes& b) { PutU16(&b[8], 100); }},
+      {"mark broken", [](Bytes& b) { b[0] = 'X'; }},
+      {"opening bytes broken", [](Bytes& b) { b[17] = 0x07; }},
+      {"width zero", [](Bytes& b) { PutU16(&b[4], 0); }},
+      {"mask bit past the row",
+       [&](Bytes& b) {
+         Bytes s(22, 0);  // row 0
+         s.push_back(0x00);
+         s.push_back(0x00);
+         s.push_back(0x01);  // bit 0 of the third mask byte: row byte 23 of 22
+         s.push_back(0x55);
+         Bytes stream = {static_cast<uint8_t>(s.size())};
+         stream.insert(stream.end(), s.begin(), s.end());
+         stream.push_back(0x00);
+         withStream(b, stream);
+       }},
+      {"header only", [](Bytes& b) { b.resize(16); }},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    Bytes b = good;
+    d.breakIt(b);
+    EXPECT_FALSE(decodes(b));
+  }
+}
+
+TEST(Damaged, Fonts) {
+  const Bytes good = rsctest::BuiltResource(0x800A);
+  auto parses = [](const Bytes& b) {
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[b.size()]);
+    std::copy(b.begin(), b.end(), exact.get());
+    penlib::FontFace face;
+    return penlib::ParseFont(exact.get(), b.size(), face, nullptr);
+  };
+  ASSERT_TRUE(parses(good));
+  const Damage cases[] = {
+      {"table entry pointing outside", [](Bytes& b) { PutU16(&b[118 + 4 * 96 + 2], 2820); }},
+      {"table entry wider than its data", [](Bytes& b) { PutU16(&b[118 + 4 * 96], 20); }},
+      {"cut inside the glyphs", [](Bytes& b) { b.resize(2000); }},
+      {"cut inside the table", [](Bytes& b) { b.resize(300); }},
+      {"cut inside the header", [](Bytes& b) { b.resize(100); }},
+      {"last character beyond the table", [](Bytes& b) { b[96] = 0xFF; }},
+      {"first above last", [](Bytes& b) { b[95] = 0x80; }},
+      {"default character outside", [](Bytes& b) { b[97] = 0x70; }},
+      {"another version", [](Bytes& b) { PutU16(&b[0], 0x0300); }},
+      {"height zero", [](Bytes& b) { PutU16(&b[88], 0); }},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    Bytes b = good;
+    d.breakIt(b);
+    EXPECT_FALSE(parses(b));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "tests/resources/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "formats/resource_format.h"
+#include "penlib/rsc/resources.h"
+
+namespace rsctest {
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempPath(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("orsa-rsc-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+std::vector<uint8_t> BuiltResource(uint16_t id) {
+  std::vector<uint8_t> c = ReadBytes(ORSA_CONTAINER);
+  if (c.size() < rscfmt::kFileHeaderSize) return {};
+  size_t count = rscfmt::GetU16(c.data() + rscfmt::kHeaderDirCountOffset);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = c.data() + rscfmt::kFileHeaderSize + i * rscfmt::kDirEntrySize;
+    if (rscfmt::GetU16(e) != id) continue;
+    size_t at = rscfmt::GetU32(e + rscfmt::kEntryFileOffsetOffset);
+    size_t size = rscfmt::GetU16(e + rscfmt::kEntrySizeOffset);
+    return std::vector<uint8_t>(c.begin() + at, c.begin() + at + size);
+  }
+  return {};
+}
+
+penlib::Form* LoadBuiltForm(uint16_t id, uint16_t* handle) {
+  uint16_t status = 1;
+  uint16_t file = penlib::rsc::OpenResourceFile(ORSA_CONTAINER, &status);
+  EXPECT_EQ(status, 0);
+  uint16_t form = penlib::rsc::InitForm(id, &status);
+  EXPECT_EQ(status, 0) << "form " << id;
+  penlib::rsc::CloseResourceFile(file, &status);
+  if (handle) *handle = form;
+  return penlib::FindForm(form);
+}
+
+}  // namespace rsctest

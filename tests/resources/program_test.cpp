@@ -1,0 +1,79 @@
+// The program with the library: every form and the font load from the program's own file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/forms.h"
+#include "app/startup.h"
+#include "penlib/core/ops.h"
+#include "penlib/penlib.h"
+#include "platform/link.h"
+#include "tests/resources/helpers.h"
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error
+};
+
+ProgramRun RunProgram(const std::string& args) {
+  ProgramRun run;
+  std::string command = std::string(ORSA_PROGRAM) + " " + args + " </dev/null 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 256> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.output.append(buf.data(), n);
+  int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// The page display is not part of this library room; skip while its operations are missing.
+bool DisplayMissing(const ProgramRun& run) {
+  return run.exitCode == penlib::kLibraryFaultExitCode &&
+         run.output.find("is not provided by this library") != std::string::npos;
+}
+
+TEST(Program, StartsWithStatusZeroAndSaysNothing) {
+  for (const char* args : {"", "--vector 0x66"}) {
+    SCOPED_TRACE(args);
+    ProgramRun run = RunProgram(args);
+    if (DisplayMissing(run)) GTEST_SKIP() << run.output;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+  }
+}
+
+TEST(Program, WithoutTheLibrary) {
+  ProgramRun run = RunProgram("--no-library");
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.output, "Quillet library not present or initialized\r\n");
+}
+
+// The program's own loading steps against the library, in this process.
+TEST(Program, LoadResourcesCreatesTwelveFormsAndTheFont) {
+  penlib::Install(0x60, penlib::Config{});
+  ApiAttach();
+  resourceFilePath = ORSA_PROGRAM;
+  EXPECT_EQ(LoadResources(), 0);
+  for (FormHandle h : {introForm, instructionsForm, entreeForm, chickenForm, seafoodForm, beefForm,
+                       extrasForm, nutritionForm, checkForm, closingForm, calcForm, finalForm}) {
+    EXPECT_NE(h, kNoForm);
+    EXPECT_NE(penlib::FindForm(h), nullptr);
+  }
+  ASSERT_NE(demoFont, nullptr);
+  EXPECT_EQ(static_cast<const uint8_t*>(demoFont)[0], 0x00);  // version 0x0200
+  EXPECT_EQ(static_cast<const uint8_t*>(demoFont)[1], 0x02);
+  EXPECT_EQ(DeleteForms(), 0);
+  EXPECT_EQ(introForm, kNoForm);
+  EXPECT_EQ(finalForm, kNoForm);
+  ApiDetach();
+  penlib::Uninstall();
+}
+
+}  // namespace

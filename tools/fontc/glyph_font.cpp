@@ -1,0 +1,221 @@
+#include "tools/fontc/glyph_font.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "formats/resource_format.h"
+
+namespace fontc {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+// A number (decimal or 0x hex) or a quoted character such as 'A'.
+bool ParseCode(const std::string& token, int* value) {
+  if (token.size() == 3 && token[0] == '\'' && token[2] == '\'') {
+    *value = static_cast<unsigned char>(token[1]);
+    return true;
+  }
+  if (token.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(token.c_str(), &end, 0);
+  if (*end != '\0') return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* error) {
+  font = GlyphFont{};
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
+    return false;
+  };
+  std::vector<std::vector<uint8_t>> byCode(257);
+  std::vector<bool> seen(257, false);
+  int current = -1;  // code of the glyph being drawn; 256 = the glyph behind the last
+  int rows = 0;
+  bool haveCell = false;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = Trim(raw);
+    bool inGlyph = current >= 0 && rows < font.height;
+    // Inside a glyph a line of '#' and '.' is a pixel row; elsewhere '#' starts a comment.
+    if (inGlyph && !line.empty() && line.find_first_not_of("#.") == std::string::npos) {
+      if (line.size() != static_cast<size_t>(font.width)) {
+        return fail("a glyph row has " + std::to_string(line.size()) + " pixels, not " +
+                    std::to_string(font.width));
+      }
+      for (int x = 0; x < font.width; ++x) {
+        byCode[current][static_cast<size_t>(rows) * font.width + x] = line[x] == '#' ? 1 : 0;
+      }
+      ++rows;
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    if (current >= 0 && rows < font.height) return fail("the glyph before has too few rows");
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "notice") {
+      size_t q1 = line.find('"'), q2 = line.rfind('"');
+      if (q1 == std::string::npos || q2 == q1) return fail("notice wants a quoted text");
+      font.notice = line.substr(q1 + 1, q2 - q1 - 1);
+      if (font.notice.size() >= rscfmt::kFontNoticeSize) return fail("notice too long");
+      continue;
+    }
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    auto number = [&](size_t i, int* v) { return i < args.size() && ParseCode(args[i], v); };
+    int a = 0, b = 0;
+    if (key == "cell") {
+      if (!number(0, &a) || !number(1, &b) || a < 1 || a > 32 || b < 1 || b > 64) {
+        return fail("cell wants a width (1..32) and a height (1..64)");
+      }
+      font.width = a;
+      font.height = b;
+      haveCell = true;
+    } else if (key == "char") {
+      if (!haveCell) return fail("cell must come before the first glyph");
+      if (!args.empty() && args[0] == "after-last") {
+        current = 256;
+      } else if (number(0, &a) && a >= 0 && a <= 255) {
+        current = a;
+      } else {
+        return fail("char wants a code, a quoted character or after-last");
+      }
+      if (seen[current]) return fail("this glyph is drawn twice");
+      seen[current] = true;
+      byCode[current].assign(static_cast<size_t>(font.width) * font.height, 0);
+      rows = 0;
+    } else {
+      int* target = nullptr;
+      if (key == "points") target = &font.points;
+      if (key == "ascent") target = &font.ascent;
+      if (key == "internal-leading") target = &font.internalLeading;
+      if (key == "external-leading") target = &font.externalLeading;
+      if (key == "weight") target = &font.weight;
+      if (key == "charset") target = &font.charSet;
+      if (key == "pitch-family") target = &font.pitchFamily;
+      if (target) {
+        if (!number(0, target)) return fail(key + " wants a number");
+      } else if (key == "resolution") {
+        if (!number(0, &font.vertRes) || !number(1, &font.horizRes)) {
+          return fail("resolution wants vertical and horizontal dots per inch");
+        }
+      } else if (key == "first" || key == "last" || key == "default" || key == "break") {
+        if (!number(0, &a) || a < 0 || a > 255) return fail(key + " wants a character code");
+        uint8_t c = static_cast<uint8_t>(a);
+        if (key == "first") font.first = c;
+        if (key == "last") font.last = c;
+        if (key == "default") font.defaultChar = c;
+        if (key == "break") font.breakChar = c;
+      } else {
+        return fail("unknown keyword '" + key + "'");
+      }
+    }
+  }
+  if (current >= 0 && rows < font.height) return fail("the last glyph has too few rows");
+  if (!haveCell) return fail("no cell size");
+  if (font.first > font.last) return fail("first is above last");
+  if (font.defaultChar < font.first || font.defaultChar > font.last) {
+    return fail("the default character lies outside first..last");
+  }
+  if (font.breakChar < font.first || font.breakChar > font.last) {
+    return fail("the break character lies outside first..last");
+  }
+  for (int c = font.first; c <= font.last; ++c) {
+    if (!seen[c]) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "character 0x%02X has no glyph", c);
+      return fail(buf);
+    }
+    font.glyphs.push_back(byCode[c]);
+  }
+  if (!seen[256]) byCode[256].assign(static_cast<size_t>(font.width) * font.height, 0);
+  font.glyphs.push_back(byCode[256]);
+  return true;
+}
+
+std::vector<uint8_t> CompileFont(const GlyphFont& font) {
+  using namespace rscfmt;
+  const size_t entries = static_cast<size_t>(font.last - font.first) + 2;
+  const int columns = (font.width + 7) / 8;
+  const size_t glyphBytes = static_cast<size_t>(columns) * font.height;
+  const size_t bitsOffset = kFontCharTableOffset + entries * kFontCharEntrySize;
+  const size_t total = bitsOffset + entries * glyphBytes;
+  std::vector<uint8_t> out(total, 0);
+  uint8_t* p = out.data();
+  PutU16(p + kFontVersionOffset, kFontVersion);
+  PutU32(p + kFontSizeOffset, static_cast<uint32_t>(total));
+  for (size_t i = 0; i < font.notice.size(); ++i) {
+    p[kFontNoticeOffset + i] = static_cast<uint8_t>(font.notice[i]);
+  }
+  PutU16(p + kFontTypeOffset, 0);
+  PutU16(p + kFontPointsOffset, static_cast<uint16_t>(font.points));
+  PutU16(p + kFontVertResOffset, static_cast<uint16_t>(font.vertRes));
+  PutU16(p + kFontHorizResOffset, static_cast<uint16_t>(font.horizRes));
+  PutU16(p + kFontAscentOffset, static_cast<uint16_t>(font.ascent));
+  PutU16(p + kFontInternalLeadingOffset, static_cast<uint16_t>(font.internalLeading));
+  PutU16(p + kFontExternalLeadingOffset, static_cast<uint16_t>(font.externalLeading));
+  PutU16(p + kFontWeightOffset, static_cast<uint16_t>(font.weight));
+  p[kFontCharSetOffset] = static_cast<uint8_t>(font.charSet);
+  PutU16(p + kFontPixelWidthOffset, static_cast<uint16_t>(font.width));
+  PutU16(p + kFontPixelHeightOffset, static_cast<uint16_t>(font.height));
+  p[kFontPitchFamilyOffset] = static_cast<uint8_t>(font.pitchFamily);
+  PutU16(p + kFontAvgWidthOffset, static_cast<uint16_t>(font.width));
+  PutU16(p + kFontMaxWidthOffset, static_cast<uint16_t>(font.width));
+  p[kFontFirstCharOffset] = font.first;
+  p[kFontLastCharOffset] = font.last;
+  p[kFontDefaultCharOffset] = static_cast<uint8_t>(font.defaultChar - font.first);
+  p[kFontBreakCharOffset] = static_cast<uint8_t>(font.breakChar - font.first);
+  // Bytes of one pixel row across every glyph, rounded up to an even count.
+  size_t widthBytes = entries * columns;
+  widthBytes += widthBytes & 1;
+  PutU16(p + kFontWidthBytesOffset, static_cast<uint16_t>(widthBytes));
+  PutU32(p + kFontBitsOffsetOffset, static_cast<uint32_t>(bitsOffset));
+  for (size_t k = 0; k < entries; ++k) {
+    uint8_t* e = p + kFontCharTableOffset + k * kFontCharEntrySize;
+    size_t offset = bitsOffset + k * glyphBytes;
+    PutU16(e, static_cast<uint16_t>(font.width));
+    PutU16(e + 2, static_cast<uint16_t>(offset));
+    const std::vector<uint8_t>& g = font.glyphs[k];
+    for (int col = 0; col < columns; ++col) {
+      for (int y = 0; y < font.height; ++y) {
+        uint8_t byte = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          int x = col * 8 + bit;
+          if (x < font.width && g[static_cast<size_t>(y) * font.width + x]) {
+            byte |= static_cast<uint8_t>(0x80 >> bit);
+          }
+        }
+        p[offset + static_cast<size_t>(col) * font.height + y] = byte;
+      }
+    }
+  }
+  return out;
+}
+
+std::string AsInitializer(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  char buf[8];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "0x%02X,", bytes[i]);
+    out += buf;
+    out += (i % 16 == 15) ? '\n' : ' ';
+  }
+  out += '\n';
+  return out;
+}
+
+}  // namespace fontc

@@ -1,0 +1,135 @@
+// cafe-orsa-rscdump: lists the directory of a resource container (in an executable or a
+// container file of its own) and, with --png DIR, writes every picture as a PNG file.
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "formats/resource_format.h"
+#include "penlib/core/abi.h"
+#include "penlib/rsc/bitmap.h"
+#include "penlib/rsc/resources.h"
+
+namespace {
+
+const char* TypeName(uint16_t type) {
+  switch (type) {
+    case rscfmt::kRscTypeFont:
+      return "font";
+    case rscfmt::kRscTypeBitmap:
+      return "bitmap";
+    case rscfmt::kRscTypeForm:
+      return "form";
+    default:
+      return "?";
+  }
+}
+
+bool WritePng(const std::string& path, const penlib::Bitmap& b) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(b.width);
+  image.height = static_cast<png_uint_32>(b.height);
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> grey(b.pixels.size());
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = b.pixels[i] ? 0 : 255;
+  return png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string file, pngDir;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--png" && i + 1 < argc) {
+      pngDir = argv[++i];
+    } else if (file.empty() && !a.empty() && a[0] != '-') {
+      file = a;
+    } else {
+      file.clear();
+      break;
+    }
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "usage: cafe-orsa-rscdump FILE [--png DIR]\n");
+    return 2;
+  }
+  // The directory itself, read straight from the file.
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    std::fprintf(stderr, "cafe-orsa-rscdump: cannot open '%s'\n", file.c_str());
+    return 1;
+  }
+  std::fseek(f, 0, SEEK_END);
+  long fileSize = std::ftell(f);
+  rscfmt::ReadAt read = [f, fileSize](uint64_t offset, uint8_t* out, size_t n) {
+    if (offset > static_cast<uint64_t>(fileSize) || n > fileSize - offset) return false;
+    std::fseek(f, static_cast<long>(offset), SEEK_SET);
+    return std::fread(out, 1, n, f) == n;
+  };
+  uint64_t start = 0;
+  uint8_t header[rscfmt::kFileHeaderSize];
+  if (!rscfmt::FindContainerStart(read, &start) || !read(start, header, rscfmt::kFileHeaderSize)) {
+    std::fprintf(stderr, "cafe-orsa-rscdump: '%s' carries no resource container\n", file.c_str());
+    std::fclose(f);
+    return 1;
+  }
+  size_t count = rscfmt::GetU16(header + rscfmt::kHeaderDirCountOffset);
+  std::vector<uint8_t> dir(count * rscfmt::kDirEntrySize);
+  bool dirOk = read(start + rscfmt::kFileHeaderSize, dir.data(), dir.size());
+  std::fclose(f);
+  if (!dirOk) {
+    std::fprintf(stderr, "cafe-orsa-rscdump: the directory runs past the end of the file\n");
+    return 1;
+  }
+  std::printf("container at file offset %llu (0x%llX), %zu resources, file %ld bytes\n",
+              static_cast<unsigned long long>(start), static_cast<unsigned long long>(start), count,
+              fileSize);
+  std::printf("entry  id      type        size  attr    file offset\n");
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = dir.data() + i * rscfmt::kDirEntrySize;
+    uint16_t type = rscfmt::GetU16(e + rscfmt::kEntryTypeOffset);
+    std::printf("%5zu  0x%04X  %u %-7s %6u  0x%04X  0x%05X\n", i,
+                rscfmt::GetU16(e + rscfmt::kEntryIdOffset), type, TypeName(type),
+                rscfmt::GetU16(e + rscfmt::kEntrySizeOffset),
+                rscfmt::GetU16(e + rscfmt::kEntryAttributesOffset),
+                rscfmt::GetU32(e + rscfmt::kEntryFileOffsetOffset));
+  }
+  if (pngDir.empty()) return 0;
+
+  // The pictures, read and decoded as the library reads them.
+  uint16_t status = 0;
+  uint16_t ref = penlib::rsc::OpenResourceFile(file.c_str(), &status);
+  if (status != 0) {
+    std::fprintf(stderr, "cafe-orsa-rscdump: the library refuses the file (status 0x%X)\n", status);
+    return 1;
+  }
+  int result = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = dir.data() + i * rscfmt::kDirEntrySize;
+    if (rscfmt::GetU16(e + rscfmt::kEntryTypeOffset) != rscfmt::kRscTypeBitmap) continue;
+    uint16_t id = rscfmt::GetU16(e + rscfmt::kEntryIdOffset);
+    uint16_t type = 0;
+    size_t size = 0;
+    const uint8_t* data = penlib::rsc::GetResource(id, &type, &status, &size);
+    penlib::Bitmap bitmap;
+    std::string error;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%04X.png", id);
+    if (!data || !penlib::DecodeBitmap(data, size, bitmap, &error)) {
+      std::fprintf(stderr, "cafe-orsa-rscdump: bitmap 0x%04X: %s\n", id,
+                   error.empty() ? "cannot be read" : error.c_str());
+      result = 1;
+    } else if (!WritePng(pngDir + name, bitmap)) {
+      std::fprintf(stderr, "cafe-orsa-rscdump: cannot write %s%s\n", pngDir.c_str(), name);
+      result = 1;
+    } else {
+      std::printf("wrote %s%s (%d x %d)\n", pngDir.c_str(), name, bitmap.width, bitmap.height);
+    }
+  }
+  penlib::rsc::CloseResourceFile(ref, &status);
+  penlib::rsc::CloseAll();
+  return result;
+}

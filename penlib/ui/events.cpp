@@ -1,0 +1,137 @@
+// Evt: the event queue and the pen and key input.
+//
+// EvtGetEvent hands out queued events first (the library's own: controls selected, forms
+// deactivated, and input that arrived while the pen was being tracked), then waits for the
+// backend's next input. The queue is bounded: when it is full, pen moves go first, then pen-downs
+// and keys; pen-ups and the library's own events are always kept.
+#include <algorithm>
+
+#include "penlib/core/ops.h"
+#include "penlib/ui/runtime.h"
+
+namespace penlib {
+
+EventRecord MakeEvent(uint16_t type) {
+  EventRecord ev{};
+  ev.eType = type;
+  Runtime& rt = Rt();
+  if (rt.backend) ev.time = rt.backend->NowMs() - rt.openedAt;
+  return ev;
+}
+
+namespace {
+
+bool Droppable(const EventRecord& ev, int pass) {
+  if (pass == 0) return ev.eType == kPenMoveEvent;
+  return ev.eType == kNilEvent || ev.eType == kPenDownEvent || ev.eType == kKeyDownEvent ||
+         ev.eType == kPenMoveEvent;
+}
+
+// Turns one backend input into an event in screen coordinates.
+EventRecord FromInput(const InputEvent& in) {
+  Runtime& rt = Rt();
+  EventRecord ev = MakeEvent(kNilEvent);
+  switch (in.type) {
+    case InputEvent::Type::kPenDown:
+    case InputEvent::Type::kPenMove:
+    case InputEvent::Type::kPenUp: {
+      ev.eType = in.type == InputEvent::Type::kPenDown   ? kPenDownEvent
+                 : in.type == InputEvent::Type::kPenMove ? kPenMoveEvent
+                                                         : kPenUpEvent;
+      int px = std::clamp(in.x, 0, kPanelPixelsWide - 1);
+      int py = std::clamp(in.y, 0, kPanelPixelsHigh - 1);
+      Point s = PanelToScreen(rt.penOrientation, {px, py});
+      ev.penX = static_cast<int16_t>(s.x);
+      ev.penY = static_cast<int16_t>(s.y);
+      break;
+    }
+    case InputEvent::Type::kKey:
+      ev.eType = kKeyDownEvent;
+      ev.key = static_cast<uint16_t>(in.key);
+      break;
+    default:
+      break;
+  }
+  return ev;
+}
+
+// Waits for the backend's next input; false when there is none to wait for.
+bool WaitForInput(EventRecord& ev) {
+  Runtime& rt = Rt();
+  if (!rt.backend) return false;
+  PresentIfChanged();
+  InputEvent in;
+  if (!rt.backend->WaitInput(in, -1)) return false;
+  ev = FromInput(in);
+  return true;
+}
+
+machine::FarResult EvtGetEvent(const Call& call) {
+  auto* out = call.As<EventRecord>(0);
+  auto* status = call.As<uint16_t>(1);
+  Runtime& rt = Rt();
+  EventRecord ev = MakeEvent(kNilEvent);
+  if (!rt.queue.empty()) {
+    ev = rt.queue.front();
+    rt.queue.pop_front();
+  } else {
+    WaitForInput(ev);
+  }
+  if (out) *out = ev;
+  SetStatus(status, out ? kOk : kErrBadArgument);
+  return NoResult();
+}
+
+}  // namespace
+
+void PostEvent(const EventRecord& event) {
+  auto& q = Rt().queue;
+  if (q.size() >= kEventQueueCapacity) {
+    bool made = false;
+    for (int pass = 0; pass < 2 && !made; ++pass) {
+      auto it = std::find_if(q.begin(), q.end(),
+                             [pass](const EventRecord& e) { return Droppable(e, pass); });
+      if (it != q.end()) {
+        q.erase(it);
+        made = true;
+      }
+    }
+    if (!made && Droppable(event, 1)) return;
+  }
+  q.push_back(event);
+}
+
+void PresentIfChanged() {
+  Runtime& rt = Rt();
+  if (rt.backend && rt.dirty) {
+    rt.backend->Present(rt.panel.data());
+    rt.dirty = false;
+  }
+}
+
+bool NextTrackingEvent(EventRecord& event) {
+  auto& q = Rt().queue;
+  auto it = std::find_if(q.begin(), q.end(), [](const EventRecord& e) {
+    return e.eType == kPenMoveEvent || e.eType == kPenUpEvent;
+  });
+  if (it != q.end()) {
+    event = *it;
+    q.erase(it);
+    return true;
+  }
+  EventRecord ev;
+  while (WaitForInput(ev)) {
+    if (ev.eType == kPenMoveEvent || ev.eType == kPenUpEvent) {
+      event = ev;
+      return true;
+    }
+    PostEvent(ev);
+  }
+  return false;
+}
+
+void RegisterEventOps() {
+  RegisterOp(0x0A, EvtGetEvent);
+}
+
+}  // namespace penlib

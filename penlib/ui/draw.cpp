@@ -54,6 +54,29 @@ long PanelIndex(const Canvas& c, int x, int y) {
 
 }  // namespace
 
+bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step) {
+  int sy = c.originY + y;
+  if (sy < c.clipTop || sy >= c.clipBottom) return false;
+  x0 = std::max(x0, c.clipLeft - c.originX);
+  x1 = std::min(x1, c.clipRight - c.originX);
+  if (x0 >= x1) return false;
+  // The clip lies within the screen, so every point of the span maps onto the panel; one step
+  // along the screen row is a fixed step in the panel.
+  Point p = ScreenToPanel(Rt().displayOrientation, {c.originX + x0, sy});
+  index = static_cast<long>(p.y) * kPanelPixelsWide + p.x;
+  switch (Rt().displayOrientation) {
+    case kOrientationPortrait:
+      step = -kPanelPixelsWide;
+      break;
+    case kOrientationTurned:
+      step = -1;
+      break;
+    default:
+      step = 1;
+  }
+  return true;
+}
+
 void SetPixel(const Canvas& c, int x, int y, bool black) {
   long i = PanelIndex(c, x, y);
   if (i < 0) return;
@@ -78,13 +101,34 @@ void InvertPixel(const Canvas& c, int x, int y) {
 }
 
 void FillRect(const Canvas& c, int left, int top, int width, int height, bool black) {
-  int x0 = std::max(left, c.clipLeft - c.originX);
-  int y0 = std::max(top, c.clipTop - c.originY);
-  int x1 = std::min(left + width, c.clipRight - c.originX);
-  int y1 = std::min(top + height, c.clipBottom - c.originY);
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) SetPixel(c, x, y, black);
+  Runtime& rt = Rt();
+  uint8_t v = black ? 1 : 0;
+  for (int y = top; y < top + height; ++y) {
+    int x0 = left, x1 = left + width;
+    long index = 0, step = 0;
+    if (!RowSpan(c, y, x0, x1, index, step)) continue;
+    for (int x = x0; x < x1; ++x, index += step) rt.panel[static_cast<size_t>(index)] = v;
+    rt.dirty = true;
   }
+}
+
+void ReadRow(const Canvas& c, int x, int y, int n, uint8_t* out) {
+  std::fill(out, out + n, 0);
+  int x0 = x, x1 = x + n;
+  long index = 0, step = 0;
+  if (!RowSpan(c, y, x0, x1, index, step)) return;
+  const uint8_t* panel = Rt().panel.data();
+  for (int i = x0; i < x1; ++i, index += step) out[i - x] = panel[index];
+}
+
+void WriteRow(const Canvas& c, int x, int y, int n, const uint8_t* in) {
+  int x0 = x, x1 = x + n;
+  long index = 0, step = 0;
+  if (!RowSpan(c, y, x0, x1, index, step)) return;
+  Runtime& rt = Rt();
+  uint8_t* panel = rt.panel.data();
+  for (int i = x0; i < x1; ++i, index += step) panel[index] = in[i - x] ? 1 : 0;
+  rt.dirty = true;
 }
 
 void InvertRect(const Canvas& c, int left, int top, int width, int height) {
@@ -128,13 +172,10 @@ void DrawLine(const Canvas& c, int x0, int y0, int x1, int y1) {
 }
 
 void DrawBitmap(const Canvas& c, const Bitmap& bitmap, int left, int top) {
-  int x0 = std::max(0, c.clipLeft - c.originX - left);
-  int y0 = std::max(0, c.clipTop - c.originY - top);
-  int x1 = std::min(bitmap.width, c.clipRight - c.originX - left);
-  int y1 = std::min(bitmap.height, c.clipBottom - c.originY - top);
   if (bitmap.pixels.size() < static_cast<size_t>(bitmap.width) * bitmap.height) return;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) SetPixel(c, left + x, top + y, bitmap.Black(x, y));
+  for (int y = 0; y < bitmap.height; ++y) {
+    WriteRow(c, left, top + y, bitmap.width,
+             bitmap.pixels.data() + static_cast<size_t>(y) * bitmap.width);
   }
 }
 

@@ -99,6 +99,12 @@ void InvertRect(const Canvas& c, int left, int top, int width, int height);
 void FrameRect(const Canvas& c, int left, int top, int width, int height, int thickness);
 void HLine(const Canvas& c, int x, int y, int length);
 void DrawLine(const Canvas& c, int x0, int y0, int x1, int y1);
+// A run of n pixels of a row, read (clipped pixels read white) or written.
+void ReadRow(const Canvas& c, int x, int y, int n, uint8_t* out);
+void WriteRow(const Canvas& c, int x, int y, int n, const uint8_t* in);
+// Clips the span [x0, x1) of row y; gives the panel index of its first pixel and the index step
+// from one pixel to the next. False when nothing of it is visible.
+bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step);
 void DrawBitmap(const Canvas& c, const Bitmap& bitmap, int left, int top);
 // Draws characters cell by cell, each cell painted whole; returns the x after the last cell.
 int DrawText(const Canvas& c, const FontFace& face, const char* text, size_t length, int x, int y);

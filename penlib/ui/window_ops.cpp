@@ -123,9 +123,8 @@ machine::FarResult WinSaveBits(const Call& call) {
   bits.pixels.resize(pixels);
   Canvas c = DrawCanvas();
   for (int y = 0; y < bits.height; ++y) {
-    for (int x = 0; x < bits.width; ++x) {
-      bits.pixels[static_cast<size_t>(y) * bits.width + x] = GetPixel(c, r->left + x, r->top + y);
-    }
+    ReadRow(c, r->left, r->top + y, bits.width,
+            bits.pixels.data() + static_cast<size_t>(y) * bits.width);
   }
   while (rt.nextSaved == 0 || rt.saved.count(rt.nextSaved)) ++rt.nextSaved;
   uint16_t handle = rt.nextSaved++;
@@ -148,9 +147,8 @@ machine::FarResult WinRestoreBits(const Call& call) {
   const SavedBits& bits = it->second;
   Canvas c = DrawCanvas();
   for (int y = 0; y < bits.height; ++y) {
-    for (int x = 0; x < bits.width; ++x) {
-      SetPixel(c, left + x, top + y, bits.pixels[static_cast<size_t>(y) * bits.width + x] != 0);
-    }
+    WriteRow(c, left, top + y, bits.width,
+             bits.pixels.data() + static_cast<size_t>(y) * bits.width);
   }
   rt.savedPixels -= bits.pixels.size();
   rt.saved.erase(it);

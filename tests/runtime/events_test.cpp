@@ -118,11 +118,11 @@ TEST_F(EventsTest, PopUpDeactivationGivesType6WithItsHandle) {
   Show(calc);
   EventRecord ev = NextEvent();
   EXPECT_EQ(ev.eType, penlib::kFormDeactivatedEvent);
-  EXPECT_EQ(ev.word17, page);
+  EXPECT_EQ(uint16_t{ev.word17}, page);
   Op(kFrmSetActiveForm, {WordArg(page)});
   ev = NextEvent();
   EXPECT_EQ(ev.eType, penlib::kFormDeactivatedEvent);
-  EXPECT_EQ(ev.word17, calc);
+  EXPECT_EQ(uint16_t{ev.word17}, calc);
   // Making the active form active again loses nothing.
   Op(kFrmSetActiveForm, {WordArg(page)});
   EXPECT_EQ(NextEvent().eType, penlib::kNilEvent);
@@ -166,7 +166,7 @@ TEST_F(EventsTest, PenPointsFollowThePenOrientation) {
     if (o == 2) {
       backend.Up(p.x, p.y);
       EXPECT_EQ(Handle(ev), 1);
-      EXPECT_EQ(NextEvent().word17, 1002);
+      EXPECT_EQ(uint16_t{NextEvent().word17}, 1002);
     } else {
       backend.inputs.clear();
     }

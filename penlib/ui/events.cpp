@@ -5,6 +5,8 @@
 // backend's next input. The queue is bounded: when it is full, pen moves go first, then pen-downs
 // and keys; pen-ups and the library's own events are always kept.
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "penlib/core/ops.h"
 #include "penlib/ui/runtime.h"
@@ -66,6 +68,64 @@ bool WaitForInput(EventRecord& ev) {
   return true;
 }
 
+// The pen's trail while inking is on: a stroke that reaches the program (one that no control
+// or field took) is drawn as it goes, and taken away again when the pen goes up.
+struct Trail {
+  bool down = false;
+  Point last;
+  std::vector<std::pair<size_t, uint8_t>> covered;  // panel pixels drawn over, with their value
+};
+
+Trail& CurrentTrail() {
+  static Trail trail;
+  return trail;
+}
+
+void InkSegment(Point from, Point to) {
+  Runtime& rt = Rt();
+  Trail& t = CurrentTrail();
+  int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+  int steps = std::max(dx, dy);
+  for (int i = 0; i <= steps; ++i) {
+    int x = steps ? from.x + (to.x - from.x) * i / steps : from.x;
+    int y = steps ? from.y + (to.y - from.y) * i / steps : from.y;
+    if (x < 0 || y < 0 || x >= ScreenWidth(rt.displayOrientation) ||
+        y >= ScreenHeight(rt.displayOrientation))
+      continue;
+    Point p = ScreenToPanel(rt.displayOrientation, {x, y});
+    size_t index = static_cast<size_t>(p.y) * kPanelPixelsWide + p.x;
+    if (rt.panel[index]) continue;
+    t.covered.emplace_back(index, rt.panel[index]);
+    rt.panel[index] = 1;
+    rt.dirty = true;
+  }
+}
+
+void FollowTrail(const EventRecord& ev) {
+  Runtime& rt = Rt();
+  Trail& t = CurrentTrail();
+  Point p{ev.penX, ev.penY};
+  switch (ev.eType) {
+    case kPenDownEvent:
+      t.down = true;
+      t.last = p;
+      break;
+    case kPenMoveEvent:
+      if (t.down && rt.inking) InkSegment(t.last, p);
+      t.last = p;
+      break;
+    case kPenUpEvent:
+      for (auto it = t.covered.rbegin(); it != t.covered.rend(); ++it) {
+        rt.panel[it->first] = it->second;
+        rt.dirty = true;
+      }
+      t = Trail{};
+      break;
+    default:
+      break;
+  }
+}
+
 machine::FarResult EvtGetEvent(const Call& call) {
   auto* out = call.As<EventRecord>(0);
   auto* status = call.As<uint16_t>(1);
@@ -74,8 +134,8 @@ machine::FarResult EvtGetEvent(const Call& call) {
   if (!rt.queue.empty()) {
     ev = rt.queue.front();
     rt.queue.pop_front();
-  } else {
-    WaitForInput(ev);
+  } else if (WaitForInput(ev)) {
+    FollowTrail(ev);
   }
   if (out) *out = ev;
   SetStatus(status, out ? kOk : kErrBadArgument);
@@ -122,12 +182,17 @@ bool NextTrackingEvent(EventRecord& event) {
   EventRecord ev;
   while (WaitForInput(ev)) {
     if (ev.eType == kPenMoveEvent || ev.eType == kPenUpEvent) {
+      if (ev.eType == kPenUpEvent) FollowTrail(ev);
       event = ev;
       return true;
     }
     PostEvent(ev);
   }
   return false;
+}
+
+void ForgetPenTrail() {
+  CurrentTrail() = Trail{};
 }
 
 void RegisterEventOps() {

@@ -92,11 +92,11 @@ bool FieldHandleKey(const Canvas& canvas, Form& form, int key) {
 
 void HandwritingStrokeBegin(const Canvas& c, Form& form, size_t field, Point p) {
   last = p;
-  if (Rt().inking) SetPixel(FieldCanvas(c, form.fields[field]), p.x, p.y, true);
+  SetPixel(FieldCanvas(c, form.fields[field]), p.x, p.y, true);
 }
 
 void HandwritingStrokePoint(const Canvas& c, Form& form, size_t field, Point p) {
-  if (Rt().inking) DrawLine(FieldCanvas(c, form.fields[field]), last.x, last.y, p.x, p.y);
+  DrawLine(FieldCanvas(c, form.fields[field]), last.x, last.y, p.x, p.y);
   last = p;
 }
 

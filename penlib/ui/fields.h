@@ -32,8 +32,9 @@ int FieldAt(const Form& form, int x, int y);
 // --- Hand-writing hooks -----------------------------------------------------------------------
 // Called while the pen writes inside a hand-writing field: one Begin at the pen-down, a Point
 // for every move and the pen-up, one End after the pen-up. Points are in form coordinates and
-// may lie outside the field. Today the strokes are inked into the field (when inking is on) and
-// not kept; recognition will collect them here and set the field's text.
+// may lie outside the field. Today the strokes are inked into the field (whatever the inking
+// switch, which governs the pen's trail elsewhere) and not kept; recognition will collect them
+// here and set the field's text.
 void HandwritingStrokeBegin(const Canvas& c, Form& form, size_t field, Point p);
 void HandwritingStrokePoint(const Canvas& c, Form& form, size_t field, Point p);
 void HandwritingStrokeEnd(const Canvas& c, Form& form, size_t field);

@@ -113,6 +113,8 @@ int DrawText(const Canvas& c, const FontFace& face, const char* text, size_t len
 // Queues a library event (control selected, form deactivated) or an input event.
 void PostEvent(const EventRecord& event);
 EventRecord MakeEvent(uint16_t type);
+// Drops the pen's trail without drawing (the library closes).
+void ForgetPenTrail();
 // Shows the panel to the backend when it changed (before any wait for input).
 void PresentIfChanged();
 // For pen tracking: the next pen move or pen-up, from the queue or the backend; any other input

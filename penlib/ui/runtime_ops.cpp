@@ -51,6 +51,7 @@ void RuntimeClose() {
     if (!w->form) RemoveWindow(w->handle);
   }
   Rt() = Runtime{};
+  ForgetPenTrail();
   open = false;
 }
 

@@ -203,6 +203,23 @@ TEST_F(EventsTest, WritingInAFieldInksItAndSelectsNothing) {
   EXPECT_NE(after, before);
 }
 
+TEST_F(EventsTest, InkingLeavesATrailThatGoesWithThePenUp) {
+  std::vector<uint8_t> before = Panel();
+  for (uint8_t inking : {1, 0}) {
+    Op(0x0F, {WordArg(inking)});
+    EXPECT_EQ(OpWord(0x10, {}), inking);
+    backend.Down(500, 100);
+    backend.Move(520, 110);
+    backend.Up(520, 110);
+    EventRecord down = NextEvent();
+    EXPECT_EQ(Handle(down), 0);
+    NextEvent();
+    EXPECT_EQ(Panel()[105 * 640 + 510], inking);
+    NextEvent();
+    EXPECT_EQ(Panel(), before);
+  }
+}
+
 TEST_F(EventsTest, TheQueueNeverLosesAPenUpOrTheLibrarysOwnEvents) {
   auto make = [](uint16_t type, uint16_t word) {
     EventRecord e = penlib::MakeEvent(type);

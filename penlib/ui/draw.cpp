@@ -24,14 +24,19 @@ Canvas ScreenCanvas() {
   return c;
 }
 
+const Rect& BoundsOf(const Window& window) {
+  return window.form ? window.form->bounds : window.bounds;
+}
+
 Canvas WindowCanvas(const Window& window) {
   Canvas c = ScreenCanvas();
-  c.originX = window.bounds.left;
-  c.originY = window.bounds.top;
-  c.clipLeft = std::max(c.clipLeft, static_cast<int>(window.bounds.left));
-  c.clipTop = std::max(c.clipTop, static_cast<int>(window.bounds.top));
-  c.clipRight = std::min(c.clipRight, window.bounds.left + window.bounds.width);
-  c.clipBottom = std::min(c.clipBottom, window.bounds.top + window.bounds.height);
+  const Rect& b = BoundsOf(window);
+  c.originX = b.left;
+  c.originY = b.top;
+  c.clipLeft = std::max(c.clipLeft, static_cast<int>(b.left));
+  c.clipTop = std::max(c.clipTop, static_cast<int>(b.top));
+  c.clipRight = std::min(c.clipRight, b.left + b.width);
+  c.clipBottom = std::min(c.clipBottom, b.top + b.height);
   return c;
 }
 

@@ -124,7 +124,8 @@ machine::FarResult FrmDrawForm(const Call& call) {
 machine::FarResult FrmEraseForm(const Call& call) {
   Window* w = FindWindow(call.Word(0));
   if (!w || !w->form) return NoResult();
-  FillRect(ScreenCanvas(), w->bounds.left, w->bounds.top, w->bounds.width, w->bounds.height, false);
+  FillRect(ScreenCanvas(), BoundsOf(*w).left, BoundsOf(*w).top, BoundsOf(*w).width,
+           BoundsOf(*w).height, false);
   return NoResult();
 }
 
@@ -148,7 +149,8 @@ void TrackFormControl(Window& window, size_t index, Point down) {
   Form& form = *window.form;
   Canvas c = WindowCanvas(window);
   auto inside = [&](Point p) {
-    return Inside(form.controls[index].bounds, p.x - window.bounds.left, p.y - window.bounds.top);
+    return Inside(form.controls[index].bounds, p.x - BoundsOf(window).left,
+                  p.y - BoundsOf(window).top);
   };
   bool selected = TrackPen(down, inside, [&](bool) { Feedback(c, form.controls[index]); });
   if (!selected) return;
@@ -166,7 +168,7 @@ void TrackFormControl(Window& window, size_t index, Point down) {
 int ControlAt(const Window& window, Point p) {
   const Form& form = *window.form;
   for (size_t i = 0; i < form.controls.size(); ++i) {
-    if (Inside(form.controls[i].bounds, p.x - window.bounds.left, p.y - window.bounds.top)) {
+    if (Inside(form.controls[i].bounds, p.x - BoundsOf(window).left, p.y - BoundsOf(window).top)) {
       return static_cast<int>(i);
     }
   }
@@ -177,7 +179,9 @@ int ControlAt(const Window& window, Point p) {
 void Write(Window& window, size_t index, Point down) {
   Form& form = *window.form;
   Canvas c = WindowCanvas(window);
-  auto local = [&](Point p) { return Point{p.x - window.bounds.left, p.y - window.bounds.top}; };
+  auto local = [&](Point p) {
+    return Point{p.x - BoundsOf(window).left, p.y - BoundsOf(window).top};
+  };
   if (FieldTakesCharacters(form.fields[index]) && form.focusField != static_cast<int>(index)) {
     int old = form.focusField;
     form.focusField = static_cast<int>(index);
@@ -211,7 +215,7 @@ machine::FarResult FrmHandleEvent(const Call& call) {
     TrackFormControl(*active, static_cast<size_t>(i), p);
     return WordResult(1);
   }
-  int fx = p.x - active->bounds.left, fy = p.y - active->bounds.top;
+  int fx = p.x - BoundsOf(*active).left, fy = p.y - BoundsOf(*active).top;
   if (int f = FieldAt(*active->form, fx, fy);
       f >= 0 && FieldTakesHandwriting(active->form->fields[static_cast<size_t>(f)])) {
     Write(*active, static_cast<size_t>(f), p);
@@ -219,7 +223,7 @@ machine::FarResult FrmHandleEvent(const Call& call) {
   }
   // A pop-up lets the pen through to the enabled page beneath it, outside its own bounds.
   Window* page = FindWindow(rt.pageBeneath);
-  if (!FormCoversScreen(*active->form) && !Inside(active->bounds, p.x, p.y) && page &&
+  if (!FormCoversScreen(*active->form) && !Inside(BoundsOf(*active), p.x, p.y) && page &&
       page != active && page->form && page->enabled) {
     if (int i = ControlAt(*page, p); i >= 0) {
       TrackFormControl(*page, static_cast<size_t>(i), p);
@@ -299,7 +303,7 @@ machine::FarResult CtlHandleEvent(const Call& call) {
   Canvas c = WindowCanvas(*owner);
   FormControl shape = AsFormControl(*ctl);
   auto inside = [&](Point p) {
-    return Inside(shape.bounds, p.x - owner->bounds.left, p.y - owner->bounds.top);
+    return Inside(shape.bounds, p.x - BoundsOf(*owner).left, p.y - BoundsOf(*owner).top);
   };
   Point down{ev->penX, ev->penY};
   if (!inside(down)) return WordResult(0);

@@ -86,6 +86,8 @@ bool RuntimeIsOpen();
 const uint8_t* PanelPixels();
 
 // --- Drawing (screen coordinates through the canvas) -----------------------------------------
+// A window's bounds in screen coordinates; for a form its resolved bounds.
+const Rect& BoundsOf(const Window& window);
 Canvas ScreenCanvas();
 Canvas WindowCanvas(const Window& window);
 // The draw window's canvas (the whole screen when there is none).

@@ -82,7 +82,7 @@ machine::FarResult WinDisableWindow(const Call& call) {
 machine::FarResult WinGetWindowBounds(const Call& call) {
   Window* w = FindWindow(call.Word(0));
   Rect* out = call.As<Rect>(1);
-  if (w && out) *out = w->bounds;
+  if (w && out) *out = BoundsOf(*w);
   return NoResult();
 }
 
@@ -94,7 +94,7 @@ machine::FarResult WinDrawWindowFrame(const Call&) {
   Window* w = FindWindow(Rt().drawWindow);
   if (!w) return NoResult();
   Canvas c = WindowCanvas(*w);
-  FrameRect(c, 0, 0, w->bounds.width, w->bounds.height, kWindowFrameThickness);
+  FrameRect(c, 0, 0, BoundsOf(*w).width, BoundsOf(*w).height, kWindowFrameThickness);
   return NoResult();
 }
 

@@ -65,20 +65,14 @@ bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step) 
   x0 = std::max(x0, c.clipLeft - c.originX);
   x1 = std::min(x1, c.clipRight - c.originX);
   if (x0 >= x1) return false;
-  // The clip lies within the screen, so every point of the span maps onto the panel; one step
-  // along the screen row is a fixed step in the panel.
-  Point p = ScreenToPanel(Rt().displayOrientation, {c.originX + x0, sy});
+  // The clip lies within the screen, so every point of the span maps onto the panel; the
+  // mapping is linear, so one step along the screen row is a fixed step in the panel.
+  uint8_t o = Rt().displayOrientation;
+  int sx = c.originX + x0;
+  Point p = ScreenToPanel(o, {sx, sy});
+  Point q = ScreenToPanel(o, {sx + 1, sy});
   index = static_cast<long>(p.y) * kPanelPixelsWide + p.x;
-  switch (Rt().displayOrientation) {
-    case kOrientationPortrait:
-      step = -kPanelPixelsWide;
-      break;
-    case kOrientationTurned:
-      step = -1;
-      break;
-    default:
-      step = 1;
-  }
+  step = static_cast<long>(q.y - p.y) * kPanelPixelsWide + (q.x - p.x);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "penlib/core/ops.h"
 #include "penlib/core/state.h"
 #include "penlib/penlib.h"
+#include "penlib/ui/font_api.h"
 
 namespace penlib {
 namespace {
@@ -61,6 +62,12 @@ void AppendQuoted(std::string& out, const char* text, size_t length) {
     }
   }
   out += '"';
+}
+
+// A font address by name: the library's own system font, or a font of the program.
+const char* FontName(const void* font) {
+  if (!font) return "null";
+  return font == SystemFontData() ? "system font" : "font";
 }
 
 std::string FormatRect(const Rect* r) {
@@ -157,7 +164,7 @@ std::string FormatCall(const OpInfo& info, const Call& call, const std::string& 
         line += "control";
         break;
       case 'f':
-        line += call.Pointer(i) ? "font" : "null";
+        line += FontName(call.Pointer(i));
         break;
       default:
         line += "?";
@@ -176,7 +183,9 @@ std::string FormatCall(const OpInfo& info, const Call& call, const std::string& 
       line += " -> " + std::to_string(result.ax & 0xFF);
       break;
     case 'p':
-      line += result.pointer ? " -> font" : " -> null";
+      line += std::string(" -> ") + (info.number == 0x92 ? FontName(result.pointer)
+                                     : result.pointer    ? "font"
+                                                         : "null");
       break;
     default:
       break;

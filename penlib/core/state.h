@@ -65,6 +65,7 @@ struct Form {
   std::vector<FormControl> controls;
   std::vector<FormLabel> labels;
   std::vector<FormPicture> pictures;
+  int focusField = -1;  // index of the field holding the keyboard focus, -1 none
 };
 
 // A window, or a form (a form is also a window).

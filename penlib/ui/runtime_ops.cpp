@@ -1,13 +1,58 @@
 // The run-time managers: display, windows, drawing, fonts, forms, events and the pen.
 #include "penlib/core/ops.h"
 #include "penlib/penlib.h"
+#include "penlib/ui/runtime.h"
 
 namespace penlib {
 
-void RegisterRuntimeOps() {}
+void RegisterEventOps();
+void RegisterWindowOps();
+void RegisterFormOps();
 
-void RuntimeOpen(const Config&) {}
+void RegisterRuntimeOps() {
+  RegisterEventOps();
+  RegisterWindowOps();
+  RegisterFormOps();
+}
 
-void RuntimeClose() {}
+namespace {
+bool open = false;
+}
+
+bool RuntimeIsOpen() {
+  return open;
+}
+
+// A fresh blank panel in landscape, the display window over the whole screen as draw and
+// active window, the system font current, inking on, no queued events.
+void RuntimeOpen(const Config& config) {
+  RuntimeClose();
+  Runtime& rt = Rt();
+  rt.backend = config.backend;
+  rt.panel.assign(static_cast<size_t>(kPanelPixelsWide) * kPanelPixelsHigh, 0);
+  rt.dirty = true;
+  ParseFont(SystemFontData(), SystemFontSize(), rt.systemFont, nullptr);
+  rt.fontData = SystemFontData();
+  rt.font = rt.systemFont;
+  rt.fonts[rt.fontData] = rt.systemFont;
+  auto display = std::make_unique<Window>();
+  display->bounds = Rect{0, 0, kPanelPixelsWide, kPanelPixelsHigh};
+  rt.displayWindow = AddWindow(std::move(display));
+  rt.drawWindow = rt.activeWindow = rt.displayWindow;
+  if (rt.backend) rt.openedAt = rt.backend->NowMs();
+  open = true;
+}
+
+// Drops the display window, the run-time windows and buttons and every saved area; forms stay
+// with the resource manager.
+void RuntimeClose() {
+  if (!open) return;
+  for (Window* w : AllWindows()) {
+    if (!w->form) RemoveWindow(w->handle);
+  }
+  Rt() = Runtime{};
+  ForgetPenTrail();
+  open = false;
+}
 
 }  // namespace penlib

@@ -1,0 +1,108 @@
+// Drawing a full-screen form with a 640 x 400 picture, and saving and restoring a 174 x 162
+// area (the calculator's), each beside a plain copy and a plain fill of a whole panel.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "machine/machine.h"
+#include "penlib/core/abi.h"
+#include "penlib/core/state.h"
+#include "penlib/penlib.h"
+
+namespace {
+
+constexpr uint8_t kVector = 0x60;
+constexpr size_t kPanelBytes = 640 * 400;
+
+machine::FarResult Op(uint8_t number, std::initializer_list<machine::FarArg> args) {
+  machine::FarAddress t = machine::GetVector(kVector);
+  std::vector<machine::FarArg> list(args);
+  machine::FarCallFrame frame{number, 2, list.data(), list.size()};
+  return machine::FarCall({t.segment, static_cast<uint16_t>(t.offset + 2)}, frame);
+}
+
+// The library opened without a backend, and a page with a full-screen picture and buttons.
+struct Library {
+  uint16_t page = 0;
+  Library() {
+    machine::ResetMemory();
+    penlib::Install(kVector, penlib::Config{});
+    Op(0x00, {});
+    auto w = std::make_unique<penlib::Window>();
+    w->bounds = penlib::Rect{0, 0, 640, 400};
+    w->form = std::make_unique<penlib::Form>();
+    w->form->bounds = w->bounds;
+    auto bitmap = std::make_shared<penlib::Bitmap>();
+    bitmap->width = 640;
+    bitmap->height = 400;
+    bitmap->pixels.resize(kPanelBytes);
+    for (size_t i = 0; i < kPanelBytes; ++i) bitmap->pixels[i] = (i * 7919 >> 3) & 1;
+    penlib::FormPicture p;
+    p.rect = penlib::Rect{-3, -14, -1, -1};
+    p.bitmap = bitmap;
+    w->form->pictures.push_back(p);
+    for (int i = 0; i < 3; ++i) {
+      penlib::FormControl c;
+      c.id = static_cast<uint16_t>(1000 + i);
+      c.bounds = penlib::Rect{static_cast<int16_t>(77 + 200 * i), 362, 105, 20};
+      c.caption = "TELL ME MORE";
+      c.drawn = 1;
+      w->form->controls.push_back(c);
+    }
+    penlib::FormLabel l;
+    l.rect = penlib::Rect{77, 122, -1, -1};
+    l.text = "This short demonstration highlighted many of the key features\r\nof the tablet";
+    w->form->labels.push_back(l);
+    page = penlib::AddWindow(std::move(w));
+  }
+  ~Library() {
+    Op(0x01, {});
+    penlib::Uninstall();
+  }
+};
+
+void BM_DrawFullScreenForm(benchmark::State& state) {
+  Library lib;
+  for (auto _ : state) {
+    Op(0x29, {machine::WordArg(lib.page), machine::WordArg(1), machine::WordArg(1)});
+  }
+}
+BENCHMARK(BM_DrawFullScreenForm);
+
+void BM_SaveRestoreCalculatorArea(benchmark::State& state) {
+  Library lib;
+  Op(0x29, {machine::WordArg(lib.page), machine::WordArg(1), machine::WordArg(1)});
+  penlib::Rect r{375, 119, 174, 162};
+  uint16_t status = 0;
+  for (auto _ : state) {
+    uint16_t h = Op(0x6A, {machine::PointerArg(&r), machine::PointerArg(&status)}).ax;
+    Op(0x6B, {machine::WordArg(h), machine::WordArg(375), machine::WordArg(119),
+              machine::PointerArg(&status)});
+  }
+}
+BENCHMARK(BM_SaveRestoreCalculatorArea);
+
+void BM_MemcpyPanel(benchmark::State& state) {
+  std::vector<uint8_t> a(kPanelBytes, 1), b(kPanelBytes);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), kPanelBytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyPanel);
+
+void BM_MemsetPanel(benchmark::State& state) {
+  std::vector<uint8_t> a(kPanelBytes);
+  for (auto _ : state) {
+    std::memset(a.data(), static_cast<int>(state.iterations() & 1), kPanelBytes);
+    benchmark::DoNotOptimize(a.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemsetPanel);
+
+}  // namespace
+
+BENCHMARK_MAIN();

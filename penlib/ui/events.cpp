@@ -1,0 +1,202 @@
+// Evt: the event queue and the pen and key input.
+//
+// EvtGetEvent hands out queued events first (the library's own: controls selected, forms
+// deactivated, and input that arrived while the pen was being tracked), then waits for the
+// backend's next input. The queue is bounded: when it is full, pen moves go first, then pen-downs
+// and keys; pen-ups and the library's own events are always kept.
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "penlib/core/ops.h"
+#include "penlib/ui/runtime.h"
+
+namespace penlib {
+
+EventRecord MakeEvent(uint16_t type) {
+  EventRecord ev{};
+  ev.eType = type;
+  Runtime& rt = Rt();
+  if (rt.backend) ev.time = rt.backend->NowMs() - rt.openedAt;
+  return ev;
+}
+
+namespace {
+
+bool Droppable(const EventRecord& ev, int pass) {
+  if (pass == 0) return ev.eType == kPenMoveEvent;
+  return ev.eType == kNilEvent || ev.eType == kPenDownEvent || ev.eType == kKeyDownEvent ||
+         ev.eType == kPenMoveEvent;
+}
+
+// Turns one backend input into an event in screen coordinates.
+EventRecord FromInput(const InputEvent& in) {
+  Runtime& rt = Rt();
+  EventRecord ev = MakeEvent(kNilEvent);
+  switch (in.type) {
+    case InputEvent::Type::kPenDown:
+    case InputEvent::Type::kPenMove:
+    case InputEvent::Type::kPenUp: {
+      ev.eType = in.type == InputEvent::Type::kPenDown   ? kPenDownEvent
+                 : in.type == InputEvent::Type::kPenMove ? kPenMoveEvent
+                                                         : kPenUpEvent;
+      int px = std::clamp(in.x, 0, kPanelPixelsWide - 1);
+      int py = std::clamp(in.y, 0, kPanelPixelsHigh - 1);
+      Point s = PanelToScreen(rt.penOrientation, {px, py});
+      ev.penX = static_cast<int16_t>(s.x);
+      ev.penY = static_cast<int16_t>(s.y);
+      break;
+    }
+    case InputEvent::Type::kKey:
+      ev.eType = kKeyDownEvent;
+      ev.key = static_cast<uint16_t>(in.key);
+      break;
+    default:
+      break;
+  }
+  return ev;
+}
+
+// Waits for the backend's next input; false when there is none to wait for.
+bool WaitForInput(EventRecord& ev) {
+  Runtime& rt = Rt();
+  if (!rt.backend) return false;
+  PresentIfChanged();
+  InputEvent in;
+  if (!rt.backend->WaitInput(in, -1)) return false;
+  ev = FromInput(in);
+  return true;
+}
+
+// The pen's trail while inking is on: a stroke that reaches the program (one that no control
+// or field took) is drawn as it goes, and taken away again when the pen goes up.
+struct Trail {
+  bool down = false;
+  Point last;
+  std::vector<std::pair<size_t, uint8_t>> covered;  // panel pixels drawn over, with their value
+};
+
+Trail& CurrentTrail() {
+  static Trail trail;
+  return trail;
+}
+
+void InkSegment(Point from, Point to) {
+  Runtime& rt = Rt();
+  Trail& t = CurrentTrail();
+  int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+  int steps = std::max(dx, dy);
+  for (int i = 0; i <= steps; ++i) {
+    int x = steps ? from.x + (to.x - from.x) * i / steps : from.x;
+    int y = steps ? from.y + (to.y - from.y) * i / steps : from.y;
+    if (x < 0 || y < 0 || x >= ScreenWidth(rt.displayOrientation) ||
+        y >= ScreenHeight(rt.displayOrientation))
+      continue;
+    Point p = ScreenToPanel(rt.displayOrientation, {x, y});
+    size_t index = static_cast<size_t>(p.y) * kPanelPixelsWide + p.x;
+    if (rt.panel[index]) continue;
+    t.covered.emplace_back(index, rt.panel[index]);
+    rt.panel[index] = 1;
+    rt.dirty = true;
+  }
+}
+
+void FollowTrail(const EventRecord& ev) {
+  Runtime& rt = Rt();
+  Trail& t = CurrentTrail();
+  Point p{ev.penX, ev.penY};
+  switch (ev.eType) {
+    case kPenDownEvent:
+      t.down = true;
+      t.last = p;
+      break;
+    case kPenMoveEvent:
+      if (t.down && rt.inking) InkSegment(t.last, p);
+      t.last = p;
+      break;
+    case kPenUpEvent:
+      for (auto it = t.covered.rbegin(); it != t.covered.rend(); ++it) {
+        rt.panel[it->first] = it->second;
+        rt.dirty = true;
+      }
+      t = Trail{};
+      break;
+    default:
+      break;
+  }
+}
+
+machine::FarResult EvtGetEvent(const Call& call) {
+  auto* out = call.As<EventRecord>(0);
+  auto* status = call.As<uint16_t>(1);
+  Runtime& rt = Rt();
+  EventRecord ev = MakeEvent(kNilEvent);
+  if (!rt.queue.empty()) {
+    ev = rt.queue.front();
+    rt.queue.pop_front();
+  } else if (WaitForInput(ev)) {
+    FollowTrail(ev);
+  }
+  if (out) *out = ev;
+  SetStatus(status, out ? kOk : kErrBadArgument);
+  return NoResult();
+}
+
+}  // namespace
+
+void PostEvent(const EventRecord& event) {
+  auto& q = Rt().queue;
+  if (q.size() >= kEventQueueCapacity) {
+    bool made = false;
+    for (int pass = 0; pass < 2 && !made; ++pass) {
+      auto it = std::find_if(q.begin(), q.end(),
+                             [pass](const EventRecord& e) { return Droppable(e, pass); });
+      if (it != q.end()) {
+        q.erase(it);
+        made = true;
+      }
+    }
+    if (!made && Droppable(event, 1)) return;
+  }
+  q.push_back(event);
+}
+
+void PresentIfChanged() {
+  Runtime& rt = Rt();
+  if (rt.backend && rt.dirty) {
+    rt.backend->Present(rt.panel.data());
+    rt.dirty = false;
+  }
+}
+
+bool NextTrackingEvent(EventRecord& event) {
+  auto& q = Rt().queue;
+  auto it = std::find_if(q.begin(), q.end(), [](const EventRecord& e) {
+    return e.eType == kPenMoveEvent || e.eType == kPenUpEvent;
+  });
+  if (it != q.end()) {
+    event = *it;
+    q.erase(it);
+    return true;
+  }
+  EventRecord ev;
+  while (WaitForInput(ev)) {
+    if (ev.eType == kPenMoveEvent || ev.eType == kPenUpEvent) {
+      if (ev.eType == kPenUpEvent) FollowTrail(ev);
+      event = ev;
+      return true;
+    }
+    PostEvent(ev);
+  }
+  return false;
+}
+
+void ForgetPenTrail() {
+  CurrentTrail() = Trail{};
+}
+
+void RegisterEventOps() {
+  RegisterOp(0x0A, EvtGetEvent);
+}
+
+}  // namespace penlib

@@ -1,0 +1,105 @@
+#include "penlib/ui/fields.h"
+
+#include <algorithm>
+
+namespace penlib {
+namespace {
+
+constexpr uint16_t kFieldCharacters = 0x0001;
+constexpr uint16_t kFieldSignature = 0x4003;
+
+size_t FieldCapacity(const FormField& field) {
+  int w = std::max(1, Rt().systemFont.maxWidth);
+  return static_cast<size_t>(std::max(0, field.bounds.width / w));
+}
+
+// A canvas that only reaches the field's own bounds.
+Canvas FieldCanvas(const Canvas& c, const FormField& f) {
+  Canvas fc = c;
+  fc.clipLeft = std::max(c.clipLeft, c.originX + f.bounds.left);
+  fc.clipTop = std::max(c.clipTop, c.originY + f.bounds.top);
+  fc.clipRight = std::min(c.clipRight, c.originX + f.bounds.left + f.bounds.width);
+  fc.clipBottom = std::min(c.clipBottom, c.originY + f.bounds.top + f.bounds.height);
+  return fc;
+}
+
+Point last;
+
+}  // namespace
+
+bool FieldTakesCharacters(const FormField& field) {
+  return field.attributes == kFieldCharacters;
+}
+
+bool FieldTakesHandwriting(const FormField& field) {
+  return field.attributes == kFieldCharacters || field.attributes == kFieldSignature;
+}
+
+void DrawField(const Canvas& c, const Form& form, size_t index) {
+  const FormField& f = form.fields[index];
+  Canvas fc = FieldCanvas(c, f);
+  const Rect& b = f.bounds;
+  FillRect(fc, b.left, b.top, b.width, b.height, false);
+  DrawText(fc, Rt().systemFont, f.text.data(), f.text.size(), b.left, b.top);
+  int bottom = b.top + b.height - 1;
+  if (form.focusField == static_cast<int>(index)) {
+    HLine(fc, b.left, bottom, b.width);
+  } else if (FieldTakesHandwriting(f)) {
+    for (int x = 0; x < b.width; x += 2) SetPixel(fc, b.left + x, bottom, true);
+  }
+}
+
+int FieldAt(const Form& form, int x, int y) {
+  for (size_t i = 0; i < form.fields.size(); ++i) {
+    const Rect& b = form.fields[i].bounds;
+    if (x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool FieldHandleKey(const Canvas& canvas, Form& form, int key) {
+  if (key == kKeyTab) {
+    std::vector<int> order;
+    for (size_t i = 0; i < form.fields.size(); ++i) {
+      if (FieldTakesCharacters(form.fields[i])) order.push_back(static_cast<int>(i));
+    }
+    if (order.empty()) return false;
+    auto next = std::upper_bound(order.begin(), order.end(), form.focusField);
+    int old = form.focusField;
+    form.focusField = next == order.end() ? order.front() : *next;
+    if (old >= 0 && old < static_cast<int>(form.fields.size())) {
+      DrawField(canvas, form, static_cast<size_t>(old));
+    }
+    DrawField(canvas, form, static_cast<size_t>(form.focusField));
+    return true;
+  }
+  int focus = form.focusField;
+  if (focus < 0 || focus >= static_cast<int>(form.fields.size())) return false;
+  FormField& f = form.fields[static_cast<size_t>(focus)];
+  if (!FieldTakesCharacters(f)) return false;
+  if ((key >= '0' && key <= '9') || key == '.') {
+    if (f.text.size() < FieldCapacity(f)) f.text += static_cast<char>(key);
+  } else if (key == kKeyBackspace) {
+    if (!f.text.empty()) f.text.pop_back();
+  } else {
+    return false;
+  }
+  DrawField(canvas, form, static_cast<size_t>(focus));
+  return true;
+}
+
+void HandwritingStrokeBegin(const Canvas& c, Form& form, size_t field, Point p) {
+  last = p;
+  SetPixel(FieldCanvas(c, form.fields[field]), p.x, p.y, true);
+}
+
+void HandwritingStrokePoint(const Canvas& c, Form& form, size_t field, Point p) {
+  DrawLine(FieldCanvas(c, form.fields[field]), last.x, last.y, p.x, p.y);
+  last = p;
+}
+
+void HandwritingStrokeEnd(const Canvas&, Form&, size_t) {}
+
+}  // namespace penlib

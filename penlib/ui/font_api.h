@@ -1,0 +1,4 @@
+// The raster font reader the text drawing uses.
+#pragma once
+
+#include "penlib/rsc/font.h"

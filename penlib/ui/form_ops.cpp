@@ -1,0 +1,352 @@
+// Frm and Ctl at run time: drawing forms and controls, the active form, and the pen and keys
+// that forms and run-time buttons answer.
+//
+// Look of the objects (all texts in the library's 8 x 16 system font):
+//   push button  white face, a one-pixel black frame with its corner pixels left out, the
+//                caption centred; while the pen is inside, the face is inverted
+//   check box    a 12 x 12 box with a one-pixel frame at (2, 2) of its bounds, a tick in it
+//                when the value is 1, the text from x = 24; while the pen is inside, the box
+//                is inverted
+//   touch area   nothing drawn; while the pen is inside, its bounds are inverted
+//   label        its lines from its top-left corner, 16 pixels apart; kind 1 a horizontal line
+//                one pixel thick, as long as its width
+#include <algorithm>
+#include <cstring>
+
+#include "penlib/core/ops.h"
+#include "penlib/ui/fields.h"
+#include "penlib/ui/runtime.h"
+
+namespace penlib {
+
+bool FormCoversScreen(const Form& form) {
+  // A page: at least half the screen each way. Pop-ups (the calculator) are smaller.
+  const Runtime& rt = Rt();
+  return form.bounds.width * 2 >= ScreenWidth(rt.displayOrientation) &&
+         form.bounds.height * 2 >= ScreenHeight(rt.displayOrientation);
+}
+
+namespace {
+
+constexpr int kBoxOffset = 2;
+constexpr int kBoxSize = 12;
+constexpr int kCheckTextOffset = 24;
+
+bool Inside(const Rect& r, int x, int y) {
+  return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
+}
+
+void DrawTick(const Canvas& c, int bx, int by) {
+  // Two pixels thick: down from (2, 5) to (4, 8), then up to (9, 2) of the box.
+  for (int t = 0; t < 2; ++t) {
+    DrawLine(c, bx + 2, by + 5 + t, bx + 4, by + 7 + t);
+    DrawLine(c, bx + 4, by + 7 + t, bx + 9, by + 2 + t);
+  }
+}
+
+void DrawCheckBox(const Canvas& c, const FormControl& ctl) {
+  int bx = ctl.bounds.left + kBoxOffset, by = ctl.bounds.top + kBoxOffset;
+  FillRect(c, bx, by, kBoxSize, kBoxSize, false);
+  FrameRect(c, bx, by, kBoxSize, kBoxSize, 1);
+  if (ctl.value == 1) DrawTick(c, bx, by);
+}
+
+void CheckBoxFeedback(const Canvas& c, const FormControl& ctl) {
+  InvertRect(c, ctl.bounds.left + kBoxOffset, ctl.bounds.top + kBoxOffset, kBoxSize, kBoxSize);
+}
+
+void PushButtonFeedback(const Canvas& c, const FormControl& ctl) {
+  const Rect& b = ctl.bounds;
+  if (ctl.drawn) {
+    InvertRect(c, b.left + 1, b.top + 1, b.width - 2, b.height - 2);
+  } else {
+    InvertRect(c, b.left, b.top, b.width, b.height);
+  }
+}
+
+void Feedback(const Canvas& c, const FormControl& ctl) {
+  if (ctl.style == 1) {
+    CheckBoxFeedback(c, ctl);
+  } else {
+    PushButtonFeedback(c, ctl);
+  }
+}
+
+void DrawLabel(const Canvas& c, const FormLabel& label) {
+  if (label.kind == 1) {
+    HLine(c, label.rect.left, label.rect.top, std::max<int>(1, label.rect.width));
+    return;
+  }
+  const FontFace& face = Rt().systemFont;
+  int y = label.rect.top;
+  size_t start = 0;
+  const std::string& t = label.text;
+  while (start <= t.size()) {
+    size_t end = t.find('\n', start);
+    if (end == std::string::npos) end = t.size();
+    size_t len = end - start;
+    if (len > 0 && t[start + len - 1] == '\r') --len;
+    DrawText(c, face, t.data() + start, len, label.rect.left, y);
+    y += face.pixelHeight;
+    start = end + 1;
+  }
+}
+
+void DrawForm(Window& window, bool everything) {
+  Form& form = *window.form;
+  Canvas c = WindowCanvas(window);
+  if (everything) {
+    FillRect(c, 0, 0, form.bounds.width, form.bounds.height, false);
+    for (const FormPicture& p : form.pictures) {
+      if (p.bitmap) DrawBitmap(c, *p.bitmap, p.rect.left, p.rect.top);
+    }
+    for (const FormLabel& l : form.labels) DrawLabel(c, l);
+  }
+  for (size_t i = 0; i < form.fields.size(); ++i) DrawField(c, form, i);
+  if (everything) {
+    for (const FormControl& ctl : form.controls) {
+      if (ctl.drawn) DrawFormControl(c, ctl, false);
+    }
+  }
+}
+
+machine::FarResult FrmDrawForm(const Call& call) {
+  uint16_t handle = call.Word(0);
+  Window* w = FindWindow(handle);
+  if (!w || !w->form) return NoResult();
+  DrawForm(*w, call.Byte(2) != 0);
+  Runtime& rt = Rt();
+  rt.drawWindow = handle;
+  if (FormCoversScreen(*w->form)) rt.pageBeneath = handle;
+  return NoResult();
+}
+
+machine::FarResult FrmEraseForm(const Call& call) {
+  Window* w = FindWindow(call.Word(0));
+  if (!w || !w->form) return NoResult();
+  FillRect(ScreenCanvas(), BoundsOf(*w).left, BoundsOf(*w).top, BoundsOf(*w).width,
+           BoundsOf(*w).height, false);
+  return NoResult();
+}
+
+machine::FarResult FrmSetActiveForm(const Call& call) {
+  uint16_t handle = call.Word(0);
+  Runtime& rt = Rt();
+  if (!FindForm(handle)) return NoResult();
+  uint16_t old = rt.activeWindow;
+  rt.activeWindow = handle;
+  if (old != handle && FindForm(old)) {
+    EventRecord ev = MakeEvent(kFormDeactivatedEvent);
+    ev.word17 = old;
+    PostEvent(ev);
+  }
+  return NoResult();
+}
+
+// Tracks the pen over control `index` of the form in `window` from a pen-down at `down`
+// (screen coordinates); on a selection flips a check box and queues the control's event.
+void TrackFormControl(Window& window, size_t index, Point down) {
+  Form& form = *window.form;
+  Canvas c = WindowCanvas(window);
+  auto inside = [&](Point p) {
+    return Inside(form.controls[index].bounds, p.x - BoundsOf(window).left,
+                  p.y - BoundsOf(window).top);
+  };
+  bool selected = TrackPen(down, inside, [&](bool) { Feedback(c, form.controls[index]); });
+  if (!selected) return;
+  FormControl& ctl = form.controls[index];
+  if (ctl.style == 1) {
+    ctl.value = ctl.value ? 0 : 1;
+    DrawCheckBox(c, ctl);
+  }
+  EventRecord ev = MakeEvent(kControlSelectedEvent);
+  ev.word17 = ctl.id;
+  PostEvent(ev);
+}
+
+// The first control in resource order whose bounds hold the screen point, or -1.
+int ControlAt(const Window& window, Point p) {
+  const Form& form = *window.form;
+  for (size_t i = 0; i < form.controls.size(); ++i) {
+    if (Inside(form.controls[i].bounds, p.x - BoundsOf(window).left, p.y - BoundsOf(window).top)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// Hand-writing in field `index`: the pen is followed until it goes up.
+void Write(Window& window, size_t index, Point down) {
+  Form& form = *window.form;
+  Canvas c = WindowCanvas(window);
+  auto local = [&](Point p) {
+    return Point{p.x - BoundsOf(window).left, p.y - BoundsOf(window).top};
+  };
+  if (FieldTakesCharacters(form.fields[index]) && form.focusField != static_cast<int>(index)) {
+    int old = form.focusField;
+    form.focusField = static_cast<int>(index);
+    if (old >= 0 && old < static_cast<int>(form.fields.size())) {
+      DrawField(c, form, static_cast<size_t>(old));
+    }
+    DrawField(c, form, index);
+  }
+  HandwritingStrokeBegin(c, form, index, local(down));
+  EventRecord ev;
+  while (NextTrackingEvent(ev)) {
+    HandwritingStrokePoint(c, form, index, local(Point{ev.penX, ev.penY}));
+    if (ev.eType == kPenUpEvent) break;
+  }
+  HandwritingStrokeEnd(c, form, index);
+}
+
+machine::FarResult FrmHandleEvent(const Call& call) {
+  const auto* ev = call.As<EventRecord>(0);
+  auto* status = call.As<uint16_t>(1);
+  SetStatus(status, ev ? kOk : kErrBadArgument);
+  Runtime& rt = Rt();
+  Window* active = FindWindow(rt.activeWindow);
+  if (!ev || !active || !active->form) return WordResult(0);
+  if (ev->eType == kKeyDownEvent) {
+    return WordResult(FieldHandleKey(WindowCanvas(*active), *active->form, ev->key) ? 1 : 0);
+  }
+  if (ev->eType != kPenDownEvent || !active->enabled) return WordResult(0);
+  Point p{ev->penX, ev->penY};
+  if (int i = ControlAt(*active, p); i >= 0) {
+    TrackFormControl(*active, static_cast<size_t>(i), p);
+    return WordResult(1);
+  }
+  int fx = p.x - BoundsOf(*active).left, fy = p.y - BoundsOf(*active).top;
+  if (int f = FieldAt(*active->form, fx, fy);
+      f >= 0 && FieldTakesHandwriting(active->form->fields[static_cast<size_t>(f)])) {
+    Write(*active, static_cast<size_t>(f), p);
+    return WordResult(1);
+  }
+  // A pop-up lets the pen through to the enabled page beneath it, outside its own bounds.
+  Window* page = FindWindow(rt.pageBeneath);
+  if (!FormCoversScreen(*active->form) && !Inside(BoundsOf(*active), p.x, p.y) && page &&
+      page != active && page->form && page->enabled) {
+    if (int i = ControlAt(*page, p); i >= 0) {
+      TrackFormControl(*page, static_cast<size_t>(i), p);
+      return WordResult(1);
+    }
+  }
+  return WordResult(0);
+}
+
+// --- Run-time buttons -------------------------------------------------------------------------
+
+RuntimeControl* FindControl(const void* record, uint16_t* handleOut = nullptr) {
+  if (!record) return nullptr;
+  ControlRecordBytes bytes;
+  std::memcpy(&bytes, record, sizeof bytes);
+  if (bytes.magic != kControlMagic) return nullptr;
+  auto it = Rt().controls.find(bytes.handle);
+  if (it == Rt().controls.end()) return nullptr;
+  if (handleOut) *handleOut = bytes.handle;
+  return &it->second;
+}
+
+machine::FarResult CtlNewButton(const Call& call) {
+  void* record = call.Pointer(0);
+  const Rect* bounds = call.As<Rect>(9);
+  const char* label = call.As<const char>(10);
+  if (!record || !bounds) return NoResult();
+  Runtime& rt = Rt();
+  uint16_t handle = 0;
+  RuntimeControl* ctl = FindControl(record, &handle);
+  if (!ctl) {
+    while (rt.nextControl == 0 || rt.controls.count(rt.nextControl)) ++rt.nextControl;
+    handle = rt.nextControl++;
+    ctl = &rt.controls[handle];
+  }
+  ctl->id = call.Word(1);
+  ctl->bounds = *bounds;
+  ctl->label = label ? std::string(label, call.Word(11)) : std::string();
+  ctl->owner = 0;
+  ControlRecordBytes bytes{};
+  bytes.magic = kControlMagic;
+  bytes.handle = handle;
+  bytes.id = ctl->id;
+  bytes.bounds = ctl->bounds;
+  std::memcpy(record, &bytes, sizeof bytes);
+  return NoResult();
+}
+
+FormControl AsFormControl(const RuntimeControl& ctl) {
+  FormControl f;
+  f.id = ctl.id;
+  f.bounds = ctl.bounds;
+  f.drawn = 1;
+  f.caption = ctl.label;
+  return f;
+}
+
+machine::FarResult CtlDrawControl(const Call& call) {
+  RuntimeControl* ctl = FindControl(call.Pointer(0));
+  if (!ctl) return NoResult();
+  ctl->owner = Rt().drawWindow;
+  DrawFormControl(DrawCanvas(), AsFormControl(*ctl), false);
+  return NoResult();
+}
+
+machine::FarResult CtlHandleEvent(const Call& call) {
+  RuntimeControl* ctl = FindControl(call.Pointer(0));
+  const auto* ev = call.As<EventRecord>(1);
+  auto* status = call.As<uint16_t>(2);
+  if (!ctl || !ev) {
+    SetStatus(status, kErrBadHandle);
+    return WordResult(0);
+  }
+  SetStatus(status, kOk);
+  Window* owner = FindWindow(ctl->owner ? ctl->owner : Rt().drawWindow);
+  if (ev->eType != kPenDownEvent || !owner || !owner->enabled) return WordResult(0);
+  Canvas c = WindowCanvas(*owner);
+  FormControl shape = AsFormControl(*ctl);
+  auto inside = [&](Point p) {
+    return Inside(shape.bounds, p.x - BoundsOf(*owner).left, p.y - BoundsOf(*owner).top);
+  };
+  Point down{ev->penX, ev->penY};
+  if (!inside(down)) return WordResult(0);
+  if (TrackPen(down, inside, [&](bool) { PushButtonFeedback(c, shape); })) {
+    EventRecord sel = MakeEvent(kControlSelectedEvent);
+    sel.word17 = shape.id;
+    PostEvent(sel);
+  }
+  return WordResult(1);
+}
+
+}  // namespace
+
+void DrawFormControl(const Canvas& c, const FormControl& ctl, bool inverted) {
+  const Rect& b = ctl.bounds;
+  if (ctl.style == 1) {
+    DrawCheckBox(c, ctl);
+    const FontFace& face = Rt().systemFont;
+    DrawText(c, face, ctl.caption.data(), ctl.caption.size(), b.left + kCheckTextOffset, b.top);
+  } else if (ctl.drawn) {
+    FillRect(c, b.left, b.top, b.width, b.height, false);
+    FrameRect(c, b.left, b.top, b.width, b.height, 1);
+    SetPixel(c, b.left, b.top, false);
+    SetPixel(c, b.left + b.width - 1, b.top, false);
+    SetPixel(c, b.left, b.top + b.height - 1, false);
+    SetPixel(c, b.left + b.width - 1, b.top + b.height - 1, false);
+    const FontFace& face = Rt().systemFont;
+    int textWidth = static_cast<int>(ctl.caption.size()) * face.maxWidth;
+    int x = b.left + (b.width - textWidth) / 2;
+    int y = b.top + (b.height - face.pixelHeight) / 2;
+    DrawText(c, face, ctl.caption.data(), ctl.caption.size(), x, y);
+  }
+  if (inverted) Feedback(c, ctl);
+}
+
+void RegisterFormOps() {
+  RegisterOp(0x04, CtlNewButton);
+  RegisterOp(0x08, CtlDrawControl);
+  RegisterOp(0x09, CtlHandleEvent);
+  RegisterOp(0x29, FrmDrawForm);
+  RegisterOp(0x2A, FrmEraseForm);
+  RegisterOp(0x2B, FrmSetActiveForm);
+  RegisterOp(0x41, FrmHandleEvent);
+}
+
+}  // namespace penlib

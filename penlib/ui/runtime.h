@@ -1,0 +1,154 @@
+// The run-time managers' shared state and drawing primitives: the panel, the orientations, the
+// draw, active and display windows, fonts, saved screen areas, the event queue and the pen.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "penlib/backend.h"
+#include "penlib/core/abi.h"
+#include "penlib/core/state.h"
+#include "penlib/ui/font_api.h"
+#include "penlib/ui/orientation.h"
+
+namespace penlib {
+
+// Where drawing lands: an origin and a clip rectangle, both in screen coordinates of the
+// display orientation in force.
+struct Canvas {
+  int originX = 0;
+  int originY = 0;
+  int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // right, bottom exclusive
+};
+
+struct SavedBits {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // one byte a pixel, screen order
+};
+
+// A button built at run time (CtlNewButton); the caller's 40-byte record names it.
+struct RuntimeControl {
+  uint16_t id = 0;
+  Rect bounds;
+  std::string label;
+  uint16_t owner = 0;  // window it was last drawn in
+};
+
+// The bytes the library writes into a caller's 40-byte control record.
+#pragma pack(push, 1)
+struct ControlRecordBytes {
+  uint16_t magic;    // 0: kControlMagic
+  uint16_t handle;   // 2: the library's control handle
+  uint16_t id;       // 4
+  Rect bounds;       // 6: as given, in the coordinates of the window it is drawn in
+  uint8_t style;     // 14: 0 push button
+  uint8_t tracking;  // 15: 1 while the pen tracks it
+  uint8_t spare[24];
+};
+#pragma pack(pop)
+static_assert(sizeof(ControlRecordBytes) == 40);
+constexpr uint16_t kControlMagic = 0xC7B1;
+
+constexpr size_t kEventQueueCapacity = 32;
+constexpr size_t kSavedBitsLimit = 8 * kPanelPixelsWide * kPanelPixelsHigh;
+
+struct Runtime {
+  Backend* backend = nullptr;
+  std::vector<uint8_t> panel;  // 640 x 400, one byte a pixel, 1 black, as delivered
+  bool dirty = true;
+  uint8_t displayOrientation = 0;
+  uint8_t penOrientation = 0;
+  uint16_t displayWindow = 0;
+  uint16_t drawWindow = 0;
+  uint16_t activeWindow = 0;
+  uint16_t pageBeneath = 0;  // the last full-screen form drawn
+  const uint8_t* fontData = nullptr;
+  FontFace font;
+  FontFace systemFont;
+  std::map<const uint8_t*, FontFace> fonts;
+  std::map<uint16_t, SavedBits> saved;
+  size_t savedPixels = 0;
+  uint16_t nextSaved = 1;
+  std::map<uint16_t, RuntimeControl> controls;
+  uint16_t nextControl = 1;
+  std::deque<EventRecord> queue;
+  uint8_t inking = 1;
+  uint32_t openedAt = 0;
+};
+
+Runtime& Rt();
+bool RuntimeIsOpen();
+
+// The panel as delivered (for tests and the benchmark).
+const uint8_t* PanelPixels();
+
+// --- Drawing (screen coordinates through the canvas) -----------------------------------------
+// A window's bounds in screen coordinates; for a form its resolved bounds.
+const Rect& BoundsOf(const Window& window);
+Canvas ScreenCanvas();
+Canvas WindowCanvas(const Window& window);
+// The draw window's canvas (the whole screen when there is none).
+Canvas DrawCanvas();
+
+void SetPixel(const Canvas& c, int x, int y, bool black);
+bool GetPixel(const Canvas& c, int x, int y);
+void InvertPixel(const Canvas& c, int x, int y);
+void FillRect(const Canvas& c, int left, int top, int width, int height, bool black);
+void InvertRect(const Canvas& c, int left, int top, int width, int height);
+void FrameRect(const Canvas& c, int left, int top, int width, int height, int thickness);
+void HLine(const Canvas& c, int x, int y, int length);
+void DrawLine(const Canvas& c, int x0, int y0, int x1, int y1);
+// A run of n pixels of a row, read (clipped pixels read white) or written.
+void ReadRow(const Canvas& c, int x, int y, int n, uint8_t* out);
+void WriteRow(const Canvas& c, int x, int y, int n, const uint8_t* in);
+// Clips the span [x0, x1) of row y; gives the panel index of its first pixel and the index step
+// from one pixel to the next. False when nothing of it is visible.
+bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step);
+void DrawBitmap(const Canvas& c, const Bitmap& bitmap, int left, int top);
+// Draws characters cell by cell, each cell painted whole; returns the x after the last cell.
+int DrawText(const Canvas& c, const FontFace& face, const char* text, size_t length, int x, int y);
+
+// --- Events -----------------------------------------------------------------------------------
+// Queues a library event (control selected, form deactivated) or an input event.
+void PostEvent(const EventRecord& event);
+EventRecord MakeEvent(uint16_t type);
+// Drops the pen's trail without drawing (the library closes).
+void ForgetPenTrail();
+// Shows the panel to the backend when it changed (before any wait for input).
+void PresentIfChanged();
+// For pen tracking: the next pen move or pen-up, from the queue or the backend; any other input
+// that arrives meanwhile is queued. False when there is no more pen input to wait for.
+bool NextTrackingEvent(EventRecord& event);
+
+// Tracks the pen from a pen-down until the pen-up: `inside` says whether a screen point lies in
+// the tracked area, `feedback` shows or hides the tracking feedback. Returns whether the pen
+// went up inside.
+template <typename Inside, typename Feedback>
+bool TrackPen(Point down, Inside inside, Feedback feedback) {
+  bool shown = inside(down);
+  if (shown) feedback(true);
+  EventRecord ev;
+  bool upInside = false;
+  while (NextTrackingEvent(ev)) {
+    bool in = inside(Point{ev.penX, ev.penY});
+    if (in != shown) {
+      feedback(in);
+      shown = in;
+    }
+    if (ev.eType == kPenUpEvent) {
+      upInside = in;
+      break;
+    }
+  }
+  if (shown) feedback(false);
+  return upInside;
+}
+
+// --- Forms and controls -----------------------------------------------------------------------
+bool FormCoversScreen(const Form& form);
+void DrawFormControl(const Canvas& c, const FormControl& control, bool inverted);
+
+}  // namespace penlib

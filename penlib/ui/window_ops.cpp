@@ -1,0 +1,266 @@
+// Win, Rct, Fnt and Pen: windows, saved screen areas, rectangles, text, fonts, orientation and
+// the pen's switches.
+#include <algorithm>
+#include <cstring>
+
+#include "penlib/core/ops.h"
+#include "penlib/ui/runtime.h"
+
+namespace penlib {
+namespace {
+
+// WinCreateWindow's first constant: bit 0 asks for a frame. The demonstration passes 0x29.
+constexpr uint16_t kWindowStyleFramed = 0x0001;
+
+machine::FarResult WinCreateWindow(const Call& call) {
+  const Rect* bounds = call.As<Rect>(0);
+  uint16_t style = call.Word(1);
+  uint16_t enabled = call.Word(2);
+  auto* status = call.As<uint16_t>(7);
+  if (!bounds || bounds->width <= 0 || bounds->height <= 0) {
+    SetStatus(status, kErrBadArgument);
+    return WordResult(0);
+  }
+  auto w = std::make_unique<Window>();
+  w->bounds = *bounds;
+  w->framed = (style & kWindowStyleFramed) != 0;
+  w->enabled = enabled != 0;
+  uint16_t handle = AddWindow(std::move(w));
+  SetStatus(status, kOk);
+  return WordResult(handle);
+}
+
+machine::FarResult WinDeleteWindow(const Call& call) {
+  uint16_t handle = call.Word(0);
+  auto* status = call.As<uint16_t>(2);
+  Runtime& rt = Rt();
+  Window* w = FindWindow(handle);
+  if (!w || w->form || handle == rt.displayWindow) {
+    SetStatus(status, kErrBadHandle);
+    return NoResult();
+  }
+  for (auto it = rt.controls.begin(); it != rt.controls.end();) {
+    it = it->second.owner == handle ? rt.controls.erase(it) : std::next(it);
+  }
+  if (rt.drawWindow == handle) rt.drawWindow = rt.displayWindow;
+  if (rt.activeWindow == handle) rt.activeWindow = rt.displayWindow;
+  RemoveWindow(handle);
+  SetStatus(status, kOk);
+  return NoResult();
+}
+
+machine::FarResult WinSetDrawWindow(const Call& call) {
+  if (FindWindow(call.Word(0))) Rt().drawWindow = call.Word(0);
+  return NoResult();
+}
+
+machine::FarResult WinSetActiveWindow(const Call& call) {
+  if (FindWindow(call.Word(0))) Rt().activeWindow = call.Word(0);
+  return NoResult();
+}
+
+machine::FarResult WinGetDrawWindow(const Call&) {
+  return WordResult(Rt().drawWindow);
+}
+machine::FarResult WinGetActiveWindow(const Call&) {
+  return WordResult(Rt().activeWindow);
+}
+machine::FarResult WinGetDisplayWindow(const Call&) {
+  return WordResult(Rt().displayWindow);
+}
+
+machine::FarResult WinEnableWindow(const Call& call) {
+  if (Window* w = FindWindow(call.Word(0))) w->enabled = true;
+  return NoResult();
+}
+
+machine::FarResult WinDisableWindow(const Call& call) {
+  if (Window* w = FindWindow(call.Word(0))) w->enabled = false;
+  return NoResult();
+}
+
+machine::FarResult WinGetWindowBounds(const Call& call) {
+  Window* w = FindWindow(call.Word(0));
+  Rect* out = call.As<Rect>(1);
+  if (w && out) *out = BoundsOf(*w);
+  return NoResult();
+}
+
+// The frame lies inside the window's bounds (its outermost two pixels), so saving the bounds
+// saves the frame too.
+constexpr int kWindowFrameThickness = 2;
+
+machine::FarResult WinDrawWindowFrame(const Call&) {
+  Window* w = FindWindow(Rt().drawWindow);
+  if (!w) return NoResult();
+  Canvas c = WindowCanvas(*w);
+  FrameRect(c, 0, 0, BoundsOf(*w).width, BoundsOf(*w).height, kWindowFrameThickness);
+  return NoResult();
+}
+
+machine::FarResult WinEraseRectangle(const Call& call) {
+  const Rect* r = call.As<Rect>(0);
+  if (r) FillRect(DrawCanvas(), r->left, r->top, r->width, r->height, false);
+  return NoResult();
+}
+
+machine::FarResult WinSaveBits(const Call& call) {
+  const Rect* r = call.As<Rect>(0);
+  auto* status = call.As<uint16_t>(1);
+  Runtime& rt = Rt();
+  if (!r || r->width <= 0 || r->height <= 0) {
+    SetStatus(status, kErrBadArgument);
+    return WordResult(0);
+  }
+  size_t pixels = static_cast<size_t>(r->width) * r->height;
+  if (rt.savedPixels + pixels > kSavedBitsLimit) {
+    SetStatus(status, kErrNoMemory);
+    return WordResult(0);
+  }
+  SavedBits bits;
+  bits.width = r->width;
+  bits.height = r->height;
+  bits.pixels.resize(pixels);
+  Canvas c = DrawCanvas();
+  for (int y = 0; y < bits.height; ++y) {
+    ReadRow(c, r->left, r->top + y, bits.width,
+            bits.pixels.data() + static_cast<size_t>(y) * bits.width);
+  }
+  while (rt.nextSaved == 0 || rt.saved.count(rt.nextSaved)) ++rt.nextSaved;
+  uint16_t handle = rt.nextSaved++;
+  rt.saved[handle] = std::move(bits);
+  rt.savedPixels += pixels;
+  SetStatus(status, kOk);
+  return WordResult(handle);
+}
+
+machine::FarResult WinRestoreBits(const Call& call) {
+  uint16_t handle = call.Word(0);
+  int left = call.Signed(1), top = call.Signed(2);
+  auto* status = call.As<uint16_t>(3);
+  Runtime& rt = Rt();
+  auto it = rt.saved.find(handle);
+  if (it == rt.saved.end()) {
+    SetStatus(status, kErrBadHandle);
+    return NoResult();
+  }
+  const SavedBits& bits = it->second;
+  Canvas c = DrawCanvas();
+  for (int y = 0; y < bits.height; ++y) {
+    WriteRow(c, left, top + y, bits.width,
+             bits.pixels.data() + static_cast<size_t>(y) * bits.width);
+  }
+  rt.savedPixels -= bits.pixels.size();
+  rt.saved.erase(it);
+  SetStatus(status, kOk);
+  return NoResult();
+}
+
+machine::FarResult RctSetRectangle(const Call& call) {
+  if (Rect* r = call.As<Rect>(0)) {
+    *r = Rect{call.Signed(1), call.Signed(2), call.Signed(3), call.Signed(4)};
+  }
+  return NoResult();
+}
+
+// --- Text and fonts ---------------------------------------------------------------------------
+
+machine::FarResult WinDrawChars(const Call& call) {
+  const char* text = call.As<const char>(0);
+  uint16_t length = call.Word(1);
+  DrawText(DrawCanvas(), Rt().font, text, length, call.Signed(2), call.Signed(3));
+  return NoResult();
+}
+
+// Selects a font by its address; an address whose bytes are no readable font leaves the current
+// font as it is. Either way the result is the font that was current before.
+machine::FarResult FntSetFont(const Call& call) {
+  Runtime& rt = Rt();
+  const uint8_t* previous = rt.fontData;
+  const auto* data = call.As<const uint8_t>(0);
+  if (!data) return PointerResult(previous);
+  auto known = rt.fonts.find(data);
+  if (known == rt.fonts.end()) {
+    FontFace face;
+    // The size word at offset 2 bounds what the reader may look at.
+    size_t size = static_cast<size_t>(data[2]) | (static_cast<size_t>(data[3]) << 8) |
+                  (static_cast<size_t>(data[4]) << 16) | (static_cast<size_t>(data[5]) << 24);
+    if (data == SystemFontData()) size = SystemFontSize();
+    if (!ParseFont(data, size, face, nullptr)) return PointerResult(previous);
+    known = rt.fonts.emplace(data, face).first;
+  }
+  rt.fontData = data;
+  rt.font = known->second;
+  return PointerResult(previous);
+}
+
+machine::FarResult FntLineHeight(const Call&) {
+  return WordResult(static_cast<uint16_t>(Rt().font.pixelHeight));
+}
+
+machine::FarResult FntCharWidth(const Call&) {
+  return WordResult(static_cast<uint16_t>(Rt().font.maxWidth));
+}
+
+// --- Orientation and pen ----------------------------------------------------------------------
+
+machine::FarResult WinSetOrientation(const Call& call) {
+  uint8_t o = call.Byte(0);
+  Runtime& rt = Rt();
+  if (!ValidOrientation(o)) return NoResult();
+  rt.displayOrientation = o;
+  if (Window* d = FindWindow(rt.displayWindow)) {
+    d->bounds =
+        Rect{0, 0, static_cast<int16_t>(ScreenWidth(o)), static_cast<int16_t>(ScreenHeight(o))};
+  }
+  return NoResult();
+}
+
+machine::FarResult WinGetOrientation(const Call&) {
+  return WordResult(Rt().displayOrientation);
+}
+
+machine::FarResult PenSetOrientation(const Call& call) {
+  if (ValidOrientation(call.Byte(0))) Rt().penOrientation = call.Byte(0);
+  return NoResult();
+}
+
+machine::FarResult PenSetInking(const Call& call) {
+  Rt().inking = call.Byte(0) ? 1 : 0;
+  return NoResult();
+}
+
+machine::FarResult PenGetInking(const Call&) {
+  return WordResult(Rt().inking);
+}
+
+}  // namespace
+
+void RegisterWindowOps() {
+  RegisterOp(0x5B, WinCreateWindow);
+  RegisterOp(0x5D, WinDeleteWindow);
+  RegisterOp(0x5E, WinSetOrientation);
+  RegisterOp(0x5F, WinSetDrawWindow);
+  RegisterOp(0x60, WinSetActiveWindow);
+  RegisterOp(0x61, WinGetDrawWindow);
+  RegisterOp(0x62, WinGetActiveWindow);
+  RegisterOp(0x63, WinGetDisplayWindow);
+  RegisterOp(0x64, WinEnableWindow);
+  RegisterOp(0x65, WinDisableWindow);
+  RegisterOp(0x67, WinGetWindowBounds);
+  RegisterOp(0x68, WinDrawWindowFrame);
+  RegisterOp(0x6A, WinSaveBits);
+  RegisterOp(0x6B, WinRestoreBits);
+  RegisterOp(0x83, WinEraseRectangle);
+  RegisterOp(0x8A, RctSetRectangle);
+  RegisterOp(0x92, FntSetFont);
+  RegisterOp(0x96, FntLineHeight);
+  RegisterOp(0x97, FntCharWidth);
+  RegisterOp(0x9A, WinDrawChars);
+  RegisterOp(0xA6, WinGetOrientation);
+  RegisterOp(0x51, PenSetOrientation);
+  RegisterOp(0x0F, PenSetInking);
+  RegisterOp(0x10, PenGetInking);
+}
+
+}  // namespace penlib

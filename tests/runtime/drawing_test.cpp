@@ -1,0 +1,301 @@
+// What the panel shows: forms, text in two fonts, orientations, saving and restoring areas.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "penlib/core/abi.h"
+#include "penlib/ui/orientation.h"
+#include "tests/runtime/golden.h"
+#include "tests/runtime/library_harness.h"
+
+namespace runtime_test {
+namespace {
+
+using penlib::Rect;
+
+constexpr uint8_t kCtlNewButton = 0x04, kCtlDrawControl = 0x08, kCtlHandleEvent = 0x09;
+constexpr uint8_t kEvtGetEvent = 0x0A;
+constexpr uint8_t kFrmDrawForm = 0x29, kFrmSetActiveForm = 0x2B;
+constexpr uint8_t kPenSetOrientation = 0x51, kWinCreateWindow = 0x5B, kWinDeleteWindow = 0x5D;
+constexpr uint8_t kWinSetOrientation = 0x5E, kWinSetDrawWindow = 0x5F, kWinSetActive = 0x60;
+constexpr uint8_t kWinGetDrawWindow = 0x61, kWinGetDisplayWindow = 0x63;
+constexpr uint8_t kWinGetWindowBounds = 0x67, kWinDrawWindowFrame = 0x68, kWinSaveBits = 0x6A;
+constexpr uint8_t kWinRestoreBits = 0x6B, kWinEraseRectangle = 0x83, kRctSetRectangle = 0x8A;
+constexpr uint8_t kFntSetFont = 0x92, kFntLineHeight = 0x96, kFntCharWidth = 0x97;
+constexpr uint8_t kWinDrawChars = 0x9A, kWinGetOrientation = 0xA6;
+
+class DrawingTest : public LibraryTest {
+ protected:
+  // The small form of the snapshots: picture, a two-line label, a line, a button, two check
+  // boxes and a field with text.
+  uint16_t SmallForm() {
+    return AddForm(Rect{20, 30, 330, 220}, [](penlib::Form& f) {
+      penlib::FormPicture p;
+      p.rect = Rect{0, 0, 330, 220};
+      p.bitmap = TestPicture(330, 220);
+      f.pictures.push_back(p);
+      penlib::FormLabel text;
+      text.rect = Rect{30, 8, -1, -1};
+      text.text = "Two lines\r\nof a label";
+      f.labels.push_back(text);
+      penlib::FormLabel line;
+      line.kind = 1;
+      line.rect = Rect{30, 44, 120, 0};
+      f.labels.push_back(line);
+      penlib::FormField field;
+      field.id = 3;
+      field.bounds = Rect{30, 160, 64, 16};
+      field.attributes = 0x0001;
+      field.text = "12.5";
+      f.fields.push_back(field);
+      f.controls.push_back(Button(1002, Rect{30, 190, 73, 20}, "CONTINUE"));
+      f.controls.push_back(CheckBox(0x800D, Rect{30, 60, 8 * 6 + 25, 16}, "Ticked", 1));
+      f.controls.push_back(CheckBox(0x800E, Rect{30, 80, 8 * 5 + 25, 16}, "Clear", 0));
+      f.controls.push_back(Button(0x8020, Rect{200, 60, 100, 100}, "", 0));
+    });
+  }
+
+  void SetOrientation(uint8_t o) {
+    Op(kWinSetOrientation, {WordArg(o)});
+    Op(kPenSetOrientation, {WordArg(o)});
+  }
+
+  // A page over the whole screen with a picture, and a button at the bottom.
+  uint16_t Page() {
+    return AddForm(Rect{0, 0, 640, 400}, [](penlib::Form& f) {
+      penlib::FormPicture p;
+      p.rect = Rect{-3, -14, 640, 400};
+      p.bitmap = TestPicture(640, 400);
+      f.pictures.push_back(p);
+      f.controls.push_back(Button(1000, Rect{77, 362, 105, 20}, "TELL ME MORE"));
+      f.controls.push_back(Button(1002, Rect{285, 362, 73, 20}, "CONTINUE"));
+      penlib::FormLabel text;
+      text.rect = Rect{77, 122, -1, -1};
+      text.text = "A page\r\nwith a label";
+      f.labels.push_back(text);
+    });
+  }
+};
+
+TEST_F(DrawingTest, SmallFormInEachOrientation) {
+  for (uint8_t o = 0; o <= 2; ++o) {
+    Restart();
+    SetOrientation(o);
+    uint16_t form = SmallForm();
+    Op(kFrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
+    EXPECT_EQ(OpWord(kWinGetDrawWindow, {}), form);
+    EXPECT_TRUE(MatchesGolden(Panel(), "small_form_o" + std::to_string(o)));
+  }
+}
+
+TEST_F(DrawingTest, TextInTheSystemFontAndALoadedFont) {
+  std::vector<uint8_t> font = TestFont10x12();
+  EXPECT_EQ(OpWord(kFntLineHeight, {}), 16);
+  EXPECT_EQ(OpWord(kFntCharWidth, {}), 8);
+  const char* text = "Le Cafe Orsa 12.50 \x01\xFF";
+  Op(kWinDrawChars,
+     {PointerArg(text), WordArg(static_cast<uint16_t>(std::strlen(text))), WordArg(5), WordArg(5)});
+  void* system = Op(kFntSetFont, {PointerArg(font.data())}).pointer;
+  EXPECT_NE(system, nullptr);
+  EXPECT_EQ(OpWord(kFntLineHeight, {}), 12);
+  EXPECT_EQ(OpWord(kFntCharWidth, {}), 10);
+  Op(kWinDrawChars, {PointerArg(text), WordArg(static_cast<uint16_t>(std::strlen(text))),
+                     WordArg(5), WordArg(30)});
+  // The previous font comes back, and the loaded one is what it replaced.
+  EXPECT_EQ(Op(kFntSetFont, {PointerArg(system)}).pointer, font.data());
+  EXPECT_EQ(OpWord(kFntCharWidth, {}), 8);
+  EXPECT_TRUE(MatchesGolden(Panel(), "text_two_fonts"));
+  // Characters outside the range show the default glyph (a solid block in the test font).
+  Op(kFntSetFont, {PointerArg(font.data())});
+  Op(kWinDrawChars, {PointerArg("\x7F\x05"), WordArg(2), WordArg(100), WordArg(200)});
+  std::vector<uint8_t> p = Panel();
+  for (int x = 100; x < 120; ++x) EXPECT_EQ(p[205 * 640 + x], 1) << x;
+}
+
+TEST_F(DrawingTest, BlanksEraseWhatTheyCover) {
+  std::vector<uint8_t> font = TestFont10x12();
+  Op(kFntSetFont, {PointerArg(font.data())});
+  Op(kWinDrawChars, {PointerArg("\x7F\x7F\x7F\x7F"), WordArg(4), WordArg(40), WordArg(40)});
+  EXPECT_EQ(Panel()[45 * 640 + 45], 1);
+  Op(kWinDrawChars, {PointerArg("    "), WordArg(4), WordArg(40), WordArg(40)});
+  std::vector<uint8_t> p = Panel();
+  for (uint8_t v : p) ASSERT_EQ(v, 0);
+}
+
+TEST_F(DrawingTest, FlagZeroRedrawsTheFieldsOnly) {
+  uint16_t form = SmallForm();
+  Op(kFrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
+  // Mark the picture; a flag-0 redraw must leave it, and show the field's new text.
+  Rect mark{250, 200, 4, 4};
+  Op(kWinEraseRectangle, {PointerArg(&mark), WordArg(0)});
+  std::vector<uint8_t> marked = Panel();
+  penlib::FindForm(form)->fields[0].text = "7";
+  Op(kFrmDrawForm, {WordArg(form), WordArg(1), WordArg(0)});
+  std::vector<uint8_t> after = Panel();
+  size_t changedOutsideField = 0, changedInField = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      size_t i = static_cast<size_t>(y) * 640 + x;
+      bool inField = x >= 50 && x < 114 && y >= 190 && y < 206;
+      if (marked[i] != after[i]) ++(inField ? changedInField : changedOutsideField);
+    }
+  }
+  EXPECT_EQ(changedOutsideField, 0u);
+  EXPECT_GT(changedInField, 0u);
+}
+
+// The notice's sequence: save the window's bounds, blank, frame, button, text, wait for the
+// button, restore. The page must come back pixel for pixel.
+void RunNotice(LibraryTest& t, FakeBackend& backend, Rect windowRect, bool portrait) {
+  uint8_t saved = static_cast<uint8_t>(OpWord(kWinGetOrientation, {}));
+  uint16_t savedDraw = OpWord(kWinGetDrawWindow, {});
+  if (portrait) {
+    Op(kWinSetOrientation, {WordArg(1)});
+    Op(kPenSetOrientation, {WordArg(1)});
+  }
+  Rect buttonRect{}, bounds{};
+  uint8_t control[40] = {};
+  Op(kRctSetRectangle,
+     {PointerArg(&buttonRect), WordArg(static_cast<uint16_t>(windowRect.width / 2 - 50)),
+      WordArg(static_cast<uint16_t>(windowRect.height - 40)), WordArg(100), WordArg(25)});
+  Op(kCtlNewButton,
+     {PointerArg(control), WordArg(1), WordArg(0), WordArg(1), WordArg(5), WordArg(1), WordArg(0),
+      WordArg(0), WordArg(0), PointerArg(&buttonRect), PointerArg("CONTINUE"), WordArg(8)});
+  uint16_t status = 99;
+  uint16_t window =
+      OpWord(kWinCreateWindow, {PointerArg(&windowRect), WordArg(0x29), WordArg(1), WordArg(0),
+                                WordArg(0), WordArg(0), WordArg(0), PointerArg(&status)});
+  EXPECT_EQ(status, 0);
+  Op(kWinGetWindowBounds, {WordArg(window), PointerArg(&bounds)});
+  EXPECT_EQ(bounds.width, windowRect.width);
+  uint16_t display = OpWord(kWinGetDisplayWindow, {});
+  Op(kWinSetDrawWindow, {WordArg(display)});
+  uint16_t bits = OpWord(kWinSaveBits, {PointerArg(&bounds), PointerArg(&status)});
+  EXPECT_EQ(status, 0);
+  Op(kWinEraseRectangle, {PointerArg(&bounds), WordArg(0)});
+  Op(kWinSetActive, {WordArg(window)});
+  Op(kWinSetDrawWindow, {WordArg(window)});
+  Op(kWinDrawWindowFrame, {});
+  Op(kCtlDrawControl, {PointerArg(control), WordArg(0)});
+  Op(kWinDrawChars, {PointerArg("Some notice text"), WordArg(16), WordArg(10), WordArg(10)});
+  // A tap beside the button does nothing; a tap on it selects id 1. Screen coordinates of the
+  // button's middle, turned into digitiser points of the current pen orientation.
+  penlib::Point mid{bounds.left + buttonRect.left + 50, bounds.top + buttonRect.top + 12};
+  penlib::Point beside{bounds.left + 5, bounds.top + 5};
+  uint8_t o = portrait ? 1 : saved;
+  penlib::Point pm = penlib::ScreenToPanel(o, mid), pb = penlib::ScreenToPanel(o, beside);
+  backend.Tap(pb.x, pb.y);
+  backend.Tap(pm.x, pm.y);
+  bool closed = false;
+  for (int guard = 0; guard < 20 && !closed; ++guard) {
+    penlib::EventRecord ev{};
+    Op(kEvtGetEvent, {PointerArg(&ev), PointerArg(&status)});
+    uint8_t handled = static_cast<uint8_t>(
+        OpWord(kCtlHandleEvent, {PointerArg(control), PointerArg(&ev), PointerArg(&status)}));
+    closed = handled == 0 && ev.eType == 9 && ev.word17 == 1;
+  }
+  EXPECT_TRUE(closed);
+  Op(kWinSetDrawWindow, {WordArg(display)});
+  Op(kWinRestoreBits, {WordArg(bits), WordArg(static_cast<uint16_t>(bounds.left)),
+                       WordArg(static_cast<uint16_t>(bounds.top)), PointerArg(&status)});
+  EXPECT_EQ(status, 0);
+  if (portrait) {
+    Op(kWinSetOrientation, {WordArg(saved)});
+    Op(kPenSetOrientation, {WordArg(saved)});
+  }
+  Op(kWinDeleteWindow, {WordArg(window), WordArg(0), PointerArg(&status)});
+  EXPECT_EQ(status, 0);
+  Op(kWinSetDrawWindow, {WordArg(savedDraw)});
+  (void)t;
+}
+
+TEST_F(DrawingTest, NoticeLeavesThePageAsItWas) {
+  struct Case {
+    uint8_t orientation;
+    Rect window;
+    bool portrait;
+  };
+  const Case cases[] = {
+      {0, Rect{50, 50, 540, 315}, false},
+      {2, Rect{50, 50, 540, 315}, false},
+      {0, Rect{30, 25, 340, 350}, true},
+      {2, Rect{30, 25, 340, 350}, true},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    SetOrientation(c.orientation);
+    uint16_t page = Page();
+    Op(kFrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)});
+    Op(kFrmSetActiveForm, {WordArg(page)});
+    std::vector<uint8_t> before = Panel();
+    RunNotice(*this, backend, c.window, c.portrait);
+    EXPECT_EQ(Panel(), before) << int(c.orientation) << " portrait " << c.portrait;
+    EXPECT_EQ(OpWord(kWinGetOrientation, {}), c.orientation);
+    EXPECT_EQ(OpWord(kWinGetDrawWindow, {}), page);
+  }
+}
+
+TEST_F(DrawingTest, TheFrameIsInsideTheWindowBounds) {
+  Rect r{100, 100, 50, 40};
+  uint16_t status = 0;
+  uint16_t w = OpWord(kWinCreateWindow, {PointerArg(&r), WordArg(0x29), WordArg(1), WordArg(0),
+                                         WordArg(0), WordArg(0), WordArg(0), PointerArg(&status)});
+  Op(kWinSetDrawWindow, {WordArg(w)});
+  Op(kWinDrawWindowFrame, {});
+  std::vector<uint8_t> p = Panel();
+  size_t black = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (!p[static_cast<size_t>(y) * 640 + x]) continue;
+      ++black;
+      EXPECT_TRUE(x >= 100 && x < 150 && y >= 100 && y < 140) << x << "," << y;
+    }
+  }
+  EXPECT_GT(black, 0u);
+  EXPECT_EQ(p[100 * 640 + 100], 1);
+  EXPECT_EQ(p[139 * 640 + 149], 1);
+}
+
+TEST_F(DrawingTest, CalculatorPopUpRoundTrip) {
+  uint16_t page = Page();
+  uint16_t calc = AddForm(Rect{375, 119, 174, 162}, [](penlib::Form& f) {
+    penlib::FormPicture p;
+    p.rect = Rect{0, 0, 174, 162};
+    p.bitmap = TestPicture(174, 162);
+    f.pictures.push_back(p);
+    penlib::FormField display;
+    display.id = 3;
+    display.bounds = Rect{22, 15, 136, 16};
+    display.attributes = 0x0200;
+    f.fields.push_back(display);
+    f.controls.push_back(Button(101, Rect{14, 111, 32, 15}, "", 0));
+  });
+  Op(kFrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)});
+  Op(kFrmSetActiveForm, {WordArg(page)});
+  std::vector<uint8_t> before = Panel();
+  Rect r{};
+  Op(kWinGetWindowBounds, {WordArg(calc), PointerArg(&r)});
+  EXPECT_EQ(r.left, 375);
+  Op(kWinSetDrawWindow, {WordArg(OpWord(kWinGetDisplayWindow, {}))});
+  uint16_t status = 0;
+  uint16_t bits = OpWord(kWinSaveBits, {PointerArg(&r), PointerArg(&status)});
+  Op(kFrmDrawForm, {WordArg(calc), WordArg(1), WordArg(1)});
+  Op(kFrmSetActiveForm, {WordArg(calc)});
+  for (const char* t : {"1", "12", "12.5"}) {
+    penlib::FindForm(calc)->fields[0].text = t;
+    Op(kFrmDrawForm, {WordArg(calc), WordArg(1), WordArg(0)});
+  }
+  EXPECT_NE(Panel(), before);
+  Op(kFrmSetActiveForm, {WordArg(page)});
+  Op(0x2A, {WordArg(calc)});
+  Op(kWinSetDrawWindow, {WordArg(OpWord(kWinGetDisplayWindow, {}))});
+  Op(kWinRestoreBits, {WordArg(bits), WordArg(375), WordArg(119), PointerArg(&status)});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Panel(), before);
+  // The saved copy is gone once restored.
+  Op(kWinRestoreBits, {WordArg(bits), WordArg(375), WordArg(119), PointerArg(&status)});
+  EXPECT_NE(status, 0);
+}
+
+}  // namespace
+}  // namespace runtime_test

@@ -1,0 +1,283 @@
+// Pen, keys and the library's own events, as the program's loops see them.
+#include <gtest/gtest.h>
+
+#include "penlib/core/abi.h"
+#include "penlib/ui/runtime.h"
+#include "tests/runtime/library_harness.h"
+
+namespace runtime_test {
+namespace {
+
+using penlib::EventRecord;
+using penlib::Rect;
+
+constexpr uint8_t kFrmDrawForm = 0x29, kFrmSetActiveForm = 0x2B, kWinEnable = 0x64,
+                  kWinDisable = 0x65, kWinSetOrientation = 0x5E, kPenSetOrientation = 0x51;
+
+class EventsTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    page = AddForm(Rect{0, 0, 640, 400}, [](penlib::Form& f) {
+      f.controls.push_back(Button(1000, Rect{77, 362, 105, 20}, "TELL ME MORE"));
+      f.controls.push_back(Button(1002, Rect{285, 362, 73, 20}, "CONTINUE"));
+      f.controls.push_back(CheckBox(0x800D, Rect{45, 90, 225, 16}, "Boeuf Bourgignon", 0));
+      // Overlapping touch areas: the first in resource order wins.
+      f.controls.push_back(Button(0x8024, Rect{200, 150, 200, 150}, "", 0));
+      f.controls.push_back(Button(0x8025, Rect{25, 280, 200, 50}, "", 0));
+      penlib::FormField tip;
+      tip.id = 0x8045;
+      tip.bounds = Rect{333, 50, 32, 16};
+      tip.attributes = 0x0001;
+      penlib::FormField signature = tip;
+      signature.id = 0x8048;
+      signature.bounds = Rect{160, 10, 96, 32};
+      signature.attributes = 0x4003;
+      penlib::FormField room = tip;
+      room.id = 0x8047;
+      room.bounds = Rect{133, 60, 64, 16};
+      f.fields = {tip, signature, room};
+    });
+    Show(page);
+  }
+
+  void Show(uint16_t form) {
+    Op(kFrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
+    Op(kFrmSetActiveForm, {WordArg(form)});
+    Op(kWinEnable, {WordArg(form)});
+  }
+
+  uint16_t Popup() {
+    return AddForm(Rect{375, 119, 174, 162}, [](penlib::Form& f) {
+      f.controls.push_back(Button(101, Rect{14, 111, 32, 15}, "", 0));
+      f.controls.push_back(Button(111, Rect{54, 45, 32, 15}, "", 0));
+    });
+  }
+
+  penlib::FormControl& Control(uint16_t form, size_t i) {
+    return penlib::FindForm(form)->controls[i];
+  }
+
+  uint16_t page = 0;
+};
+
+TEST_F(EventsTest, TapsSelectTheControlUnderThePen) {
+  struct Case {
+    int x, y;
+    std::vector<int> selected;
+  };
+  const Case cases[] = {
+      {100, 370, {1000}},   {300, 370, {1002}},
+      {250, 200, {0x8024}}, {210, 290, {0x8024}},  // in both touch areas
+      {100, 300, {0x8025}}, {500, 100, {}},
+  };
+  for (const Case& c : cases) {
+    backend.Tap(c.x, c.y);
+    EXPECT_EQ(Pump(), c.selected) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(EventsTest, PenUpOutsideSelectsNothingAndTheButtonIsShownInvertedWhileInside) {
+  std::vector<uint8_t> plain = Panel();
+  backend.Down(300, 370);
+  backend.Move(301, 371);
+  backend.Up(600, 10);
+  EventRecord down = NextEvent();
+  ASSERT_EQ(down.eType, penlib::kPenDownEvent);
+  EXPECT_EQ(Handle(down), 1);
+  // The panel shown while the pen was inside had the button inverted.
+  ASSERT_FALSE(backend.lastPresented.empty());
+  EXPECT_NE(backend.lastPresented, plain);
+  EXPECT_EQ(Panel(), plain);
+  EXPECT_EQ(Pump(), std::vector<int>{});
+}
+
+TEST_F(EventsTest, SlidingBackInsideBeforeThePenGoesUpSelects) {
+  backend.Down(300, 370);
+  backend.Move(600, 10);
+  backend.Move(290, 365);
+  backend.Up(290, 365);
+  EXPECT_EQ(Pump(), std::vector<int>{1002});
+}
+
+TEST_F(EventsTest, CheckBoxFlipsAndIsRedrawn) {
+  std::vector<uint8_t> clear = Panel();
+  backend.Tap(50, 95);
+  EXPECT_EQ(Pump(), std::vector<int>{0x800D});
+  EXPECT_EQ(Control(page, 2).value, 1);
+  std::vector<uint8_t> ticked = Panel();
+  EXPECT_NE(ticked, clear);
+  backend.Tap(200, 95);  // on its text
+  EXPECT_EQ(Pump(), std::vector<int>{0x800D});
+  EXPECT_EQ(Control(page, 2).value, 0);
+  EXPECT_EQ(Panel(), clear);
+}
+
+TEST_F(EventsTest, PopUpDeactivationGivesType6WithItsHandle) {
+  uint16_t calc = Popup();
+  Show(calc);
+  EventRecord ev = NextEvent();
+  EXPECT_EQ(ev.eType, penlib::kFormDeactivatedEvent);
+  EXPECT_EQ(uint16_t{ev.word17}, page);
+  Op(kFrmSetActiveForm, {WordArg(page)});
+  ev = NextEvent();
+  EXPECT_EQ(ev.eType, penlib::kFormDeactivatedEvent);
+  EXPECT_EQ(uint16_t{ev.word17}, calc);
+  // Making the active form active again loses nothing.
+  Op(kFrmSetActiveForm, {WordArg(page)});
+  EXPECT_EQ(NextEvent().eType, penlib::kNilEvent);
+}
+
+TEST_F(EventsTest, TapsBesideAPopUpReachTheEnabledPageBeneath) {
+  uint16_t calc = Popup();
+  Show(calc);
+  NextEvent();                       // the page's deactivation
+  backend.Tap(375 + 20, 119 + 115);  // key 101
+  backend.Tap(100, 370);             // TELL ME MORE beneath
+  backend.Tap(500, 100);             // nothing there
+  EXPECT_EQ(Pump(), (std::vector<int>{101, 1000}));
+  // A disabled page beneath does not answer.
+  Op(kWinDisable, {WordArg(page)});
+  backend.Tap(300, 370);
+  EXPECT_EQ(Pump(), std::vector<int>{});
+}
+
+TEST_F(EventsTest, ADisabledWindowGetsNoPen) {
+  Op(kWinDisable, {WordArg(page)});
+  backend.Tap(300, 370);
+  backend.Tap(50, 95);
+  EXPECT_EQ(Pump(), std::vector<int>{});
+  EXPECT_EQ(Control(page, 2).value, 0);
+  Op(kWinEnable, {WordArg(page)});
+  backend.Tap(300, 370);
+  EXPECT_EQ(Pump(), std::vector<int>{1002});
+}
+
+TEST_F(EventsTest, PenPointsFollowThePenOrientation) {
+  for (uint8_t o : {2, 1}) {
+    Op(kWinSetOrientation, {WordArg(o)});
+    Op(kPenSetOrientation, {WordArg(o)});
+    penlib::Point p = penlib::ScreenToPanel(o, {300, 370});
+    backend.Down(p.x, p.y);
+    EventRecord ev = NextEvent();
+    EXPECT_EQ(ev.eType, penlib::kPenDownEvent);
+    EXPECT_EQ(ev.penX, 300);
+    EXPECT_EQ(ev.penY, 370);
+    if (o == 2) {
+      backend.Up(p.x, p.y);
+      EXPECT_EQ(Handle(ev), 1);
+      EXPECT_EQ(uint16_t{NextEvent().word17}, 1002);
+    } else {
+      backend.inputs.clear();
+    }
+  }
+}
+
+TEST_F(EventsTest, KeyboardFillsTheCharacterFields) {
+  for (int k : {'\t', '1', '5', '.', '5', '9', '9', '\t', '4', '2', '\b', '7', '\t', '8'}) {
+    backend.Key(k);
+  }
+  Pump();
+  penlib::Form* f = penlib::FindForm(page);
+  // The tip field holds 4 characters; Tab skips the signature; the focus goes round.
+  EXPECT_EQ(f->fields[0].text, "15.5");
+  EXPECT_EQ(f->fields[2].text, "47");
+  EXPECT_EQ(f->focusField, 0);
+  EXPECT_EQ(f->fields[1].text, "");
+}
+
+TEST_F(EventsTest, KeyboardFillsTheCharacterFieldsUpToTheirWidth) {
+  for (int k : {'\t', '1', '2', '3', '4', '5', '6'}) backend.Key(k);
+  Pump();
+  EXPECT_EQ(penlib::FindForm(page)->fields[0].text, "1234");
+}
+
+TEST_F(EventsTest, WritingInAFieldInksItAndSelectsNothing) {
+  std::vector<uint8_t> before = Panel();
+  backend.Down(170, 20);
+  backend.Move(200, 30);
+  backend.Up(200, 30);
+  EXPECT_EQ(Pump(), std::vector<int>{});
+  std::vector<uint8_t> after = Panel();
+  EXPECT_EQ(after[25 * 640 + 185], 1);
+  EXPECT_NE(after, before);
+}
+
+TEST_F(EventsTest, InkingLeavesATrailThatGoesWithThePenUp) {
+  std::vector<uint8_t> before = Panel();
+  for (uint8_t inking : {1, 0}) {
+    Op(0x0F, {WordArg(inking)});
+    EXPECT_EQ(OpWord(0x10, {}), inking);
+    backend.Down(500, 100);
+    backend.Move(520, 110);
+    backend.Up(520, 110);
+    EventRecord down = NextEvent();
+    EXPECT_EQ(Handle(down), 0);
+    NextEvent();
+    EXPECT_EQ(Panel()[105 * 640 + 510], inking);
+    NextEvent();
+    EXPECT_EQ(Panel(), before);
+  }
+}
+
+TEST_F(EventsTest, TheQueueNeverLosesAPenUpOrTheLibrarysOwnEvents) {
+  auto make = [](uint16_t type, uint16_t word) {
+    EventRecord e = penlib::MakeEvent(type);
+    e.word17 = word;
+    return e;
+  };
+  size_t ups = 0, own = 0;
+  for (int i = 0; i < 100; ++i) {
+    penlib::PostEvent(make(penlib::kPenMoveEvent, 0));
+    if (i % 10 == 0) {
+      penlib::PostEvent(make(penlib::kPenUpEvent, 0));
+      ++ups;
+    }
+    if (i % 25 == 0) {
+      penlib::PostEvent(make(penlib::kControlSelectedEvent, static_cast<uint16_t>(i)));
+      ++own;
+    }
+  }
+  EXPECT_LE(penlib::Rt().queue.size(), penlib::kEventQueueCapacity);
+  size_t gotUps = 0, gotOwn = 0;
+  std::vector<int> ids;
+  for (;;) {
+    EventRecord ev = NextEvent();
+    if (ev.eType == penlib::kNilEvent) break;
+    gotUps += ev.eType == penlib::kPenUpEvent;
+    if (ev.eType == penlib::kControlSelectedEvent) {
+      ++gotOwn;
+      ids.push_back(ev.word17);
+    }
+  }
+  EXPECT_EQ(gotUps, ups);
+  EXPECT_EQ(gotOwn, own);
+  EXPECT_EQ(ids, (std::vector<int>{0, 25, 50, 75}));
+}
+
+TEST_F(EventsTest, KeysTypedWhileAButtonIsTrackedAreKeptInOrder) {
+  backend.Down(300, 370);
+  backend.Key('1');
+  backend.Key('2');
+  backend.Up(300, 370);
+  EventRecord down = NextEvent();
+  EXPECT_EQ(Handle(down), 1);
+  std::vector<int> types;
+  for (;;) {
+    EventRecord ev = NextEvent();
+    if (ev.eType == penlib::kNilEvent) break;
+    types.push_back(ev.eType == penlib::kKeyDownEvent ? ev.key : -ev.word17);
+  }
+  EXPECT_EQ(types, (std::vector<int>{'1', '2', -1002}));
+}
+
+TEST_F(EventsTest, WithoutABackendEventsAreNil) {
+  Op(0x01, {});
+  penlib::Uninstall();
+  penlib::Install(kVector, penlib::Config{});
+  Op(0x00, {}, 2);
+  EXPECT_EQ(NextEvent().eType, penlib::kNilEvent);
+}
+
+}  // namespace
+}  // namespace runtime_test

@@ -1,0 +1,1 @@
+#include "penlib/ink/recognizer.h"

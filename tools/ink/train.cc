@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "penlib/ink/features.h"
+#include "penlib/ink/matcher.h"
 #include "penlib/ink/pen_data.h"
 #include "penlib/ink/trajectory.h"
 
@@ -24,6 +25,8 @@ struct Sample {
   int writer = 0;
   std::vector<ink::InkStroke> strokes;
 };
+
+constexpr int kShapeLimit = 45;
 
 struct Options {
   std::string input = "data/pendigits/pendigits-orig.tra";
@@ -39,6 +42,10 @@ struct Options {
   std::vector<double> betas{0.0, 1.0, 2.0, 4.0, 8.0};
   ink::MatchParams match;
   bool confusion = false;
+  bool validate = false;
+  int shape_weight = 1000;
+  int neighbours = 7;
+  int reject = 1 << 30;
 };
 
 bool LoadSamples(const std::string& path, std::vector<Sample>& samples) {
@@ -290,6 +297,191 @@ int CrossValidate(const std::vector<Sample>& samples, const Options& o) {
   return 0;
 }
 
+// The shipped pipeline, exactly: templates built from `train`, quantised as the generated source
+// keeps them.
+ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const Options& o) {
+  ink::TemplateSet set;
+  set.features = o.features;
+  set.match = o.match;
+  set.components = o.components;
+  set.candidates = o.candidates;
+  set.beta = static_cast<int>(std::lround(o.betas.front()));
+  set.shape_weight = o.shape_weight;
+  set.neighbours = o.neighbours;
+  const int dim = ink::FeatureDim(o.features);
+  std::vector<std::vector<float>> rows;
+  rows.reserve(train.size());
+  for (const Sample* s : train) rows.push_back(Features(s->strokes, o.features, 0));
+  const Projection pr = FitProjection(rows, dim, o.components);
+  set.mean = pr.mean;
+  set.basis = pr.basis;
+  std::vector<float> projected;
+  std::vector<float> magnitudes;
+  for (const auto& r : rows) {
+    const std::vector<float> p = Project(pr, r);
+    projected.insert(projected.end(), p.begin(), p.end());
+    for (float v : p) magnitudes.push_back(std::fabs(v));
+  }
+  std::sort(magnitudes.begin(), magnitudes.end());
+  set.shape_step = magnitudes[magnitudes.size() * 999 / 1000] / kShapeLimit;
+  for (float v : projected)
+    set.shapes.push_back(static_cast<int8_t>(
+        std::clamp<long>(std::lround(v / set.shape_step), -kShapeLimit, kShapeLimit)));
+  for (const Sample* s : train) {
+    ink::Trajectory t;
+    ink::ComputeTrajectory(s->strokes, t);
+    set.trajectories.push_back(t);
+    set.labels.push_back(static_cast<char>('0' + s->label));
+  }
+  return set;
+}
+
+// Runs the shipped pipeline by writer folds and reports accuracy and the distances of the
+// nearest templates, from which the rejection threshold is chosen.
+int Validate(const std::vector<Sample>& samples, const Options& o) {
+  for (int height : o.heights) {
+    int right = 0, rejected = 0;
+    std::vector<int> nearest;
+    std::vector<int> writer_right(64, 0), writer_total(64, 0);
+    for (int fold = 0; fold < o.folds; ++fold) {
+      std::vector<const Sample*> train;
+      for (const Sample& s : samples)
+        if (s.writer % o.folds != fold) train.push_back(&s);
+      ink::TemplateSet set = BuildTemplates(train, o);
+      set.reject_distance = o.reject;
+      for (const Sample& s : samples) {
+        if (s.writer % o.folds != fold) continue;
+        const auto strokes = height > 0 ? ink::ScaleToHeight(s.strokes, height) : s.strokes;
+        const ink::CharMatch m = ink::MatchCharacter(set, strokes);
+        nearest.push_back(static_cast<int>(std::lround(m.distance * 1000.0f)));
+        ++writer_total[static_cast<size_t>(s.writer & 63)];
+        if (m.ch == '0' + s.label) {
+          ++right;
+          ++writer_right[static_cast<size_t>(s.writer & 63)];
+        }
+        if (m.ch == 0) ++rejected;
+      }
+    }
+    double worst = 100.0;
+    for (int w = 0; w < 64; ++w)
+      if (writer_total[static_cast<size_t>(w)] > 0)
+        worst = std::min(worst, 100.0 * writer_right[static_cast<size_t>(w)] /
+                                    writer_total[static_cast<size_t>(w)]);
+    std::sort(nearest.begin(), nearest.end());
+    std::printf("height %d: %.2f%% right, worst writer %.1f%%, %d rejected; nearest distance median %d, "
+                "99%% %d, 99.9%% %d, max %d\n",
+                height, 100.0 * right / samples.size(), worst, rejected, nearest[nearest.size() / 2],
+                nearest[nearest.size() * 99 / 100], nearest[nearest.size() * 999 / 1000], nearest.back());
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// Characters of the generated string literals: value v (0..90) is the character '#' + v;
+// backslash and question mark are escaped.
+void WriteCodes(std::FILE* f, const char* name, const std::vector<int>& values) {
+  std::fprintf(f, "inline constexpr char %s[] =\n", name);
+  size_t col = 0;
+  std::fprintf(f, "    \"");
+  for (size_t i = 0; i < values.size(); ++i) {
+    const char c = static_cast<char>('#' + values[i]);
+    if (c == '\\') {
+      std::fputs("\\\\", f);
+    } else if (c == '?') {
+      std::fputs("\\?", f);  // no "??x" trigraph look-alikes
+    } else {
+      std::fputc(c, f);
+    }
+    if (++col == 96 && i + 1 < values.size()) {
+      std::fprintf(f, "\"\n    \"");
+      col = 0;
+    }
+  }
+  std::fprintf(f, "\";\n\n");
+}
+
+// A float literal that always has a point or an exponent.
+std::string FloatLiteral(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", v);
+  std::string s = text;
+  if (s.find_first_of(".en") == std::string::npos) s += ".0";
+  return s + "f";
+}
+
+void WriteFloats(std::FILE* f, const char* name, const std::vector<float>& values) {
+  std::fprintf(f, "inline constexpr float %s[%zu] = {\n", name, values.size());
+  for (size_t i = 0; i < values.size(); ++i)
+    std::fprintf(f, "%s%s,%s", i % 8 == 0 ? "    " : "", FloatLiteral(values[i]).c_str(),
+                 i % 8 == 7 || i + 1 == values.size() ? "\n" : " ");
+  std::fprintf(f, "};\n\n");
+}
+
+int Generate(const std::vector<Sample>& samples, const Options& o) {
+  std::vector<const Sample*> train;
+  for (const Sample& s : samples) train.push_back(&s);
+  const ink::TemplateSet set = BuildTemplates(train, o);
+  std::FILE* f = std::fopen(o.output.c_str(), "w");
+  if (!f) {
+    std::fprintf(stderr, "%s: cannot write\n", o.output.c_str());
+    return 1;
+  }
+  std::fprintf(f,
+               "// Generated by cafe-orsa-ink-train from the pen digits of the training writers; do not edit.\n"
+               "//\n"
+               "// Derived from: E. Alpaydin and F. Alimoglu, \"Pen-Based Recognition of Handwritten\n"
+               "// Digits\", UCI Machine Learning Repository, 1996/1998, licensed CC BY 4.0\n"
+               "// (https://creativecommons.org/licenses/by/4.0/). Changes: the digits' trajectories\n"
+               "// were normalised, resampled and quantised, and shape features were computed and\n"
+               "// projected onto their principal components.\n"
+               "//\n"
+               "// Strings hold small numbers as characters: value v is the character '#' + v.\n"
+               "\n"
+               "// clang-format off\n"
+               "namespace penlib::ink::builtin {\n\n");
+  std::fprintf(f, "inline constexpr int kTemplateCount = %d;\n", set.size());
+  std::fprintf(f, "inline constexpr int kGrid = %d;\n", set.features.grid);
+  std::fprintf(f, "inline constexpr int kOrientations = %d;\n", set.features.orientations);
+  std::fprintf(f, "inline constexpr float kStep = %s;\n", FloatLiteral(set.features.step).c_str());
+  std::fprintf(f, "inline constexpr bool kRoot = %s;\n", set.features.root ? "true" : "false");
+  std::fprintf(f, "inline constexpr float kBlur = %s;\n", FloatLiteral(set.features.blur).c_str());
+  std::fprintf(f, "inline constexpr int kComponents = %d;\n", set.components);
+  std::fprintf(f, "inline constexpr int kShapeLimit = %d;\n", kShapeLimit);
+  std::fprintf(f, "inline constexpr float kShapeStep = %s;\n", FloatLiteral(set.shape_step).c_str());
+  std::fprintf(f, "inline constexpr int kCandidates = %d;\n", set.candidates);
+  std::fprintf(f, "inline constexpr int kShapeWeight = %d;\n", set.shape_weight);
+  std::fprintf(f, "inline constexpr int kBeta = %d;\n", set.beta);
+  std::fprintf(f, "inline constexpr int kNeighbours = %d;\n", set.neighbours);
+  std::fprintf(f, "inline constexpr int kAngleWeight = %d;\n", set.match.angle_weight);
+  std::fprintf(f, "inline constexpr int kMismatchPenalty = %d;\n", set.match.mismatch_penalty);
+  std::fprintf(f, "inline constexpr int kRejectDistance = %d;\n\n", o.reject);
+  std::vector<int> labels;
+  for (char c : set.labels) labels.push_back(c - '#');
+  WriteCodes(f, "kLabels", labels);
+  WriteFloats(f, "kMean", set.mean);
+  WriteFloats(f, "kBasis", set.basis);
+  std::vector<int> shapes;
+  for (int8_t v : set.shapes) shapes.push_back(v + kShapeLimit);
+  WriteCodes(f, "kShapes", shapes);
+  // Per template: stroke count, the point count of each stroke, then x, y, angle of each point.
+  std::vector<int> traj;
+  for (const ink::Trajectory& t : set.trajectories) {
+    traj.push_back(t.strokes);
+    for (int s = 0; s < t.strokes; ++s)
+      traj.push_back(t.start[static_cast<size_t>(s + 1)] - t.start[static_cast<size_t>(s)]);
+    for (int i = 0; i < t.size(); ++i) {
+      traj.push_back(t.points[static_cast<size_t>(i)].x);
+      traj.push_back(t.points[static_cast<size_t>(i)].y);
+      traj.push_back(t.points[static_cast<size_t>(i)].angle);
+    }
+  }
+  WriteCodes(f, "kTrajectories", traj);
+  std::fprintf(f, "}  // namespace penlib::ink::builtin\n// clang-format on\n");
+  std::fclose(f);
+  std::fprintf(stderr, "wrote %d templates to %s\n", set.size(), o.output.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,6 +496,10 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--cv") o.cv = true;
+    else if (a == "--validate") o.validate = true;
+    else if (a == "--shape-weight") o.shape_weight = std::stoi(value());
+    else if (a == "--neighbours") o.neighbours = std::stoi(value());
+    else if (a == "--reject") o.reject = std::stoi(value());
     else if (a == "--input") o.input = value();
     else if (a == "--output") o.output = value();
     else if (a == "--grid") o.features.grid = std::stoi(value());
@@ -354,5 +550,6 @@ int main(int argc, char** argv) {
   if (!LoadSamples(o.input, samples)) return 1;
   std::fprintf(stderr, "%zu training digits\n", samples.size());
   if (o.cv) return CrossValidate(samples, o);
-  return 0;
+  if (o.validate) return Validate(samples, o);
+  return Generate(samples, o);
 }

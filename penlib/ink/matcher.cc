@@ -50,20 +50,28 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
     }
     pre.items[static_cast<size_t>(pos)] = Scored{sum, t};
   }
-  // Shape distance in thousandths of the unit feature length.
+  // Shape distance in thousandths of the unit feature length. The candidates come nearest shape
+  // first and the elastic part is never negative, so once the shape part alone reaches the
+  // combined distance of the k-th best so far, no later candidate can enter the k best.
   const double unit = 1000.0 * set.shape_step;
+  const int k = std::clamp(set.neighbours, 1, kMaxNeighbours);
+  ranking.count = 0;
   for (int i = 0; i < pre.count; ++i) {
     const Scored& s = pre.items[static_cast<size_t>(i)];
-    const int shape_distance =
-        static_cast<int>(std::lround(std::sqrt(static_cast<double>(s.distance)) * unit));
+    const int shape_part =
+        static_cast<int>(std::lround(std::sqrt(static_cast<double>(s.distance)) * unit)) *
+        set.shape_weight / 1000;
+    if (ranking.count >= k && shape_part >= ranking.items[static_cast<size_t>(k - 1)].distance) break;
     const int elastic =
         TrajectoryDistance(trajectory, set.trajectories[static_cast<size_t>(s.index)], set.match);
-    ranking.items[static_cast<size_t>(i)] =
-        Scored{shape_distance * set.shape_weight / 1000 + set.beta * elastic, s.index};
+    const Scored scored{shape_part + set.beta * elastic, s.index};
+    int pos = ranking.count++;
+    while (pos > 0 && ranking.items[static_cast<size_t>(pos - 1)].distance > scored.distance) {
+      ranking.items[static_cast<size_t>(pos)] = ranking.items[static_cast<size_t>(pos - 1)];
+      --pos;
+    }
+    ranking.items[static_cast<size_t>(pos)] = scored;
   }
-  ranking.count = pre.count;
-  std::stable_sort(ranking.items.begin(), ranking.items.begin() + ranking.count,
-                   [](const Scored& a, const Scored& b) { return a.distance < b.distance; });
   return ranking.count > 0;
 }
 
@@ -81,6 +89,22 @@ void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t*
     for (int i = 0; i < dim; ++i) sum += b[i] * centred[static_cast<size_t>(i)];
     out[c] = static_cast<int8_t>(std::clamp<long>(std::lround(sum * inv), -127, 127));
   }
+}
+
+int InkRatio(std::span<const InkStroke> strokes) {
+  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
+  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
+  double length = 0.0;
+  for (const InkStroke& s : strokes)
+    for (size_t i = 0; i < s.size(); ++i) {
+      min_x = std::min(min_x, s[i].x);
+      max_x = std::max(max_x, s[i].x);
+      min_y = std::min(min_y, s[i].y);
+      max_y = std::max(max_y, s[i].y);
+      if (i > 0) length += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
+    }
+  if (min_x > max_x) return -1;
+  return static_cast<int>(std::lround(1000.0 * length / std::max({max_x - min_x, max_y - min_y, 1})));
 }
 
 CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes) {
@@ -107,7 +131,8 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
       break;
     }
   result.distance = static_cast<float>(nearest) / 1000.0f;
-  if (nearest <= set.reject_distance) result.ch = result.nearest;
+  if (nearest <= set.reject_distance && InkRatio(strokes) <= set.max_ink_ratio)
+    result.ch = result.nearest;
   return result;
 }
 

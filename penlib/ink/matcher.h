@@ -27,11 +27,17 @@ struct TemplateSet {
   int beta = 2;
   int neighbours = 7;
   int reject_distance = 1 << 30;  // combined distance above which nothing is recognised
+  int max_ink_ratio = 1 << 30;    // ink length per mille of the ink's size above which the
+                                  // ink is a scribble, not a digit
   int size() const { return static_cast<int>(labels.size()); }
 };
 
 // Projects and quantises the shape features of a character as the templates keep them.
 void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t* out);
+
+// Length of the ink in thousandths of its larger side (a straight stroke gives 1000), or -1 for
+// no ink.
+int InkRatio(std::span<const InkStroke> strokes);
 
 CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes);
 

@@ -27,6 +27,7 @@ TemplateSet DecodeBuiltin() {
   set.beta = b::kBeta;
   set.neighbours = b::kNeighbours;
   set.reject_distance = b::kRejectDistance;
+  set.max_ink_ratio = b::kMaxInkRatio;
   const size_t count = static_cast<size_t>(b::kTemplateCount);
   set.labels.assign(b::kLabels, b::kLabels + count);  // stored as the digits themselves
   set.shapes.resize(count * static_cast<size_t>(b::kComponents));
@@ -151,7 +152,7 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
     }
     // Join the character whose strokes overlap this one's extent most, if they overlap enough.
     int join = -1;
-    double best = 0.5;
+    double best = 0.3;
     for (size_t c = 0; c < chars.size(); ++c) {
       if (is_dot[c]) continue;
       const double o = Overlap(char_boxes[c], b, 0.1 * height);

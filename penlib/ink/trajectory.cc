@@ -21,48 +21,32 @@ const AngleTable& Angles() {
   return table;
 }
 
-// Dynamic time warping between point runs a[0..n) and b[0..m) (one of them possibly reversed),
-// returning the summed cost of the best path and its step count through *steps.
+// Dynamic time warping between point runs a[0..n) and b[0..m) (`a` possibly reversed): the
+// summed local cost of the cheapest monotone path; *steps is set to n + m, the normaliser.
 int64_t Dtw(const TrajectoryPoint* a, int n, bool reverse_a, const TrajectoryPoint* b, int m,
             int angle_weight, int* steps) {
   const auto& ac = Angles().cost;
-  std::array<int64_t, kMaxTrajectoryPoints + 1> prev{}, cur{};
-  std::array<int, kMaxTrajectoryPoints + 1> prev_len{}, cur_len{};
-  constexpr int64_t kInf = std::numeric_limits<int64_t>::max() / 4;
-  for (int j = 0; j <= m; ++j) {
-    prev[static_cast<size_t>(j)] = kInf;
-    prev_len[static_cast<size_t>(j)] = 0;
-  }
+  std::array<int32_t, kMaxTrajectoryPoints + 1> prev, cur;
+  constexpr int32_t kInf = std::numeric_limits<int32_t>::max() / 2;
+  prev.fill(kInf);
   prev[0] = 0;
   for (int i = 1; i <= n; ++i) {
-    TrajectoryPoint p = reverse_a ? a[n - i] : a[i - 1];
-    if (reverse_a) p.angle = static_cast<uint8_t>((p.angle + kAngleLevels / 2) % kAngleLevels);
+    const TrajectoryPoint& p = reverse_a ? a[n - i] : a[i - 1];
+    const int pa = reverse_a ? (p.angle + kAngleLevels / 2) % kAngleLevels : p.angle;
     cur[0] = kInf;
-    cur_len[0] = 0;
     for (int j = 1; j <= m; ++j) {
       const TrajectoryPoint& q = b[j - 1];
       const int dx = p.x - q.x, dy = p.y - q.y;
-      int da = p.angle - q.angle;
+      int da = pa - q.angle;
       if (da < 0) da += kAngleLevels;
-      const int64_t local =
-          static_cast<int64_t>(dx * dx + dy * dy) * 100 + angle_weight * ac[static_cast<size_t>(da)];
-      int64_t best = prev[static_cast<size_t>(j - 1)];
-      int len = prev_len[static_cast<size_t>(j - 1)];
-      if (prev[static_cast<size_t>(j)] < best) {
-        best = prev[static_cast<size_t>(j)];
-        len = prev_len[static_cast<size_t>(j)];
-      }
-      if (cur[static_cast<size_t>(j - 1)] < best) {
-        best = cur[static_cast<size_t>(j - 1)];
-        len = cur_len[static_cast<size_t>(j - 1)];
-      }
+      const int32_t local = (dx * dx + dy * dy) * 100 + angle_weight * ac[static_cast<size_t>(da)];
+      const int32_t best = std::min({prev[static_cast<size_t>(j - 1)], prev[static_cast<size_t>(j)],
+                                     cur[static_cast<size_t>(j - 1)]});
       cur[static_cast<size_t>(j)] = best + local;
-      cur_len[static_cast<size_t>(j)] = len + 1;
     }
     std::swap(prev, cur);
-    std::swap(prev_len, cur_len);
   }
-  *steps = prev_len[static_cast<size_t>(m)];
+  *steps = n + m;
   return prev[static_cast<size_t>(m)];
 }
 

@@ -454,7 +454,16 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
   std::fprintf(f, "inline constexpr int kNeighbours = %d;\n", set.neighbours);
   std::fprintf(f, "inline constexpr int kAngleWeight = %d;\n", set.match.angle_weight);
   std::fprintf(f, "inline constexpr int kMismatchPenalty = %d;\n", set.match.mismatch_penalty);
-  std::fprintf(f, "inline constexpr int kRejectDistance = %d;\n\n", o.reject);
+  std::fprintf(f, "inline constexpr int kRejectDistance = %d;\n", o.reject);
+  // The longest ink of any training digit, at full resolution and as field ink, with a margin.
+  std::vector<int> ratios;
+  for (const Sample& s : samples)
+    for (int h : {0, 12, 16})
+      ratios.push_back(ink::InkRatio(h ? ink::ScaleToHeight(s.strokes, h) : s.strokes));
+  std::sort(ratios.begin(), ratios.end());
+  std::fprintf(stderr, "ink ratio: median %d, 99.9%% %d, max %d\n", ratios[ratios.size() / 2],
+               ratios[ratios.size() * 999 / 1000], ratios.back());
+  std::fprintf(f, "inline constexpr int kMaxInkRatio = %d;\n\n", ratios.back() * 5 / 4);
   std::vector<int> labels;
   for (char c : set.labels) labels.push_back(c - '#');
   WriteCodes(f, "kLabels", labels);

@@ -96,12 +96,19 @@ void BM_TestWritersScore(benchmark::State& state) {
     }
   }
   double worst_writer = 100.0, worst_class = 100.0;
-  for (const auto& [w, t] : writers) worst_writer = std::min(worst_writer, 100.0 * t.first / t.second);
-  for (const auto& [c, t] : classes) worst_class = std::min(worst_class, 100.0 * t.first / t.second);
+  for (const auto& [w, t] : writers)
+    worst_writer = std::min(worst_writer, 100.0 * t.first / t.second);
+  for (const auto& [c, t] : classes)
+    worst_class = std::min(worst_class, 100.0 * t.first / t.second);
   state.counters["accuracy%"] = 100.0 * right / static_cast<double>(digits.size());
   state.counters["worst_writer%"] = worst_writer;
   state.counters["worst_class%"] = worst_class;
 }
-BENCHMARK(BM_TestWritersScore)->Arg(0)->Arg(12)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestWritersScore)
+    ->Arg(0)
+    ->Arg(12)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

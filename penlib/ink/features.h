@@ -15,9 +15,9 @@ namespace penlib::ink {
 struct FeatureParams {
   int grid = 8;
   int orientations = 4;
-  float step = 0.02f;    // sampling step along the ink, in units of the normalised size
-  bool root = true;      // take square roots of the cell sums (evens out heavy and light cells)
-  float blur = 0.0f;     // 0 = bilinear spreading only; > 0 also a 3x3 blur with this side weight
+  float step = 0.02f;  // sampling step along the ink, in units of the normalised size
+  bool root = true;    // take square roots of the cell sums (evens out heavy and light cells)
+  float blur = 0.0f;   // 0 = bilinear spreading only; > 0 also a 3x3 blur with this side weight
 };
 
 inline constexpr int kMaxFeatureDim = 1024;

@@ -61,7 +61,8 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
     const int shape_part =
         static_cast<int>(std::lround(std::sqrt(static_cast<double>(s.distance)) * unit)) *
         set.shape_weight / 1000;
-    if (ranking.count >= k && shape_part >= ranking.items[static_cast<size_t>(k - 1)].distance) break;
+    if (ranking.count >= k && shape_part >= ranking.items[static_cast<size_t>(k - 1)].distance)
+      break;
     const int elastic =
         TrajectoryDistance(trajectory, set.trajectories[static_cast<size_t>(s.index)], set.match);
     const Scored scored{shape_part + set.beta * elastic, s.index};
@@ -81,7 +82,8 @@ void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t*
   const int dim = FeatureDim(set.features);
   std::array<float, kMaxFeatureDim> centred{};
   for (int i = 0; i < dim; ++i)
-    centred[static_cast<size_t>(i)] = features[static_cast<size_t>(i)] - set.mean[static_cast<size_t>(i)];
+    centred[static_cast<size_t>(i)] =
+        features[static_cast<size_t>(i)] - set.mean[static_cast<size_t>(i)];
   const float inv = 1.0f / set.shape_step;
   for (int c = 0; c < set.components && c < kMaxComponents; ++c) {
     const float* b = &set.basis[static_cast<size_t>(c * dim)];
@@ -104,7 +106,8 @@ int InkRatio(std::span<const InkStroke> strokes) {
       if (i > 0) length += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
     }
   if (min_x > max_x) return -1;
-  return static_cast<int>(std::lround(1000.0 * length / std::max({max_x - min_x, max_y - min_y, 1})));
+  return static_cast<int>(
+      std::lround(1000.0 * length / std::max({max_x - min_x, max_y - min_y, 1})));
 }
 
 CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes) {
@@ -117,7 +120,8 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
   const int k = std::clamp(set.neighbours, 1, std::min(kMaxNeighbours, ranking.count));
   for (int r = 0; r < k; ++r) {
     const double w = 1.0 / (r + 1);
-    votes[static_cast<size_t>(set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] - '0')] += w;
+    votes[static_cast<size_t>(
+        set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] - '0')] += w;
     total += w;
   }
   const int best = static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
@@ -126,7 +130,8 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
   // The distance is that of the nearest template of the winning digit.
   int nearest = ranking.items[0].distance;
   for (int r = 0; r < ranking.count; ++r)
-    if (set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] == result.nearest) {
+    if (set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] ==
+        result.nearest) {
       nearest = ranking.items[static_cast<size_t>(r)].distance;
       break;
     }

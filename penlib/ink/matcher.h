@@ -15,10 +15,10 @@ namespace penlib::ink {
 struct TemplateSet {
   FeatureParams features;
   MatchParams match;
-  int components = 0;       // length of the projected shape vector
-  std::vector<float> mean;  // FeatureDim(features) values
-  std::vector<float> basis;  // components rows of FeatureDim(features) values
-  float shape_step = 1.0f;   // quantisation step of the projected shape values
+  int components = 0;          // length of the projected shape vector
+  std::vector<float> mean;     // FeatureDim(features) values
+  std::vector<float> basis;    // components rows of FeatureDim(features) values
+  float shape_step = 1.0f;     // quantisation step of the projected shape values
   std::vector<int8_t> shapes;  // components values per template
   std::vector<Trajectory> trajectories;
   std::vector<char> labels;  // '0'..'9'

@@ -17,7 +17,7 @@ TemplateSet DecodeBuiltin() {
   namespace b = builtin;
   TemplateSet set;
   set.features = FeatureParams{b::kGrid, b::kOrientations, b::kStep, b::kRoot, b::kBlur};
-  set.match = MatchParams{b::kAngleWeight, b::kMismatchPenalty};
+  set.match = MatchParams{b::kAngleWeight, b::kMismatchPenalty, b::kBand};
   set.components = b::kComponents;
   set.mean.assign(std::begin(b::kMean), std::end(b::kMean));
   set.basis.assign(std::begin(b::kBasis), std::end(b::kBasis));
@@ -125,7 +125,8 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
   const double small = std::max(1.0, 0.3 * height);
   Box band;
   for (size_t i = 0; i < strokes.size(); ++i)
-    if (!boxes[i].empty() && std::max(boxes[i].width(), boxes[i].height()) > small) band.Add(boxes[i]);
+    if (!boxes[i].empty() && std::max(boxes[i].width(), boxes[i].height()) > small)
+      band.Add(boxes[i]);
 
   std::vector<EntryChar> chars;
   std::vector<int> order;
@@ -210,10 +211,10 @@ bool IsScratchOut(std::span<const InkStroke> entry, const InkStroke& stroke) {
   if (chord <= 0.0) return false;
   double length = 0.0, deviation = 0.0;
   for (size_t i = 0; i < stroke.size(); ++i) {
-    if (i > 0)
-      length += std::hypot(stroke[i].x - stroke[i - 1].x, stroke[i].y - stroke[i - 1].y);
-    const double off = std::fabs((stroke[i].x - stroke.front().x) * dy -
-                                 (stroke[i].y - stroke.front().y) * dx) / chord;
+    if (i > 0) length += std::hypot(stroke[i].x - stroke[i - 1].x, stroke[i].y - stroke[i - 1].y);
+    const double off =
+        std::fabs((stroke[i].x - stroke.front().x) * dy - (stroke[i].y - stroke.front().y) * dx) /
+        chord;
     deviation = std::max(deviation, off);
   }
   // Near-straight and near-horizontal.

@@ -19,9 +19,9 @@ struct InkPoint {
 using InkStroke = std::vector<InkPoint>;
 
 struct CharMatch {
-  char ch = 0;            // '0'..'9', or 0 when the ink matches no digit confidently
-  char nearest = 0;       // the best guess even when rejected, 0 when there is no ink
-  float distance = 0.0f;  // distance to the nearest template (0 = identical, about 1 = unlike)
+  char ch = 0;              // '0'..'9', or 0 when the ink matches no digit confidently
+  char nearest = 0;         // the best guess even when rejected, 0 when there is no ink
+  float distance = 0.0f;    // distance to the nearest template (0 = identical, about 1 = unlike)
   float confidence = 0.0f;  // share of the nearest templates' votes won by `nearest`, 0..1
 };
 
@@ -43,7 +43,8 @@ struct EntryChar {
 };
 
 // Splits the strokes of a field into characters from left to right.
-std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const EntryOptions& options = {});
+std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes,
+                                  const EntryOptions& options = {});
 
 // Splits and recognises; the result holds only the recognised characters, left to right.
 std::string RecognizeEntry(std::span<const InkStroke> strokes, const EntryOptions& options = {});

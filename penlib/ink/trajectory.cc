@@ -12,8 +12,8 @@ struct AngleTable {
   std::array<int, kAngleLevels> cost{};  // (1 - cos) * 1000 of an angle difference
   AngleTable() {
     for (int i = 0; i < kAngleLevels; ++i)
-      cost[static_cast<size_t>(i)] = static_cast<int>(std::lround(
-          1000.0 * (1.0 - std::cos(2.0 * std::numbers::pi * i / kAngleLevels))));
+      cost[static_cast<size_t>(i)] = static_cast<int>(
+          std::lround(1000.0 * (1.0 - std::cos(2.0 * std::numbers::pi * i / kAngleLevels))));
   }
 };
 const AngleTable& Angles() {
@@ -24,7 +24,7 @@ const AngleTable& Angles() {
 // Dynamic time warping between point runs a[0..n) and b[0..m) (`a` possibly reversed): the
 // summed local cost of the cheapest monotone path; *steps is set to n + m, the normaliser.
 int64_t Dtw(const TrajectoryPoint* a, int n, bool reverse_a, const TrajectoryPoint* b, int m,
-            int angle_weight, int* steps) {
+            int angle_weight, int band, int* steps) {
   const auto& ac = Angles().cost;
   std::array<int32_t, kMaxTrajectoryPoints + 1> prev, cur;
   constexpr int32_t kInf = std::numeric_limits<int32_t>::max() / 2;
@@ -33,8 +33,16 @@ int64_t Dtw(const TrajectoryPoint* a, int n, bool reverse_a, const TrajectoryPoi
   for (int i = 1; i <= n; ++i) {
     const TrajectoryPoint& p = reverse_a ? a[n - i] : a[i - 1];
     const int pa = reverse_a ? (p.angle + kAngleLevels / 2) % kAngleLevels : p.angle;
-    cur[0] = kInf;
-    for (int j = 1; j <= m; ++j) {
+    cur.fill(kInf);
+    // Only cells near the diagonal: the run of `b` that row i may align with.
+    int lo = 1, hi = m;
+    if (band > 0) {
+      const int centre = (i * m + n / 2) / n;
+      const int width = std::max(2, m * band / 100);
+      lo = std::max(1, centre - width);
+      hi = std::min(m, centre + width);
+    }
+    for (int j = lo; j <= hi; ++j) {
       const TrajectoryPoint& q = b[j - 1];
       const int dx = p.x - q.x, dy = p.y - q.y;
       int da = pa - q.angle;
@@ -86,8 +94,8 @@ bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
   const double cx = 0.5 * (min_x + max_x), cy = 0.5 * (min_y + max_y);
   auto qpos = [&](double v, double c) {
     const double u = (v - c) / size + 0.5;
-    return static_cast<uint8_t>(std::clamp<long>(std::lround(u * (kPositionLevels - 1)), 0,
-                                                 kPositionLevels - 1));
+    return static_cast<uint8_t>(
+        std::clamp<long>(std::lround(u * (kPositionLevels - 1)), 0, kPositionLevels - 1));
   };
   int stroke = 0;
   int n = 0;
@@ -147,10 +155,10 @@ int TrajectoryDistance(const Trajectory& input, const Trajectory& tmpl, const Ma
   if (n != m) {
     // Different stroke counts: match the whole runs of points, in written order or reversed.
     int s1 = 0, s2 = 0;
-    const int64_t c1 = Dtw(input.points.data(), input.size(), false, tmpl.points.data(), tmpl.size(),
-                           params.angle_weight, &s1);
+    const int64_t c1 = Dtw(input.points.data(), input.size(), false, tmpl.points.data(),
+                           tmpl.size(), params.angle_weight, params.band, &s1);
     const int64_t c2 = Dtw(input.points.data(), input.size(), true, tmpl.points.data(), tmpl.size(),
-                           params.angle_weight, &s2);
+                           params.angle_weight, params.band, &s2);
     const int d1 = Scale(c1, s1), d2 = Scale(c2, s2);
     return std::min(d1, d2) + params.mismatch_penalty;
   }
@@ -165,10 +173,12 @@ int TrajectoryDistance(const Trajectory& input, const Trajectory& tmpl, const Ma
       const int b0 = tmpl.start[static_cast<size_t>(j)];
       const int bn = tmpl.start[static_cast<size_t>(j + 1)] - b0;
       int sf = 0, sr = 0;
-      const int64_t cf = Dtw(&input.points[static_cast<size_t>(a0)], an, false,
-                             &tmpl.points[static_cast<size_t>(b0)], bn, params.angle_weight, &sf);
-      const int64_t cr = Dtw(&input.points[static_cast<size_t>(a0)], an, true,
-                             &tmpl.points[static_cast<size_t>(b0)], bn, params.angle_weight, &sr);
+      const int64_t cf =
+          Dtw(&input.points[static_cast<size_t>(a0)], an, false,
+              &tmpl.points[static_cast<size_t>(b0)], bn, params.angle_weight, params.band, &sf);
+      const int64_t cr =
+          Dtw(&input.points[static_cast<size_t>(a0)], an, true,
+              &tmpl.points[static_cast<size_t>(b0)], bn, params.angle_weight, params.band, &sr);
       const size_t k = static_cast<size_t>(i * kMaxStrokes + j);
       // Compare mean costs; keep the sum and the steps of the better direction.
       if (cf * sr <= cr * sf) {

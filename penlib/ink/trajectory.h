@@ -11,7 +11,7 @@
 
 namespace penlib::ink {
 
-inline constexpr int kMaxStrokes = 6;    // more strokes than this is not a digit
+inline constexpr int kMaxStrokes = 6;         // more strokes than this is not a digit
 inline constexpr int kTrajectoryPoints = 36;  // points shared out over the strokes by length
 inline constexpr int kMaxTrajectoryPoints = kTrajectoryPoints + 2 * kMaxStrokes;
 inline constexpr int kPositionLevels = 90;  // position 0..89 across the normalised square
@@ -32,8 +32,9 @@ struct Trajectory {
 bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out);
 
 struct MatchParams {
-  int angle_weight = 24;       // weight of direction against position
-  int mismatch_penalty = 60;   // added when the stroke counts differ (per mille of the scale)
+  int angle_weight = 24;      // weight of direction against position
+  int mismatch_penalty = 60;  // added when the stroke counts differ (per mille of the scale)
+  int band = 0;  // how far from the diagonal points may align, in percent of a run; 0 = any
 };
 
 // Elastic distance between two trajectories, independent of the order and direction of the

@@ -53,13 +53,15 @@ TEST(PenDataReader, DamagedInputGivesAnErrorNamingTheLine) {
       {".SEGMENT DIGIT 0 ? \"1\"\n.SEGMENT DIGIT 1 ? \"2\"\n", "line 2: segment of line 1 has no"},
       {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n1 2\n.SEGMENT DIGIT 1 ? \"2\"\n",
        "line 4: .SEGMENT while the pen is down"},
-      {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n99999999999999999999 2\n.PEN_UP\n", "line 3: expected a point"},
-      {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n2000000 2\n.PEN_UP\n", "line 3: coordinate out of range"},
+      {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n99999999999999999999 2\n.PEN_UP\n",
+       "line 3: expected a point"},
+      {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n2000000 2\n.PEN_UP\n",
+       "line 3: coordinate out of range"},
       {"\x7f\x45LF\x01\x02\x00\xff", "line 1: unexpected text"},
   };
   for (const Case& c : cases) {
-    std::istringstream in(std::string(c.text, std::char_traits<char>::length(c.text) +
-                                                  (c.text[0] == '\x7f' ? 3 : 0)));
+    std::istringstream in(std::string(
+        c.text, std::char_traits<char>::length(c.text) + (c.text[0] == '\x7f' ? 3 : 0)));
     std::vector<PenSegment> segments;
     std::string error;
     EXPECT_FALSE(ReadPenData(in, segments, error)) << c.text;
@@ -214,7 +216,9 @@ TEST(ScratchOut, StraightHorizontalStrokeThroughTheEntry) {
     bool scratch;
   };
   const Case cases[] = {
-      {"straight through the middle", {{left - 1, 8}, {(left + right) / 2, 7}, {right + 1, 7}}, true},
+      {"straight through the middle",
+       {{left - 1, 8}, {(left + right) / 2, 7}, {right + 1, 7}},
+       true},
       {"slightly slanted, right to left", {{right, 6}, {left + 1, 9}}, true},
       {"along the top", {{left, 1}, {right, 1}}, false},
       {"along the baseline", {{left, 14}, {right, 14}}, false},

@@ -15,13 +15,14 @@ namespace ink = penlib::ink;
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: cafe-orsa-ink [--score] [--field-height N] FILE...\n"
-               "  Prints the recognised character of each segment of the pen data files.\n"
-               "  --score           compare with the segments' labels; accuracy per writer and\n"
-               "                    per class, confusion matrix, and a last line \"accuracy: ...\"\n"
-               "  --field-height N  first scale each character to N pixels high and round its\n"
-               "                    points to whole pixels, as ink in a field of that height\n");
+  std::fprintf(
+      stderr,
+      "usage: cafe-orsa-ink [--score] [--field-height N] FILE...\n"
+      "  Prints the recognised character of each segment of the pen data files.\n"
+      "  --score           compare with the segments' labels; accuracy per writer and\n"
+      "                    per class, confusion matrix, and a last line \"accuracy: ...\"\n"
+      "  --field-height N  first scale each character to N pixels high and round its\n"
+      "                    points to whole pixels, as ink in a field of that height\n");
   return 2;
 }
 
@@ -30,7 +31,9 @@ struct Tally {
   int total = 0;
 };
 
-double Percent(const Tally& t) { return t.total ? 100.0 * t.right / t.total : 0.0; }
+double Percent(const Tally& t) {
+  return t.total ? 100.0 * t.right / t.total : 0.0;
+}
 
 }  // namespace
 

@@ -80,7 +80,8 @@ void SymmetricEigen(Matrix a, int n, std::vector<double>& values, Matrix& vector
       for (int q = p + 1; q < n; ++q) {
         if (std::fabs(A(p, q)) < 1e-300) continue;
         const double theta = (A(q, q) - A(p, p)) / (2.0 * A(p, q));
-        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double t =
+            (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
         const double c = 1.0 / std::sqrt(t * t + 1), s = t * c;
         for (int k = 0; k < n; ++k) {
           const double akp = A(k, p), akq = A(k, q);
@@ -105,7 +106,8 @@ void SymmetricEigen(Matrix a, int n, std::vector<double>& values, Matrix& vector
   values.assign(static_cast<size_t>(n), 0.0);
   vectors.assign(static_cast<size_t>(n * n), 0.0);
   for (int r = 0; r < n; ++r) {
-    values[static_cast<size_t>(r)] = A(order[static_cast<size_t>(r)], order[static_cast<size_t>(r)]);
+    values[static_cast<size_t>(r)] =
+        A(order[static_cast<size_t>(r)], order[static_cast<size_t>(r)]);
     for (int k = 0; k < n; ++k)
       vectors[static_cast<size_t>(r * n + k)] = V(k, order[static_cast<size_t>(r)]);
   }
@@ -133,7 +135,8 @@ Projection FitProjection(const std::vector<std::vector<float>>& rows, int dim, i
       c[static_cast<size_t>(i)] = r[static_cast<size_t>(i)] - mean[static_cast<size_t>(i)];
     for (int i = 0; i < dim; ++i)
       for (int j = i; j < dim; ++j)
-        cov[static_cast<size_t>(i * dim + j)] += c[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
+        cov[static_cast<size_t>(i * dim + j)] +=
+            c[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
   }
   for (int i = 0; i < dim; ++i)
     for (int j = i; j < dim; ++j) {
@@ -144,7 +147,8 @@ Projection FitProjection(const std::vector<std::vector<float>>& rows, int dim, i
   std::vector<double> values;
   Matrix vectors;
   SymmetricEigen(cov, dim, values, vectors);
-  for (int i = 0; i < dim; ++i) pr.mean[static_cast<size_t>(i)] = static_cast<float>(mean[static_cast<size_t>(i)]);
+  for (int i = 0; i < dim; ++i)
+    pr.mean[static_cast<size_t>(i)] = static_cast<float>(mean[static_cast<size_t>(i)]);
   pr.basis.assign(static_cast<size_t>(components * dim), 0.0f);
   for (size_t i = 0; i < pr.basis.size(); ++i) pr.basis[i] = static_cast<float>(vectors[i]);
   return pr;
@@ -250,9 +254,11 @@ int CrossValidate(const std::vector<Sample>& samples, const Options& o) {
         std::vector<Candidate> cands;
         bool has_right = false;
         for (auto& [dist, t] : best) {
-          cands.push_back(Candidate{std::sqrt(dist),
-                                    ink::TrajectoryDistance(qtraj[i], traj[static_cast<size_t>(index[static_cast<size_t>(t)])], o.match),
-                                    labels[static_cast<size_t>(t)]});
+          cands.push_back(Candidate{
+              std::sqrt(dist),
+              ink::TrajectoryDistance(
+                  qtraj[i], traj[static_cast<size_t>(index[static_cast<size_t>(t)])], o.match),
+              labels[static_cast<size_t>(t)]});
           has_right |= labels[static_cast<size_t>(t)] == samples[i].label;
         }
         if (!has_right) ++missed_candidates;
@@ -280,7 +286,8 @@ int CrossValidate(const std::vector<Sample>& samples, const Options& o) {
           if (writer_total[static_cast<size_t>(w)] > 0)
             worst = std::min(worst, 100.0 * writer_right[b * nk + kk][static_cast<size_t>(w)] /
                                         writer_total[static_cast<size_t>(w)]);
-        std::printf(" k%d %.2f%% (worst %.1f)", ks[kk], 100.0 * right[b * nk + kk] / samples.size(), worst);
+        std::printf(" k%d %.2f%% (worst %.1f)", ks[kk], 100.0 * right[b * nk + kk] / samples.size(),
+                    worst);
       }
       std::printf("\n");
     }
@@ -288,7 +295,8 @@ int CrossValidate(const std::vector<Sample>& samples, const Options& o) {
       const size_t which = (nb - 1) * nk;
       for (int t = 0; t < 10; ++t) {
         std::printf("  %d:", t);
-        for (int g = 0; g < 10; ++g) std::printf(" %4d", confusion[which * 100 + static_cast<size_t>(t * 10 + g)]);
+        for (int g = 0; g < 10; ++g)
+          std::printf(" %4d", confusion[which * 100 + static_cast<size_t>(t * 10 + g)]);
         std::printf("\n");
       }
     }
@@ -368,10 +376,11 @@ int Validate(const std::vector<Sample>& samples, const Options& o) {
         worst = std::min(worst, 100.0 * writer_right[static_cast<size_t>(w)] /
                                     writer_total[static_cast<size_t>(w)]);
     std::sort(nearest.begin(), nearest.end());
-    std::printf("height %d: %.2f%% right, worst writer %.1f%%, %d rejected; nearest distance median %d, "
-                "99%% %d, 99.9%% %d, max %d\n",
-                height, 100.0 * right / samples.size(), worst, rejected, nearest[nearest.size() / 2],
-                nearest[nearest.size() * 99 / 100], nearest[nearest.size() * 999 / 1000], nearest.back());
+    std::printf(
+        "height %d: %.2f%% right, worst writer %.1f%%, %d rejected; nearest distance median %d, "
+        "99%% %d, 99.9%% %d, max %d\n",
+        height, 100.0 * right / samples.size(), worst, rejected, nearest[nearest.size() / 2],
+        nearest[nearest.size() * 99 / 100], nearest[nearest.size() * 999 / 1000], nearest.back());
     std::fflush(stdout);
   }
   return 0;
@@ -426,19 +435,21 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
     std::fprintf(stderr, "%s: cannot write\n", o.output.c_str());
     return 1;
   }
-  std::fprintf(f,
-               "// Generated by cafe-orsa-ink-train from the pen digits of the training writers; do not edit.\n"
-               "//\n"
-               "// Derived from: E. Alpaydin and F. Alimoglu, \"Pen-Based Recognition of Handwritten\n"
-               "// Digits\", UCI Machine Learning Repository, 1996/1998, licensed CC BY 4.0\n"
-               "// (https://creativecommons.org/licenses/by/4.0/). Changes: the digits' trajectories\n"
-               "// were normalised, resampled and quantised, and shape features were computed and\n"
-               "// projected onto their principal components.\n"
-               "//\n"
-               "// Strings hold small numbers as characters: value v is the character '#' + v.\n"
-               "\n"
-               "// clang-format off\n"
-               "namespace penlib::ink::builtin {\n\n");
+  std::fprintf(
+      f,
+      "// Generated by cafe-orsa-ink-train from the pen digits of the training writers; do not "
+      "edit.\n"
+      "//\n"
+      "// Derived from: E. Alpaydin and F. Alimoglu, \"Pen-Based Recognition of Handwritten\n"
+      "// Digits\", UCI Machine Learning Repository, 1996/1998, licensed CC BY 4.0\n"
+      "// (https://creativecommons.org/licenses/by/4.0/). Changes: the digits' trajectories\n"
+      "// were normalised, resampled and quantised, and shape features were computed and\n"
+      "// projected onto their principal components.\n"
+      "//\n"
+      "// Strings hold small numbers as characters: value v is the character '#' + v.\n"
+      "\n"
+      "// clang-format off\n"
+      "namespace penlib::ink::builtin {\n\n");
   std::fprintf(f, "inline constexpr int kTemplateCount = %d;\n", set.size());
   std::fprintf(f, "inline constexpr int kGrid = %d;\n", set.features.grid);
   std::fprintf(f, "inline constexpr int kOrientations = %d;\n", set.features.orientations);
@@ -447,13 +458,15 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
   std::fprintf(f, "inline constexpr float kBlur = %s;\n", FloatLiteral(set.features.blur).c_str());
   std::fprintf(f, "inline constexpr int kComponents = %d;\n", set.components);
   std::fprintf(f, "inline constexpr int kShapeLimit = %d;\n", kShapeLimit);
-  std::fprintf(f, "inline constexpr float kShapeStep = %s;\n", FloatLiteral(set.shape_step).c_str());
+  std::fprintf(f, "inline constexpr float kShapeStep = %s;\n",
+               FloatLiteral(set.shape_step).c_str());
   std::fprintf(f, "inline constexpr int kCandidates = %d;\n", set.candidates);
   std::fprintf(f, "inline constexpr int kShapeWeight = %d;\n", set.shape_weight);
   std::fprintf(f, "inline constexpr int kBeta = %d;\n", set.beta);
   std::fprintf(f, "inline constexpr int kNeighbours = %d;\n", set.neighbours);
   std::fprintf(f, "inline constexpr int kAngleWeight = %d;\n", set.match.angle_weight);
   std::fprintf(f, "inline constexpr int kMismatchPenalty = %d;\n", set.match.mismatch_penalty);
+  std::fprintf(f, "inline constexpr int kBand = %d;\n", set.match.band);
   std::fprintf(f, "inline constexpr int kRejectDistance = %d;\n", o.reject);
   // The longest ink of any training digit, at full resolution and as field ink, with a margin.
   std::vector<int> ratios;
@@ -504,25 +517,46 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--cv") o.cv = true;
-    else if (a == "--validate") o.validate = true;
-    else if (a == "--shape-weight") o.shape_weight = std::stoi(value());
-    else if (a == "--neighbours") o.neighbours = std::stoi(value());
-    else if (a == "--reject") o.reject = std::stoi(value());
-    else if (a == "--input") o.input = value();
-    else if (a == "--output") o.output = value();
-    else if (a == "--grid") o.features.grid = std::stoi(value());
-    else if (a == "--orientations") o.features.orientations = std::stoi(value());
-    else if (a == "--step") o.features.step = std::stof(value());
-    else if (a == "--no-root") o.features.root = false;
-    else if (a == "--blur") o.features.blur = std::stof(value());
-    else if (a == "--components") o.components = std::stoi(value());
-    else if (a == "--augment") o.augment = std::stoi(value());
-    else if (a == "--max-k") o.max_k = std::stoi(value());
-    else if (a == "--candidates") o.candidates = std::stoi(value());
-    else if (a == "--angle-weight") o.match.angle_weight = std::stoi(value());
-    else if (a == "--penalty") o.match.mismatch_penalty = std::stoi(value());
-    else if (a == "--confusion") o.confusion = true;
+    if (a == "--cv")
+      o.cv = true;
+    else if (a == "--validate")
+      o.validate = true;
+    else if (a == "--shape-weight")
+      o.shape_weight = std::stoi(value());
+    else if (a == "--neighbours")
+      o.neighbours = std::stoi(value());
+    else if (a == "--reject")
+      o.reject = std::stoi(value());
+    else if (a == "--input")
+      o.input = value();
+    else if (a == "--output")
+      o.output = value();
+    else if (a == "--grid")
+      o.features.grid = std::stoi(value());
+    else if (a == "--orientations")
+      o.features.orientations = std::stoi(value());
+    else if (a == "--step")
+      o.features.step = std::stof(value());
+    else if (a == "--no-root")
+      o.features.root = false;
+    else if (a == "--blur")
+      o.features.blur = std::stof(value());
+    else if (a == "--components")
+      o.components = std::stoi(value());
+    else if (a == "--augment")
+      o.augment = std::stoi(value());
+    else if (a == "--max-k")
+      o.max_k = std::stoi(value());
+    else if (a == "--candidates")
+      o.candidates = std::stoi(value());
+    else if (a == "--angle-weight")
+      o.match.angle_weight = std::stoi(value());
+    else if (a == "--penalty")
+      o.match.mismatch_penalty = std::stoi(value());
+    else if (a == "--band")
+      o.match.band = std::stoi(value());
+    else if (a == "--confusion")
+      o.confusion = true;
     else if (a == "--betas") {
       o.betas.clear();
       std::string v = value();

@@ -154,7 +154,10 @@ TEST_P(Visit, PlaysThroughWithItsPicturesAndTrace) {
 
 std::vector<std::string> Scripts() {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(ORSA_E2E_DIR) / "scripts")) {
+  std::error_code error;
+  fs::path dir = fs::path(ORSA_E2E_DIR) / "scripts";
+  if (!fs::is_directory(dir, error)) return names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
   }
   std::sort(names.begin(), names.end());

@@ -1,0 +1,114 @@
+// Speed of character recognition, and the full writer-independent score of the test writers'
+// digits (as counters: accuracy, worst writer, worst class) at panel resolution and at the
+// field heights 12 and 16.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "penlib/ink/pen_data.h"
+#include "penlib/ink/recognizer.h"
+
+namespace ink = penlib::ink;
+
+namespace {
+
+const std::vector<ink::PenSegment>& Load(const char* name) {
+  static std::map<std::string, std::vector<ink::PenSegment>> cache;
+  auto [it, fresh] = cache.try_emplace(name);
+  if (fresh) {
+    std::string error;
+    if (!ink::ReadPenDataFile(std::string(ORSA_SOURCE_DIR "/data/pendigits/") + name, it->second,
+                              error))
+      it->second.clear();
+  }
+  return it->second;
+}
+
+void BM_RecognizeCharacter(benchmark::State& state) {
+  const auto& digits = Load("pendigits-orig.tes");
+  if (digits.empty()) {
+    state.SkipWithError("test digits missing");
+    return;
+  }
+  // Ink as a 16-pixel field holds it, cycling through the first 200 test digits.
+  std::vector<std::vector<ink::InkStroke>> inks;
+  for (size_t i = 0; i < 200 && i < digits.size(); ++i)
+    inks.push_back(ink::ScaleToHeight(digits[i].strokes, 16));
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ink::RecognizeCharacter(inks[i]));
+    i = (i + 1) % inks.size();
+  }
+}
+BENCHMARK(BM_RecognizeCharacter)->Unit(benchmark::kMicrosecond);
+
+void BM_RecognizeEntry(benchmark::State& state) {
+  const auto& digits = Load("pendigits-orig.tes");
+  if (digits.size() < 3) {
+    state.SkipWithError("test digits missing");
+    return;
+  }
+  // Three digits side by side in a 16-pixel field.
+  std::vector<ink::InkStroke> field;
+  int x = 0;
+  for (size_t d = 0; d < 3; ++d) {
+    int width = 0;
+    for (const auto& s : ink::ScaleToHeight(digits[d].strokes, 13)) {
+      auto& placed = field.emplace_back();
+      for (const auto& p : s) {
+        placed.push_back({x + p.x, 1 + p.y});
+        width = std::max(width, p.x);
+      }
+    }
+    x += width + 4;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ink::RecognizeEntry(field, {16}));
+}
+BENCHMARK(BM_RecognizeEntry)->Unit(benchmark::kMicrosecond);
+
+// Arg: field height in pixels, 0 = the digitiser's own resolution.
+void BM_TestWritersScore(benchmark::State& state) {
+  const auto& digits = Load("pendigits-orig.tes");
+  if (digits.empty()) {
+    state.SkipWithError("test digits missing");
+    return;
+  }
+  const int height = static_cast<int>(state.range(0));
+  int right = 0;
+  std::map<int, std::pair<int, int>> writers;
+  std::map<std::string, std::pair<int, int>> classes;
+  for (auto _ : state) {
+    right = 0;
+    writers.clear();
+    classes.clear();
+    for (const auto& d : digits) {
+      const auto m = height > 0 ? ink::RecognizeCharacter(ink::ScaleToHeight(d.strokes, height))
+                                : ink::RecognizeCharacter(d.strokes);
+      const bool ok = m.ch != 0 && std::string(1, m.ch) == d.label;
+      right += ok;
+      writers[d.writer].first += ok;
+      ++writers[d.writer].second;
+      classes[d.label].first += ok;
+      ++classes[d.label].second;
+    }
+  }
+  double worst_writer = 100.0, worst_class = 100.0;
+  for (const auto& [w, t] : writers)
+    worst_writer = std::min(worst_writer, 100.0 * t.first / t.second);
+  for (const auto& [c, t] : classes)
+    worst_class = std::min(worst_class, 100.0 * t.first / t.second);
+  state.counters["accuracy%"] = 100.0 * right / static_cast<double>(digits.size());
+  state.counters["worst_writer%"] = worst_writer;
+  state.counters["worst_class%"] = worst_class;
+}
+BENCHMARK(BM_TestWritersScore)
+    ->Arg(0)
+    ->Arg(12)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "penlib/ink/matcher.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace penlib::ink {
+namespace {
+
+inline constexpr int kMaxComponents = 128;
+inline constexpr int kMaxCandidates = 256;
+inline constexpr int kMaxNeighbours = 32;
+
+struct Scored {
+  int distance;
+  int index;
+};
+
+// The candidates of the prefilter, nearest first, then their combined distances, nearest first.
+struct Ranking {
+  std::array<Scored, kMaxCandidates> items;
+  int count = 0;
+};
+
+bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& ranking) {
+  ranking.count = 0;
+  FeatureVector features;
+  Trajectory trajectory;
+  if (!ComputeFeatures(strokes, set.features, features)) return false;
+  if (!ComputeTrajectory(strokes, trajectory)) return false;
+  std::array<int8_t, kMaxComponents> shape{};
+  ProjectShape(set, features, shape.data());
+  const int comps = set.components;
+  const int wanted = std::clamp(set.candidates, 1, kMaxCandidates);
+  Ranking pre;
+  const int8_t* row = set.shapes.data();
+  for (int t = 0; t < set.size(); ++t, row += comps) {
+    int sum = 0;
+    for (int c = 0; c < comps; ++c) {
+      const int e = shape[static_cast<size_t>(c)] - row[c];
+      sum += e * e;
+    }
+    if (pre.count == wanted && sum >= pre.items[static_cast<size_t>(pre.count - 1)].distance)
+      continue;
+    int pos = pre.count < wanted ? pre.count++ : pre.count - 1;
+    while (pos > 0 && pre.items[static_cast<size_t>(pos - 1)].distance > sum) {
+      pre.items[static_cast<size_t>(pos)] = pre.items[static_cast<size_t>(pos - 1)];
+      --pos;
+    }
+    pre.items[static_cast<size_t>(pos)] = Scored{sum, t};
+  }
+  // Shape distance in thousandths of the unit feature length. The candidates come nearest shape
+  // first and the elastic part is never negative, so once the shape part alone reaches the
+  // combined distance of the k-th best so far, no later candidate can enter the k best.
+  const double unit = 1000.0 * set.shape_step;
+  const int k = std::clamp(set.neighbours, 1, kMaxNeighbours);
+  ranking.count = 0;
+  for (int i = 0; i < pre.count; ++i) {
+    const Scored& s = pre.items[static_cast<size_t>(i)];
+    const int shape_part =
+        static_cast<int>(std::lround(std::sqrt(static_cast<double>(s.distance)) * unit)) *
+        set.shape_weight / 1000;
+    if (ranking.count >= k && shape_part >= ranking.items[static_cast<size_t>(k - 1)].distance)
+      break;
+    const int elastic =
+        TrajectoryDistance(trajectory, set.trajectories[static_cast<size_t>(s.index)], set.match);
+    const Scored scored{shape_part + set.beta * elastic, s.index};
+    int pos = ranking.count++;
+    while (pos > 0 && ranking.items[static_cast<size_t>(pos - 1)].distance > scored.distance) {
+      ranking.items[static_cast<size_t>(pos)] = ranking.items[static_cast<size_t>(pos - 1)];
+      --pos;
+    }
+    ranking.items[static_cast<size_t>(pos)] = scored;
+  }
+  return ranking.count > 0;
+}
+
+}  // namespace
+
+void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t* out) {
+  const int dim = FeatureDim(set.features);
+  std::array<float, kMaxFeatureDim> centred{};
+  for (int i = 0; i < dim; ++i)
+    centred[static_cast<size_t>(i)] =
+        features[static_cast<size_t>(i)] - set.mean[static_cast<size_t>(i)];
+  const float inv = 1.0f / set.shape_step;
+  for (int c = 0; c < set.components && c < kMaxComponents; ++c) {
+    const float* b = &set.basis[static_cast<size_t>(c * dim)];
+    float sum = 0.0f;
+    for (int i = 0; i < dim; ++i) sum += b[i] * centred[static_cast<size_t>(i)];
+    out[c] = static_cast<int8_t>(std::clamp<long>(std::lround(sum * inv), -127, 127));
+  }
+}
+
+int InkRatio(std::span<const InkStroke> strokes) {
+  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
+  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
+  double length = 0.0;
+  for (const InkStroke& s : strokes)
+    for (size_t i = 0; i < s.size(); ++i) {
+      min_x = std::min(min_x, s[i].x);
+      max_x = std::max(max_x, s[i].x);
+      min_y = std::min(min_y, s[i].y);
+      max_y = std::max(max_y, s[i].y);
+      if (i > 0) length += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
+    }
+  if (min_x > max_x) return -1;
+  return static_cast<int>(
+      std::lround(1000.0 * length / std::max({max_x - min_x, max_y - min_y, 1})));
+}
+
+CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes) {
+  CharMatch result;
+  Ranking ranking;
+  if (set.size() == 0 || !Rank(set, strokes, ranking)) return result;
+  // Votes of the nearest templates, weighted by rank.
+  std::array<double, 10> votes{};
+  double total = 0.0;
+  const int k = std::clamp(set.neighbours, 1, std::min(kMaxNeighbours, ranking.count));
+  for (int r = 0; r < k; ++r) {
+    const double w = 1.0 / (r + 1);
+    votes[static_cast<size_t>(
+        set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] - '0')] += w;
+    total += w;
+  }
+  const int best = static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
+  result.nearest = static_cast<char>('0' + best);
+  result.confidence = static_cast<float>(votes[static_cast<size_t>(best)] / total);
+  // The distance is that of the nearest template of the winning digit.
+  int nearest = ranking.items[0].distance;
+  for (int r = 0; r < ranking.count; ++r)
+    if (set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] ==
+        result.nearest) {
+      nearest = ranking.items[static_cast<size_t>(r)].distance;
+      break;
+    }
+  result.distance = static_cast<float>(nearest) / 1000.0f;
+  if (nearest <= set.reject_distance && InkRatio(strokes) <= set.max_ink_ratio)
+    result.ch = result.nearest;
+  return result;
+}
+
+int NearestDistance(const TemplateSet& set, std::span<const InkStroke> strokes, char* label) {
+  Ranking ranking;
+  if (set.size() == 0 || !Rank(set, strokes, ranking)) return -1;
+  if (label) *label = set.labels[static_cast<size_t>(ranking.items[0].index)];
+  return ranking.items[0].distance;
+}
+
+}  // namespace penlib::ink

@@ -1,0 +1,48 @@
+// Nearest-template matching of one character: a fast shape prefilter over all templates, then
+// elastic trajectory matching of the closest ones and a vote of the nearest neighbours.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "penlib/ink/features.h"
+#include "penlib/ink/recognizer.h"
+#include "penlib/ink/trajectory.h"
+
+namespace penlib::ink {
+
+struct TemplateSet {
+  FeatureParams features;
+  MatchParams match;
+  int components = 0;          // length of the projected shape vector
+  std::vector<float> mean;     // FeatureDim(features) values
+  std::vector<float> basis;    // components rows of FeatureDim(features) values
+  float shape_step = 1.0f;     // quantisation step of the projected shape values
+  std::vector<int8_t> shapes;  // components values per template
+  std::vector<Trajectory> trajectories;
+  std::vector<char> labels;  // '0'..'9'
+  int candidates = 50;       // templates passed from the prefilter to elastic matching
+  int shape_weight = 1000;   // combined distance = shape * weight / 1000 + beta * elastic
+  int beta = 2;
+  int neighbours = 7;
+  int reject_distance = 1 << 30;  // combined distance above which nothing is recognised
+  int max_ink_ratio = 1 << 30;    // ink length per mille of the ink's size above which the
+                                  // ink is a scribble, not a digit
+  int size() const { return static_cast<int>(labels.size()); }
+};
+
+// Projects and quantises the shape features of a character as the templates keep them.
+void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t* out);
+
+// Length of the ink in thousandths of its larger side (a straight stroke gives 1000), or -1 for
+// no ink.
+int InkRatio(std::span<const InkStroke> strokes);
+
+CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes);
+
+// The combined distance of the nearest template (for choosing the rejection threshold), or a
+// negative value when there is no ink.
+int NearestDistance(const TemplateSet& set, std::span<const InkStroke> strokes, char* label);
+
+}  // namespace penlib::ink

@@ -1,0 +1,231 @@
+#include "penlib/ink/recognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "penlib/ink/matcher.h"
+
+// The digit templates, generated from real writers' digits by cafe-orsa-ink-train.
+#include "penlib/ink/digit_templates.inc"
+
+namespace penlib::ink {
+namespace {
+
+// Decodes the compiled-in templates once.
+TemplateSet DecodeBuiltin() {
+  namespace b = builtin;
+  TemplateSet set;
+  set.features = FeatureParams{b::kGrid, b::kOrientations, b::kStep, b::kRoot, b::kBlur};
+  set.match = MatchParams{b::kAngleWeight, b::kMismatchPenalty, b::kBand};
+  set.components = b::kComponents;
+  set.mean.assign(std::begin(b::kMean), std::end(b::kMean));
+  set.basis.assign(std::begin(b::kBasis), std::end(b::kBasis));
+  set.shape_step = b::kShapeStep;
+  set.candidates = b::kCandidates;
+  set.shape_weight = b::kShapeWeight;
+  set.beta = b::kBeta;
+  set.neighbours = b::kNeighbours;
+  set.reject_distance = b::kRejectDistance;
+  set.max_ink_ratio = b::kMaxInkRatio;
+  const size_t count = static_cast<size_t>(b::kTemplateCount);
+  set.labels.assign(b::kLabels, b::kLabels + count);  // stored as the digits themselves
+  set.shapes.resize(count * static_cast<size_t>(b::kComponents));
+  for (size_t i = 0; i < set.shapes.size(); ++i)
+    set.shapes[i] = static_cast<int8_t>((b::kShapes[i] - '#') - b::kShapeLimit);
+  set.trajectories.resize(count);
+  const char* p = b::kTrajectories;
+  auto next = [&p]() { return static_cast<uint8_t>(*p++ - '#'); };
+  for (Trajectory& t : set.trajectories) {
+    t.strokes = next();
+    int n = 0;
+    for (int s = 0; s < t.strokes; ++s) {
+      t.start[static_cast<size_t>(s)] = static_cast<uint8_t>(n);
+      n += next();
+    }
+    t.start[static_cast<size_t>(t.strokes)] = static_cast<uint8_t>(n);
+    for (int i = 0; i < n; ++i) {
+      TrajectoryPoint& q = t.points[static_cast<size_t>(i)];
+      q.x = next();
+      q.y = next();
+      q.angle = next();
+    }
+  }
+  return set;
+}
+
+const TemplateSet& Builtin() {
+  static const TemplateSet set = DecodeBuiltin();
+  return set;
+}
+
+struct Box {
+  int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
+  int right = std::numeric_limits<int>::min(), bottom = std::numeric_limits<int>::min();
+  bool empty() const { return left > right; }
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  void Add(const InkPoint& p) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  void Add(const Box& b) {
+    if (b.empty()) return;
+    left = std::min(left, b.left);
+    right = std::max(right, b.right);
+    top = std::min(top, b.top);
+    bottom = std::max(bottom, b.bottom);
+  }
+};
+
+Box BoxOf(const InkStroke& s) {
+  Box b;
+  for (const InkPoint& p : s) b.Add(p);
+  return b;
+}
+
+// Share of the narrower of two x-extents that the other covers; extents narrower than
+// `min_width` count as that wide around their centre, so that thin vertical strokes still
+// overlap what they cross.
+double Overlap(const Box& a, const Box& b, double min_width) {
+  auto widen = [min_width](const Box& x, double& l, double& r) {
+    l = x.left;
+    r = x.right;
+    if (r - l < min_width) {
+      const double c = 0.5 * (l + r);
+      l = c - 0.5 * min_width;
+      r = c + 0.5 * min_width;
+    }
+  };
+  double al, ar, bl, br;
+  widen(a, al, ar);
+  widen(b, bl, br);
+  const double overlap = std::min(ar, br) - std::max(al, bl);
+  const double narrower = std::min(ar - al, br - bl);
+  return narrower > 0.0 ? overlap / narrower : 0.0;
+}
+
+}  // namespace
+
+CharMatch RecognizeCharacter(std::span<const InkStroke> strokes) {
+  return MatchCharacter(Builtin(), strokes);
+}
+
+std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const EntryOptions& options) {
+  std::vector<Box> boxes(strokes.size());
+  double height = 0.0;
+  for (size_t i = 0; i < strokes.size(); ++i) {
+    boxes[i] = BoxOf(strokes[i]);
+    if (!boxes[i].empty()) height = std::max<double>(height, boxes[i].height());
+  }
+  if (options.field_height > 0) height = std::max(height, 0.6 * options.field_height);
+  // A small stroke is at most this big in either direction.
+  const double small = std::max(1.0, 0.3 * height);
+  Box band;
+  for (size_t i = 0; i < strokes.size(); ++i)
+    if (!boxes[i].empty() && std::max(boxes[i].width(), boxes[i].height()) > small)
+      band.Add(boxes[i]);
+
+  std::vector<EntryChar> chars;
+  std::vector<int> order;
+  for (size_t i = 0; i < strokes.size(); ++i)
+    if (!boxes[i].empty()) order.push_back(static_cast<int>(i));
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return boxes[static_cast<size_t>(a)].left < boxes[static_cast<size_t>(b)].left;
+  });
+  std::vector<Box> char_boxes;
+  std::vector<bool> is_dot;
+  for (int i : order) {
+    const Box& b = boxes[static_cast<size_t>(i)];
+    const bool tiny = std::max(b.width(), b.height()) <= small;
+    // A decimal point: a small dot or dash in the lower part of the digits' band (or, without
+    // digits, of the field).
+    const double band_top = band.empty() ? 0.0 : band.top;
+    const double band_height = band.empty() ? height : band.height();
+    const double centre = 0.5 * (b.top + b.bottom);
+    if (tiny && (band.empty() || centre >= band_top + 0.55 * band_height)) {
+      chars.push_back(EntryChar{{i}, '.', b.left, b.right, b.top, b.bottom});
+      char_boxes.push_back(b);
+      is_dot.push_back(true);
+      continue;
+    }
+    // Join the character whose strokes overlap this one's extent most, if they overlap enough.
+    int join = -1;
+    double best = 0.3;
+    for (size_t c = 0; c < chars.size(); ++c) {
+      if (is_dot[c]) continue;
+      const double o = Overlap(char_boxes[c], b, 0.1 * height);
+      if (o >= best) {
+        best = o;
+        join = static_cast<int>(c);
+      }
+    }
+    if (join < 0) {
+      chars.push_back(EntryChar{{i}, 0, b.left, b.right, b.top, b.bottom});
+      char_boxes.push_back(b);
+      is_dot.push_back(false);
+    } else {
+      EntryChar& c = chars[static_cast<size_t>(join)];
+      c.strokes.push_back(i);
+      char_boxes[static_cast<size_t>(join)].Add(b);
+      const Box& u = char_boxes[static_cast<size_t>(join)];
+      c.left = u.left;
+      c.right = u.right;
+      c.top = u.top;
+      c.bottom = u.bottom;
+    }
+  }
+  // Recognise the digits, then put everything in reading order.
+  std::vector<InkStroke> group;
+  for (size_t c = 0; c < chars.size(); ++c) {
+    if (is_dot[c]) continue;
+    std::sort(chars[c].strokes.begin(), chars[c].strokes.end());
+    group.clear();
+    for (int s : chars[c].strokes) group.push_back(strokes[static_cast<size_t>(s)]);
+    chars[c].ch = RecognizeCharacter(group).ch;
+  }
+  std::stable_sort(chars.begin(), chars.end(), [](const EntryChar& a, const EntryChar& b) {
+    return a.left + a.right < b.left + b.right;
+  });
+  return chars;
+}
+
+std::string RecognizeEntry(std::span<const InkStroke> strokes, const EntryOptions& options) {
+  std::string text;
+  for (const EntryChar& c : SplitEntry(strokes, options))
+    if (c.ch != 0) text.push_back(c.ch);
+  return text;
+}
+
+bool IsScratchOut(std::span<const InkStroke> entry, const InkStroke& stroke) {
+  if (stroke.size() < 2) return false;
+  Box area;
+  for (const InkStroke& s : entry) area.Add(BoxOf(s));
+  if (area.empty()) return false;
+  const Box b = BoxOf(stroke);
+  const double dx = stroke.back().x - stroke.front().x;
+  const double dy = stroke.back().y - stroke.front().y;
+  const double chord = std::hypot(dx, dy);
+  if (chord <= 0.0) return false;
+  double length = 0.0, deviation = 0.0;
+  for (size_t i = 0; i < stroke.size(); ++i) {
+    if (i > 0) length += std::hypot(stroke[i].x - stroke[i - 1].x, stroke[i].y - stroke[i - 1].y);
+    const double off =
+        std::fabs((stroke[i].x - stroke.front().x) * dy - (stroke[i].y - stroke.front().y) * dx) /
+        chord;
+    deviation = std::max(deviation, off);
+  }
+  // Near-straight and near-horizontal.
+  if (chord < 0.9 * length || deviation > 0.15 * chord + 1.0) return false;
+  if (std::fabs(dy) > 0.3 * std::fabs(dx)) return false;
+  // Across most of the entry, and long compared with its height.
+  const double covered = std::min(b.right, area.right) - std::max(b.left, area.left);
+  if (covered < 0.75 * area.width() || chord < 0.8 * area.height()) return false;
+  // Through the middle of the entry, not along its top or its bottom.
+  const double middle = 0.5 * (stroke.front().y + stroke.back().y);
+  return middle >= area.top + 0.2 * area.height() && middle <= area.bottom - 0.2 * area.height();
+}
+
+}  // namespace penlib::ink

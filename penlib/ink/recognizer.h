@@ -1,0 +1,56 @@
+// Recognition of hand-written digits and the decimal point in the pen fields of a form.
+//
+// Ink arrives as strokes of points in panel pixels (y grows downward). A field's strokes are
+// split into characters from left to right, each character is matched against digit templates
+// taken from real writers, and small dots near the baseline become decimal points. Ink that
+// matches no template well enough gives no character at all rather than a wrong one.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace penlib::ink {
+
+struct InkPoint {
+  int x = 0;
+  int y = 0;
+};
+using InkStroke = std::vector<InkPoint>;
+
+struct CharMatch {
+  char ch = 0;              // '0'..'9', or 0 when the ink matches no digit confidently
+  char nearest = 0;         // the best guess even when rejected, 0 when there is no ink
+  float distance = 0.0f;    // distance to the nearest template (0 = identical, about 1 = unlike)
+  float confidence = 0.0f;  // share of the nearest templates' votes won by `nearest`, 0..1
+};
+
+// Recognises the strokes of one digit, in any stroke order and stroke direction.
+CharMatch RecognizeCharacter(std::span<const InkStroke> strokes);
+
+struct EntryOptions {
+  // Height of the field in pixels; used as the digit height when the entry holds no digit yet
+  // (a lone decimal point). 0 = unknown.
+  int field_height = 0;
+};
+
+// One character of an entry: the indices of its strokes (into the entry's strokes) and what it
+// was recognised as ('.' for a decimal point, 0 for unrecognisable ink).
+struct EntryChar {
+  std::vector<int> strokes;
+  char ch = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;  // bounding box of its ink
+};
+
+// Splits the strokes of a field into characters from left to right.
+std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes,
+                                  const EntryOptions& options = {});
+
+// Splits and recognises; the result holds only the recognised characters, left to right.
+std::string RecognizeEntry(std::span<const InkStroke> strokes, const EntryOptions& options = {});
+
+// True when `stroke`, added to a field that already holds `entry`, is a scratch-out: one
+// near-straight horizontal stroke drawn through the middle of the entry across most of its width.
+bool IsScratchOut(std::span<const InkStroke> entry, const InkStroke& stroke);
+
+}  // namespace penlib::ink

@@ -1,0 +1,209 @@
+#include "penlib/ink/trajectory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace penlib::ink {
+namespace {
+
+struct AngleTable {
+  std::array<int, kAngleLevels> cost{};  // (1 - cos) * 1000 of an angle difference
+  AngleTable() {
+    for (int i = 0; i < kAngleLevels; ++i)
+      cost[static_cast<size_t>(i)] = static_cast<int>(
+          std::lround(1000.0 * (1.0 - std::cos(2.0 * std::numbers::pi * i / kAngleLevels))));
+  }
+};
+const AngleTable& Angles() {
+  static const AngleTable table;
+  return table;
+}
+
+// Dynamic time warping between point runs a[0..n) and b[0..m) (`a` possibly reversed): the
+// summed local cost of the cheapest monotone path; *steps is set to n + m, the normaliser.
+int64_t Dtw(const TrajectoryPoint* a, int n, bool reverse_a, const TrajectoryPoint* b, int m,
+            int angle_weight, int band, int* steps) {
+  const auto& ac = Angles().cost;
+  std::array<int32_t, kMaxTrajectoryPoints + 1> prev, cur;
+  constexpr int32_t kInf = std::numeric_limits<int32_t>::max() / 2;
+  prev.fill(kInf);
+  prev[0] = 0;
+  for (int i = 1; i <= n; ++i) {
+    const TrajectoryPoint& p = reverse_a ? a[n - i] : a[i - 1];
+    const int pa = reverse_a ? (p.angle + kAngleLevels / 2) % kAngleLevels : p.angle;
+    cur.fill(kInf);
+    // Only cells near the diagonal: the run of `b` that row i may align with.
+    int lo = 1, hi = m;
+    if (band > 0) {
+      const int centre = (i * m + n / 2) / n;
+      const int width = std::max(2, m * band / 100);
+      lo = std::max(1, centre - width);
+      hi = std::min(m, centre + width);
+    }
+    for (int j = lo; j <= hi; ++j) {
+      const TrajectoryPoint& q = b[j - 1];
+      const int dx = p.x - q.x, dy = p.y - q.y;
+      int da = pa - q.angle;
+      if (da < 0) da += kAngleLevels;
+      const int32_t local = (dx * dx + dy * dy) * 100 + angle_weight * ac[static_cast<size_t>(da)];
+      const int32_t best = std::min({prev[static_cast<size_t>(j - 1)], prev[static_cast<size_t>(j)],
+                                     cur[static_cast<size_t>(j - 1)]});
+      cur[static_cast<size_t>(j)] = best + local;
+    }
+    std::swap(prev, cur);
+  }
+  *steps = n + m;
+  return prev[static_cast<size_t>(m)];
+}
+
+// Converts a mean local cost (position in squared levels * 100 plus direction) into thousandths
+// of the normalised size.
+int Scale(int64_t cost, int steps) {
+  if (steps <= 0) return 0;
+  const double mean = static_cast<double>(cost) / steps / 100.0;
+  return static_cast<int>(std::lround(1000.0 * std::sqrt(mean) / kPositionLevels));
+}
+
+}  // namespace
+
+bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
+  out = Trajectory{};
+  int count = 0;
+  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
+  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
+  std::array<double, kMaxStrokes> lengths{};
+  for (const InkStroke& s : strokes) {
+    if (s.empty()) continue;
+    if (count == kMaxStrokes) return false;
+    double len = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      min_x = std::min(min_x, s[i].x);
+      max_x = std::max(max_x, s[i].x);
+      min_y = std::min(min_y, s[i].y);
+      max_y = std::max(max_y, s[i].y);
+      if (i > 0) len += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
+    }
+    lengths[static_cast<size_t>(count++)] = len;
+  }
+  if (count == 0) return false;
+  double total = 0.0;
+  for (int i = 0; i < count; ++i) total += lengths[static_cast<size_t>(i)];
+  const double size = std::max({max_x - min_x, max_y - min_y, 1});
+  const double cx = 0.5 * (min_x + max_x), cy = 0.5 * (min_y + max_y);
+  auto qpos = [&](double v, double c) {
+    const double u = (v - c) / size + 0.5;
+    return static_cast<uint8_t>(
+        std::clamp<long>(std::lround(u * (kPositionLevels - 1)), 0, kPositionLevels - 1));
+  };
+  int stroke = 0;
+  int n = 0;
+  for (const InkStroke& s : strokes) {
+    if (s.empty()) continue;
+    out.start[static_cast<size_t>(stroke)] = static_cast<uint8_t>(n);
+    const double len = lengths[static_cast<size_t>(stroke)];
+    int k = total > 0.0 ? static_cast<int>(std::lround(kTrajectoryPoints * len / total)) : 1;
+    k = std::clamp(k, len > 0.0 ? 2 : 1, kTrajectoryPoints);
+    if (n + k > kMaxTrajectoryPoints) k = kMaxTrajectoryPoints - n;
+    // Walk the polyline, emitting k points at equal arc-length spacing.
+    size_t seg = 1;
+    double walked = 0.0;  // arc length up to point seg-1
+    for (int j = 0; j < k; ++j) {
+      const double target = k > 1 ? len * j / (k - 1) : 0.0;
+      while (seg < s.size()) {
+        const double l = std::hypot(s[seg].x - s[seg - 1].x, s[seg].y - s[seg - 1].y);
+        if (walked + l >= target || seg + 1 == s.size()) break;
+        walked += l;
+        ++seg;
+      }
+      double x = s[0].x, y = s[0].y, dx = 0.0, dy = 0.0;
+      if (s.size() > 1 && seg < s.size()) {
+        const double l = std::hypot(s[seg].x - s[seg - 1].x, s[seg].y - s[seg - 1].y);
+        const double f = l > 0.0 ? std::clamp((target - walked) / l, 0.0, 1.0) : 0.0;
+        x = s[seg - 1].x + f * (s[seg].x - s[seg - 1].x);
+        y = s[seg - 1].y + f * (s[seg].y - s[seg - 1].y);
+      }
+      TrajectoryPoint& p = out.points[static_cast<size_t>(n + j)];
+      p.x = qpos(x, cx);
+      p.y = qpos(y, cy);
+      (void)dx;
+      (void)dy;
+    }
+    // Directions from the neighbouring resampled points (in full precision positions would be
+    // nicer, but the quantised ones are what templates keep).
+    for (int j = 0; j < k; ++j) {
+      const TrajectoryPoint& a = out.points[static_cast<size_t>(n + std::max(j - 1, 0))];
+      const TrajectoryPoint& b = out.points[static_cast<size_t>(n + std::min(j + 1, k - 1))];
+      const int ddx = b.x - a.x, ddy = b.y - a.y;
+      double angle = (ddx == 0 && ddy == 0) ? 0.0 : std::atan2(ddy, ddx);
+      if (angle < 0) angle += 2.0 * std::numbers::pi;
+      out.points[static_cast<size_t>(n + j)].angle = static_cast<uint8_t>(
+          std::lround(angle / (2.0 * std::numbers::pi) * kAngleLevels) % kAngleLevels);
+    }
+    n += k;
+    ++stroke;
+  }
+  out.strokes = count;
+  out.start[static_cast<size_t>(count)] = static_cast<uint8_t>(n);
+  return true;
+}
+
+int TrajectoryDistance(const Trajectory& input, const Trajectory& tmpl, const MatchParams& params) {
+  const int n = input.strokes, m = tmpl.strokes;
+  if (n == 0 || m == 0) return std::numeric_limits<int>::max() / 2;
+  if (n != m) {
+    // Different stroke counts: match the whole runs of points, in written order or reversed.
+    int s1 = 0, s2 = 0;
+    const int64_t c1 = Dtw(input.points.data(), input.size(), false, tmpl.points.data(),
+                           tmpl.size(), params.angle_weight, params.band, &s1);
+    const int64_t c2 = Dtw(input.points.data(), input.size(), true, tmpl.points.data(), tmpl.size(),
+                           params.angle_weight, params.band, &s2);
+    const int d1 = Scale(c1, s1), d2 = Scale(c2, s2);
+    return std::min(d1, d2) + params.mismatch_penalty;
+  }
+  // Same stroke count: every input stroke against every template stroke, in the better
+  // direction, then the best one-to-one assignment.
+  std::array<int64_t, kMaxStrokes * kMaxStrokes> cost{};
+  std::array<int, kMaxStrokes * kMaxStrokes> steps{};
+  for (int i = 0; i < n; ++i) {
+    const int a0 = input.start[static_cast<size_t>(i)];
+    const int an = input.start[static_cast<size_t>(i + 1)] - a0;
+    for (int j = 0; j < m; ++j) {
+      const int b0 = tmpl.start[static_cast<size_t>(j)];
+      const int bn = tmpl.start[static_cast<size_t>(j + 1)] - b0;
+      int sf = 0, sr = 0;
+      const int64_t cf =
+          Dtw(&input.points[static_cast<size_t>(a0)], an, false,
+              &tmpl.points[static_cast<size_t>(b0)], bn, params.angle_weight, params.band, &sf);
+      const int64_t cr =
+          Dtw(&input.points[static_cast<size_t>(a0)], an, true,
+              &tmpl.points[static_cast<size_t>(b0)], bn, params.angle_weight, params.band, &sr);
+      const size_t k = static_cast<size_t>(i * kMaxStrokes + j);
+      // Compare mean costs; keep the sum and the steps of the better direction.
+      if (cf * sr <= cr * sf) {
+        cost[k] = cf;
+        steps[k] = sf;
+      } else {
+        cost[k] = cr;
+        steps[k] = sr;
+      }
+    }
+  }
+  std::array<int, kMaxStrokes> perm{};
+  for (int i = 0; i < n; ++i) perm[static_cast<size_t>(i)] = i;
+  int best = std::numeric_limits<int>::max();
+  do {
+    int64_t c = 0;
+    int s = 0;
+    for (int i = 0; i < n; ++i) {
+      const size_t k = static_cast<size_t>(i * kMaxStrokes + perm[static_cast<size_t>(i)]);
+      c += cost[k];
+      s += steps[k];
+    }
+    best = std::min(best, Scale(c, s));
+  } while (std::next_permutation(perm.begin(), perm.begin() + n));
+  return best;
+}
+
+}  // namespace penlib::ink

@@ -1,0 +1,123 @@
+// Recognises every segment of pen data files as one character and prints the labels, one a
+// line ("?" where nothing was recognised). With --score it compares them with the segments' own
+// labels and prints accuracy per writer and per class, and the confusion matrix.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "penlib/ink/pen_data.h"
+#include "penlib/ink/recognizer.h"
+
+namespace ink = penlib::ink;
+
+namespace {
+
+int Usage() {
+  std::fprintf(
+      stderr,
+      "usage: cafe-orsa-ink [--score] [--field-height N] FILE...\n"
+      "  Prints the recognised character of each segment of the pen data files.\n"
+      "  --score           compare with the segments' labels; accuracy per writer and\n"
+      "                    per class, confusion matrix, and a last line \"accuracy: ...\"\n"
+      "  --field-height N  first scale each character to N pixels high and round its\n"
+      "                    points to whole pixels, as ink in a field of that height\n");
+  return 2;
+}
+
+struct Tally {
+  int right = 0;
+  int total = 0;
+};
+
+double Percent(const Tally& t) {
+  return t.total ? 100.0 * t.right / t.total : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool score = false;
+  int field_height = 0;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--score") {
+      score = true;
+    } else if (a == "--field-height") {
+      if (i + 1 >= argc) return Usage();
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || v < 4 || v > 10000) {
+        std::fprintf(stderr, "--field-height: a number of pixels from 4 to 10000\n");
+        return 2;
+      }
+      field_height = static_cast<int>(v);
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage();
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) return Usage();
+
+  std::map<std::string, Tally> by_writer, by_class;
+  std::map<std::string, std::map<std::string, int>> confusion;
+  Tally all;
+  for (const std::string& file : files) {
+    std::vector<ink::PenSegment> segments;
+    std::string error;
+    if (!ink::ReadPenDataFile(file, segments, error)) {
+      std::fprintf(stderr, "cafe-orsa-ink: %s\n", error.c_str());
+      return 1;
+    }
+    for (const ink::PenSegment& s : segments) {
+      const ink::CharMatch m =
+          field_height > 0 ? ink::RecognizeCharacter(ink::ScaleToHeight(s.strokes, field_height))
+                           : ink::RecognizeCharacter(s.strokes);
+      const std::string got = m.ch ? std::string(1, m.ch) : std::string("?");
+      if (!score) {
+        std::printf("%s\n", got.c_str());
+        continue;
+      }
+      const bool right = got == s.label;
+      const std::string writer =
+          (files.size() > 1 ? file + ":" : std::string()) + std::to_string(s.writer);
+      for (Tally* t : {&by_writer[writer], &by_class[s.label], &all}) {
+        ++t->total;
+        t->right += right;
+      }
+      ++confusion[s.label][got];
+    }
+  }
+  if (!score) return 0;
+
+  std::printf("per writer:\n");
+  for (const auto& [writer, t] : by_writer)
+    std::printf("  writer %-6s %6.2f%% (%d of %d)\n", writer.c_str(), Percent(t), t.right, t.total);
+  std::printf("per class:\n");
+  for (const auto& [label, t] : by_class)
+    std::printf("  class %-6s %6.2f%% (%d of %d)\n", label.c_str(), Percent(t), t.right, t.total);
+  // Columns: every label and every answer that occurred, "?" (nothing recognised) last.
+  std::map<std::string, bool> columns;
+  for (const auto& [label, row] : confusion) {
+    columns[label] = true;
+    for (const auto& [got, n] : row)
+      if (got != "?") columns[got] = true;
+  }
+  std::printf("confusion (rows: label, columns: recognised, ? = nothing):\n      ");
+  for (const auto& [c, unused] : columns) std::printf(" %5s", c.c_str());
+  std::printf(" %5s\n", "?");
+  for (const auto& [label, row] : confusion) {
+    std::printf("  %-4s", label.c_str());
+    for (const auto& [c, unused] : columns) {
+      const auto it = row.find(c);
+      std::printf(" %5d", it == row.end() ? 0 : it->second);
+    }
+    const auto it = row.find("?");
+    std::printf(" %5d\n", it == row.end() ? 0 : it->second);
+  }
+  std::printf("accuracy: %.2f%% (%d of %d)\n", Percent(all), all.right, all.total);
+  return 0;
+}

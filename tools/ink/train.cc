@@ -1,0 +1,598 @@
+// Builds the digit templates of the recogniser from the training writers' pen data and writes
+// them as a C++ source to be compiled into the library. With --cv it instead measures, by
+// cross-validation over writers, how well a choice of features and neighbours would do.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "penlib/ink/features.h"
+#include "penlib/ink/matcher.h"
+#include "penlib/ink/pen_data.h"
+#include "penlib/ink/trajectory.h"
+
+namespace ink = penlib::ink;
+
+namespace {
+
+struct Sample {
+  int label = 0;
+  int writer = 0;
+  std::vector<ink::InkStroke> strokes;
+};
+
+constexpr int kShapeLimit = 45;
+
+struct Options {
+  std::string input = "data/pendigits/pendigits-orig.tra";
+  std::string output = "penlib/ink/digit_templates.inc";
+  ink::FeatureParams features;
+  int components = 48;  // 0 = no projection
+  bool cv = false;
+  int folds = 5;
+  std::vector<int> heights{0, 12, 16};
+  int augment = 0;  // also keep each template scaled to this field height
+  int max_k = 9;
+  int candidates = 50;
+  std::vector<double> betas{0.0, 1.0, 2.0, 4.0, 8.0};
+  ink::MatchParams match;
+  bool confusion = false;
+  bool validate = false;
+  int shape_weight = 1000;
+  int neighbours = 7;
+  int reject = 1 << 30;
+};
+
+bool LoadSamples(const std::string& path, std::vector<Sample>& samples) {
+  std::vector<ink::PenSegment> segments;
+  std::string error;
+  if (!ink::ReadPenDataFile(path, segments, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  for (ink::PenSegment& s : segments) {
+    if (s.label.size() != 1 || s.label[0] < '0' || s.label[0] > '9') continue;
+    samples.push_back(Sample{s.label[0] - '0', s.writer, std::move(s.strokes)});
+  }
+  return true;
+}
+
+using Matrix = std::vector<double>;  // row-major square matrix
+
+// Eigenvectors of a symmetric matrix by cyclic Jacobi rotations; rows of the result are the
+// eigenvectors, ordered by decreasing eigenvalue.
+void SymmetricEigen(Matrix a, int n, std::vector<double>& values, Matrix& vectors) {
+  Matrix v(static_cast<size_t>(n * n), 0.0);
+  for (int i = 0; i < n; ++i) v[static_cast<size_t>(i * n + i)] = 1.0;
+  auto A = [&](int r, int c) -> double& { return a[static_cast<size_t>(r * n + c)]; };
+  auto V = [&](int r, int c) -> double& { return v[static_cast<size_t>(r * n + c)]; };
+  for (int sweep = 0; sweep < 30; ++sweep) {
+    double off = 0.0;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) off += A(p, q) * A(p, q);
+    if (off < 1e-22) break;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) {
+        if (std::fabs(A(p, q)) < 1e-300) continue;
+        const double theta = (A(q, q) - A(p, p)) / (2.0 * A(p, q));
+        const double t =
+            (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double c = 1.0 / std::sqrt(t * t + 1), s = t * c;
+        for (int k = 0; k < n; ++k) {
+          const double akp = A(k, p), akq = A(k, q);
+          A(k, p) = c * akp - s * akq;
+          A(k, q) = s * akp + c * akq;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double apk = A(p, k), aqk = A(q, k);
+          A(p, k) = c * apk - s * aqk;
+          A(q, k) = s * apk + c * aqk;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double vkp = V(k, p), vkq = V(k, q);
+          V(k, p) = c * vkp - s * vkq;
+          V(k, q) = s * vkp + c * vkq;
+        }
+      }
+  }
+  std::vector<int> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int x, int y) { return A(x, x) > A(y, y); });
+  values.assign(static_cast<size_t>(n), 0.0);
+  vectors.assign(static_cast<size_t>(n * n), 0.0);
+  for (int r = 0; r < n; ++r) {
+    values[static_cast<size_t>(r)] =
+        A(order[static_cast<size_t>(r)], order[static_cast<size_t>(r)]);
+    for (int k = 0; k < n; ++k)
+      vectors[static_cast<size_t>(r * n + k)] = V(k, order[static_cast<size_t>(r)]);
+  }
+}
+
+struct Projection {
+  int dim = 0, components = 0;
+  std::vector<float> mean;   // dim
+  std::vector<float> basis;  // components x dim
+};
+
+Projection FitProjection(const std::vector<std::vector<float>>& rows, int dim, int components) {
+  Projection pr;
+  pr.dim = dim;
+  pr.components = components;
+  pr.mean.assign(static_cast<size_t>(dim), 0.0f);
+  std::vector<double> mean(static_cast<size_t>(dim), 0.0);
+  for (const auto& r : rows)
+    for (int i = 0; i < dim; ++i) mean[static_cast<size_t>(i)] += r[static_cast<size_t>(i)];
+  for (double& m : mean) m /= static_cast<double>(rows.size());
+  Matrix cov(static_cast<size_t>(dim * dim), 0.0);
+  std::vector<double> c(static_cast<size_t>(dim));
+  for (const auto& r : rows) {
+    for (int i = 0; i < dim; ++i)
+      c[static_cast<size_t>(i)] = r[static_cast<size_t>(i)] - mean[static_cast<size_t>(i)];
+    for (int i = 0; i < dim; ++i)
+      for (int j = i; j < dim; ++j)
+        cov[static_cast<size_t>(i * dim + j)] +=
+            c[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
+  }
+  for (int i = 0; i < dim; ++i)
+    for (int j = i; j < dim; ++j) {
+      double& x = cov[static_cast<size_t>(i * dim + j)];
+      x /= static_cast<double>(rows.size());
+      cov[static_cast<size_t>(j * dim + i)] = x;
+    }
+  std::vector<double> values;
+  Matrix vectors;
+  SymmetricEigen(cov, dim, values, vectors);
+  for (int i = 0; i < dim; ++i)
+    pr.mean[static_cast<size_t>(i)] = static_cast<float>(mean[static_cast<size_t>(i)]);
+  pr.basis.assign(static_cast<size_t>(components * dim), 0.0f);
+  for (size_t i = 0; i < pr.basis.size(); ++i) pr.basis[i] = static_cast<float>(vectors[i]);
+  return pr;
+}
+
+std::vector<float> Project(const Projection& pr, const std::vector<float>& row) {
+  if (pr.components == 0) return row;
+  std::vector<float> out(static_cast<size_t>(pr.components), 0.0f);
+  for (int c = 0; c < pr.components; ++c) {
+    float sum = 0.0f;
+    for (int i = 0; i < pr.dim; ++i)
+      sum += pr.basis[static_cast<size_t>(c * pr.dim + i)] *
+             (row[static_cast<size_t>(i)] - pr.mean[static_cast<size_t>(i)]);
+    out[static_cast<size_t>(c)] = sum;
+  }
+  return out;
+}
+
+std::vector<float> Features(const std::vector<ink::InkStroke>& strokes, const ink::FeatureParams& p,
+                            int height) {
+  ink::FeatureVector v;
+  if (height > 0)
+    ink::ComputeFeatures(ink::ScaleToHeight(strokes, height), p, v);
+  else
+    ink::ComputeFeatures(strokes, p, v);
+  return std::vector<float>(v.begin(), v.begin() + ink::FeatureDim(p));
+}
+
+struct Candidate {
+  float static_dist;
+  int dyn;
+  int label;
+};
+
+int VoteCombined(std::vector<Candidate>& c, double beta, int k) {
+  std::sort(c.begin(), c.end(), [&](const Candidate& a, const Candidate& b) {
+    return a.static_dist * 1000.0 + beta * a.dyn < b.static_dist * 1000.0 + beta * b.dyn;
+  });
+  std::array<double, 10> votes{};
+  for (int r = 0; r < k && r < static_cast<int>(c.size()); ++r)
+    votes[static_cast<size_t>(c[static_cast<size_t>(r)].label)] += 1.0 / (r + 1);
+  return static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
+}
+
+int CrossValidate(const std::vector<Sample>& samples, const Options& o) {
+  const int dim = ink::FeatureDim(o.features);
+  std::vector<std::vector<float>> base(samples.size());
+  std::vector<ink::Trajectory> traj(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    base[i] = Features(samples[i].strokes, o.features, 0);
+    ink::ComputeTrajectory(samples[i].strokes, traj[i]);
+  }
+  const std::vector<int> ks{1, 3, 5, 7};
+  for (int height : o.heights) {
+    std::vector<std::vector<float>> query(samples.size());
+    std::vector<ink::Trajectory> qtraj(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+      query[i] = height == 0 ? base[i] : Features(samples[i].strokes, o.features, height);
+      if (height == 0)
+        qtraj[i] = traj[i];
+      else
+        ink::ComputeTrajectory(ink::ScaleToHeight(samples[i].strokes, height), qtraj[i]);
+    }
+    const size_t nb = o.betas.size(), nk = ks.size();
+    std::vector<int> right(nb * nk, 0);
+    std::vector<std::vector<int>> writer_right(nb * nk, std::vector<int>(64, 0));
+    std::vector<int> writer_total(64, 0);
+    std::vector<int> confusion(nb * nk * 100, 0);
+    std::vector<float> nn_dist;
+    int missed_candidates = 0;
+    for (int fold = 0; fold < o.folds; ++fold) {
+      std::vector<std::vector<float>> train;
+      std::vector<int> labels, index;
+      for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i].writer % o.folds == fold) continue;
+        train.push_back(base[i]);
+        labels.push_back(samples[i].label);
+        index.push_back(static_cast<int>(i));
+      }
+      Projection pr;
+      if (o.components > 0) {
+        pr = FitProjection(train, dim, o.components);
+        for (auto& t : train) t = Project(pr, t);
+      }
+      const size_t d = train.front().size();
+      for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i].writer % o.folds != fold) continue;
+        const std::vector<float> q = o.components > 0 ? Project(pr, query[i]) : query[i];
+        std::vector<std::pair<float, int>> best;  // (distance, train index)
+        for (size_t t = 0; t < train.size(); ++t) {
+          float sum = 0.0f;
+          for (size_t j = 0; j < d; ++j) {
+            const float e = q[j] - train[t][j];
+            sum += e * e;
+          }
+          if (static_cast<int>(best.size()) < o.candidates || sum < best.back().first) {
+            auto pos = std::upper_bound(best.begin(), best.end(), std::make_pair(sum, -1),
+                                        [](auto& a, auto& b) { return a.first < b.first; });
+            best.insert(pos, {sum, static_cast<int>(t)});
+            if (static_cast<int>(best.size()) > o.candidates) best.pop_back();
+          }
+        }
+        std::vector<Candidate> cands;
+        bool has_right = false;
+        for (auto& [dist, t] : best) {
+          cands.push_back(Candidate{
+              std::sqrt(dist),
+              ink::TrajectoryDistance(
+                  qtraj[i], traj[static_cast<size_t>(index[static_cast<size_t>(t)])], o.match),
+              labels[static_cast<size_t>(t)]});
+          has_right |= labels[static_cast<size_t>(t)] == samples[i].label;
+        }
+        if (!has_right) ++missed_candidates;
+        nn_dist.push_back(std::sqrt(best.front().first));
+        const int w = samples[i].writer & 63;
+        ++writer_total[static_cast<size_t>(w)];
+        for (size_t b = 0; b < nb; ++b)
+          for (size_t kk = 0; kk < nk; ++kk) {
+            const int got = VoteCombined(cands, o.betas[b], ks[kk]);
+            confusion[(b * nk + kk) * 100 + static_cast<size_t>(samples[i].label * 10 + got)]++;
+            if (got == samples[i].label) {
+              ++right[b * nk + kk];
+              ++writer_right[b * nk + kk][static_cast<size_t>(w)];
+            }
+          }
+      }
+    }
+    std::sort(nn_dist.begin(), nn_dist.end());
+    std::printf("height %d (true class missing from candidates: %d)\n", height, missed_candidates);
+    for (size_t b = 0; b < nb; ++b) {
+      std::printf("  beta %5.2f:", o.betas[b]);
+      for (size_t kk = 0; kk < nk; ++kk) {
+        double worst = 100.0;
+        for (int w = 0; w < 64; ++w)
+          if (writer_total[static_cast<size_t>(w)] > 0)
+            worst = std::min(worst, 100.0 * writer_right[b * nk + kk][static_cast<size_t>(w)] /
+                                        writer_total[static_cast<size_t>(w)]);
+        std::printf(" k%d %.2f%% (worst %.1f)", ks[kk], 100.0 * right[b * nk + kk] / samples.size(),
+                    worst);
+      }
+      std::printf("\n");
+    }
+    if (o.confusion) {
+      const size_t which = (nb - 1) * nk;
+      for (int t = 0; t < 10; ++t) {
+        std::printf("  %d:", t);
+        for (int g = 0; g < 10; ++g)
+          std::printf(" %4d", confusion[which * 100 + static_cast<size_t>(t * 10 + g)]);
+        std::printf("\n");
+      }
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// The shipped pipeline, exactly: templates built from `train`, quantised as the generated source
+// keeps them.
+ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const Options& o) {
+  ink::TemplateSet set;
+  set.features = o.features;
+  set.match = o.match;
+  set.components = o.components;
+  set.candidates = o.candidates;
+  set.beta = static_cast<int>(std::lround(o.betas.front()));
+  set.shape_weight = o.shape_weight;
+  set.neighbours = o.neighbours;
+  const int dim = ink::FeatureDim(o.features);
+  std::vector<std::vector<float>> rows;
+  rows.reserve(train.size());
+  for (const Sample* s : train) rows.push_back(Features(s->strokes, o.features, 0));
+  const Projection pr = FitProjection(rows, dim, o.components);
+  set.mean = pr.mean;
+  set.basis = pr.basis;
+  std::vector<float> projected;
+  std::vector<float> magnitudes;
+  for (const auto& r : rows) {
+    const std::vector<float> p = Project(pr, r);
+    projected.insert(projected.end(), p.begin(), p.end());
+    for (float v : p) magnitudes.push_back(std::fabs(v));
+  }
+  std::sort(magnitudes.begin(), magnitudes.end());
+  set.shape_step = magnitudes[magnitudes.size() * 999 / 1000] / kShapeLimit;
+  for (float v : projected)
+    set.shapes.push_back(static_cast<int8_t>(
+        std::clamp<long>(std::lround(v / set.shape_step), -kShapeLimit, kShapeLimit)));
+  for (const Sample* s : train) {
+    ink::Trajectory t;
+    ink::ComputeTrajectory(s->strokes, t);
+    set.trajectories.push_back(t);
+    set.labels.push_back(static_cast<char>('0' + s->label));
+  }
+  return set;
+}
+
+// Runs the shipped pipeline by writer folds and reports accuracy and the distances of the
+// nearest templates, from which the rejection threshold is chosen.
+int Validate(const std::vector<Sample>& samples, const Options& o) {
+  for (int height : o.heights) {
+    int right = 0, rejected = 0;
+    std::vector<int> nearest;
+    std::vector<int> writer_right(64, 0), writer_total(64, 0);
+    for (int fold = 0; fold < o.folds; ++fold) {
+      std::vector<const Sample*> train;
+      for (const Sample& s : samples)
+        if (s.writer % o.folds != fold) train.push_back(&s);
+      ink::TemplateSet set = BuildTemplates(train, o);
+      set.reject_distance = o.reject;
+      for (const Sample& s : samples) {
+        if (s.writer % o.folds != fold) continue;
+        const auto strokes = height > 0 ? ink::ScaleToHeight(s.strokes, height) : s.strokes;
+        const ink::CharMatch m = ink::MatchCharacter(set, strokes);
+        nearest.push_back(static_cast<int>(std::lround(m.distance * 1000.0f)));
+        ++writer_total[static_cast<size_t>(s.writer & 63)];
+        if (m.ch == '0' + s.label) {
+          ++right;
+          ++writer_right[static_cast<size_t>(s.writer & 63)];
+        }
+        if (m.ch == 0) ++rejected;
+      }
+    }
+    double worst = 100.0;
+    for (int w = 0; w < 64; ++w)
+      if (writer_total[static_cast<size_t>(w)] > 0)
+        worst = std::min(worst, 100.0 * writer_right[static_cast<size_t>(w)] /
+                                    writer_total[static_cast<size_t>(w)]);
+    std::sort(nearest.begin(), nearest.end());
+    std::printf(
+        "height %d: %.2f%% right, worst writer %.1f%%, %d rejected; nearest distance median %d, "
+        "99%% %d, 99.9%% %d, max %d\n",
+        height, 100.0 * right / samples.size(), worst, rejected, nearest[nearest.size() / 2],
+        nearest[nearest.size() * 99 / 100], nearest[nearest.size() * 999 / 1000], nearest.back());
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// Characters of the generated string literals: value v (0..90) is the character '#' + v;
+// backslash and question mark are escaped.
+void WriteCodes(std::FILE* f, const char* name, const std::vector<int>& values) {
+  std::fprintf(f, "inline constexpr char %s[] =\n", name);
+  size_t col = 0;
+  std::fprintf(f, "    \"");
+  for (size_t i = 0; i < values.size(); ++i) {
+    const char c = static_cast<char>('#' + values[i]);
+    if (c == '\\') {
+      std::fputs("\\\\", f);
+    } else if (c == '?') {
+      std::fputs("\\?", f);  // no "??x" trigraph look-alikes
+    } else {
+      std::fputc(c, f);
+    }
+    if (++col == 96 && i + 1 < values.size()) {
+      std::fprintf(f, "\"\n    \"");
+      col = 0;
+    }
+  }
+  std::fprintf(f, "\";\n\n");
+}
+
+// A float literal that always has a point or an exponent.
+std::string FloatLiteral(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", v);
+  std::string s = text;
+  if (s.find_first_of(".en") == std::string::npos) s += ".0";
+  return s + "f";
+}
+
+void WriteFloats(std::FILE* f, const char* name, const std::vector<float>& values) {
+  std::fprintf(f, "inline constexpr float %s[%zu] = {\n", name, values.size());
+  for (size_t i = 0; i < values.size(); ++i)
+    std::fprintf(f, "%s%s,%s", i % 8 == 0 ? "    " : "", FloatLiteral(values[i]).c_str(),
+                 i % 8 == 7 || i + 1 == values.size() ? "\n" : " ");
+  std::fprintf(f, "};\n\n");
+}
+
+int Generate(const std::vector<Sample>& samples, const Options& o) {
+  std::vector<const Sample*> train;
+  for (const Sample& s : samples) train.push_back(&s);
+  const ink::TemplateSet set = BuildTemplates(train, o);
+  std::FILE* f = std::fopen(o.output.c_str(), "w");
+  if (!f) {
+    std::fprintf(stderr, "%s: cannot write\n", o.output.c_str());
+    return 1;
+  }
+  std::fprintf(
+      f,
+      "// Generated by cafe-orsa-ink-train from the pen digits of the training writers; do not "
+      "edit.\n"
+      "//\n"
+      "// Derived from: E. Alpaydin and F. Alimoglu, \"Pen-Based Recognition of Handwritten\n"
+      "// Digits\", UCI Machine Learning Repository, 1996/1998, licensed CC BY 4.0\n"
+      "// (https://creativecommons.org/licenses/by/4.0/). Changes: the digits' trajectories\n"
+      "// were normalised, resampled and quantised, and shape features were computed and\n"
+      "// projected onto their principal components.\n"
+      "//\n"
+      "// Strings hold small numbers as characters: value v is the character '#' + v.\n"
+      "\n"
+      "// clang-format off\n"
+      "namespace penlib::ink::builtin {\n\n");
+  std::fprintf(f, "inline constexpr int kTemplateCount = %d;\n", set.size());
+  std::fprintf(f, "inline constexpr int kGrid = %d;\n", set.features.grid);
+  std::fprintf(f, "inline constexpr int kOrientations = %d;\n", set.features.orientations);
+  std::fprintf(f, "inline constexpr float kStep = %s;\n", FloatLiteral(set.features.step).c_str());
+  std::fprintf(f, "inline constexpr bool kRoot = %s;\n", set.features.root ? "true" : "false");
+  std::fprintf(f, "inline constexpr float kBlur = %s;\n", FloatLiteral(set.features.blur).c_str());
+  std::fprintf(f, "inline constexpr int kComponents = %d;\n", set.components);
+  std::fprintf(f, "inline constexpr int kShapeLimit = %d;\n", kShapeLimit);
+  std::fprintf(f, "inline constexpr float kShapeStep = %s;\n",
+               FloatLiteral(set.shape_step).c_str());
+  std::fprintf(f, "inline constexpr int kCandidates = %d;\n", set.candidates);
+  std::fprintf(f, "inline constexpr int kShapeWeight = %d;\n", set.shape_weight);
+  std::fprintf(f, "inline constexpr int kBeta = %d;\n", set.beta);
+  std::fprintf(f, "inline constexpr int kNeighbours = %d;\n", set.neighbours);
+  std::fprintf(f, "inline constexpr int kAngleWeight = %d;\n", set.match.angle_weight);
+  std::fprintf(f, "inline constexpr int kMismatchPenalty = %d;\n", set.match.mismatch_penalty);
+  std::fprintf(f, "inline constexpr int kBand = %d;\n", set.match.band);
+  std::fprintf(f, "inline constexpr int kRejectDistance = %d;\n", o.reject);
+  // The longest ink of any training digit, at full resolution and as field ink, with a margin.
+  std::vector<int> ratios;
+  for (const Sample& s : samples)
+    for (int h : {0, 12, 16})
+      ratios.push_back(ink::InkRatio(h ? ink::ScaleToHeight(s.strokes, h) : s.strokes));
+  std::sort(ratios.begin(), ratios.end());
+  std::fprintf(stderr, "ink ratio: median %d, 99.9%% %d, max %d\n", ratios[ratios.size() / 2],
+               ratios[ratios.size() * 999 / 1000], ratios.back());
+  std::fprintf(f, "inline constexpr int kMaxInkRatio = %d;\n\n", ratios.back() * 5 / 4);
+  std::vector<int> labels;
+  for (char c : set.labels) labels.push_back(c - '#');
+  WriteCodes(f, "kLabels", labels);
+  WriteFloats(f, "kMean", set.mean);
+  WriteFloats(f, "kBasis", set.basis);
+  std::vector<int> shapes;
+  for (int8_t v : set.shapes) shapes.push_back(v + kShapeLimit);
+  WriteCodes(f, "kShapes", shapes);
+  // Per template: stroke count, the point count of each stroke, then x, y, angle of each point.
+  std::vector<int> traj;
+  for (const ink::Trajectory& t : set.trajectories) {
+    traj.push_back(t.strokes);
+    for (int s = 0; s < t.strokes; ++s)
+      traj.push_back(t.start[static_cast<size_t>(s + 1)] - t.start[static_cast<size_t>(s)]);
+    for (int i = 0; i < t.size(); ++i) {
+      traj.push_back(t.points[static_cast<size_t>(i)].x);
+      traj.push_back(t.points[static_cast<size_t>(i)].y);
+      traj.push_back(t.points[static_cast<size_t>(i)].angle);
+    }
+  }
+  WriteCodes(f, "kTrajectories", traj);
+  std::fprintf(f, "}  // namespace penlib::ink::builtin\n// clang-format on\n");
+  std::fclose(f);
+  std::fprintf(stderr, "wrote %d templates to %s\n", set.size(), o.output.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--cv")
+      o.cv = true;
+    else if (a == "--validate")
+      o.validate = true;
+    else if (a == "--shape-weight")
+      o.shape_weight = std::stoi(value());
+    else if (a == "--neighbours")
+      o.neighbours = std::stoi(value());
+    else if (a == "--reject")
+      o.reject = std::stoi(value());
+    else if (a == "--input")
+      o.input = value();
+    else if (a == "--output")
+      o.output = value();
+    else if (a == "--grid")
+      o.features.grid = std::stoi(value());
+    else if (a == "--orientations")
+      o.features.orientations = std::stoi(value());
+    else if (a == "--step")
+      o.features.step = std::stof(value());
+    else if (a == "--no-root")
+      o.features.root = false;
+    else if (a == "--blur")
+      o.features.blur = std::stof(value());
+    else if (a == "--components")
+      o.components = std::stoi(value());
+    else if (a == "--augment")
+      o.augment = std::stoi(value());
+    else if (a == "--max-k")
+      o.max_k = std::stoi(value());
+    else if (a == "--candidates")
+      o.candidates = std::stoi(value());
+    else if (a == "--angle-weight")
+      o.match.angle_weight = std::stoi(value());
+    else if (a == "--penalty")
+      o.match.mismatch_penalty = std::stoi(value());
+    else if (a == "--band")
+      o.match.band = std::stoi(value());
+    else if (a == "--confusion")
+      o.confusion = true;
+    else if (a == "--betas") {
+      o.betas.clear();
+      std::string v = value();
+      size_t pos = 0;
+      while (pos <= v.size()) {
+        size_t comma = v.find(',', pos);
+        if (comma == std::string::npos) comma = v.size();
+        o.betas.push_back(std::stod(v.substr(pos, comma - pos)));
+        pos = comma + 1;
+      }
+    } else if (a == "--heights") {
+      o.heights.clear();
+      std::string v = value();
+      size_t pos = 0;
+      while (pos <= v.size()) {
+        size_t comma = v.find(',', pos);
+        if (comma == std::string::npos) comma = v.size();
+        o.heights.push_back(std::stoi(v.substr(pos, comma - pos)));
+        pos = comma + 1;
+      }
+    } else {
+      std::fprintf(stderr,
+                   "usage: cafe-orsa-ink-train [--input FILE] [--output FILE] [--cv] [--grid N]\n"
+                   "  [--orientations N] [--step F] [--no-root] [--blur F] [--components N]\n"
+                   "  [--augment H] [--max-k K] [--heights H,H,...]\n");
+      return 2;
+    }
+  }
+  if (ink::FeatureDim(o.features) > ink::kMaxFeatureDim) {
+    std::fprintf(stderr, "feature vector too long\n");
+    return 2;
+  }
+  std::vector<Sample> samples;
+  if (!LoadSamples(o.input, samples)) return 1;
+  std::fprintf(stderr, "%zu training digits\n", samples.size());
+  if (o.cv) return CrossValidate(samples, o);
+  if (o.validate) return Validate(samples, o);
+  return Generate(samples, o);
+}

@@ -117,8 +117,10 @@ bool ReadPenData(std::istream& in, std::vector<PenSegment>& out, std::string& er
       continue;
     }
     if (!pen_down) {
-      error = At(line, "unexpected text outside a stroke: \"" +
-                           std::string(rest.substr(0, std::min<size_t>(rest.size(), 20))) + "\"");
+      std::string shown(rest.substr(0, std::min<size_t>(rest.size(), 20)));
+      for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+      error = At(line, "unexpected text outside a stroke: \"" + shown + "\"");
       return false;
     }
     long x = 0, y = 0;

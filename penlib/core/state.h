@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "penlib/core/abi.h"
+#include "penlib/ink/recognizer.h"
 
 namespace penlib {
 
@@ -29,7 +30,14 @@ struct FormField {
   uint16_t attributes = 0;  // 0x0001 characters, 0x4003 signature ink, 0x0200 display only
   uint8_t byte33 = 0, byte34 = 0, byte63 = 0, byte65 = 0;
   std::string text;  // the library's own copy of the field's text
+  // Strokes written in the field, in form coordinates: a signature's for good, a character
+  // field's until they are read.
+  std::vector<ink::InkStroke> ink;
 };
+
+// The program set the text of field `index` of `form`: the ink the field held goes with the
+// old text. Nothing is drawn. (The hand-writing module keeps the field's ink.)
+void FieldTextSet(uint16_t form, size_t index);
 
 struct FormControl {
   uint16_t id = 0;

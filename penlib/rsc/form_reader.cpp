@@ -230,6 +230,7 @@ void SetObjectData(uint16_t form, uint16_t index, uint16_t kind, const TextDescr
   // A text is held up to its first zero byte, as the program's strings are.
   t.resize(t.find('\0') == std::string::npos ? t.size() : t.find('\0'));
   f->fields[index].text = t;
+  FieldTextSet(form, index);
 }
 
 }  // namespace penlib::rsc

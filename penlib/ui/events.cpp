@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "penlib/core/ops.h"
+#include "penlib/ui/handwriting.h"
 #include "penlib/ui/runtime.h"
 
 namespace penlib {
@@ -57,15 +58,28 @@ EventRecord FromInput(const InputEvent& in) {
   return ev;
 }
 
-// Waits for the backend's next input; false when there is none to wait for.
+// Waits for the backend's next input; false when there is none to wait for. While a
+// hand-written entry waits for the pen's pause, the wait lasts at most until the entry is due;
+// then the entry is read and shown, and the wait goes on (no event comes of it).
 bool WaitForInput(EventRecord& ev) {
   Runtime& rt = Rt();
   if (!rt.backend) return false;
-  PresentIfChanged();
-  InputEvent in;
-  if (!rt.backend->WaitInput(in, -1)) return false;
-  ev = FromInput(in);
-  return true;
+  for (;;) {
+    PresentIfChanged();
+    int timeout = HandwritingTimeout();
+    if (timeout == 0) {
+      FinishPendingEntry();
+      continue;
+    }
+    InputEvent in;
+    if (rt.backend->WaitInput(in, timeout)) {
+      ev = FromInput(in);
+      HandwritingSeeInput(ev);
+      return true;
+    }
+    if (timeout < 0) return false;
+    FinishPendingEntry();
+  }
 }
 
 // The pen's trail while inking is on: a stroke that reaches the program (one that no control

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "penlib/ui/handwriting.h"
+
 namespace penlib {
 namespace {
 
 constexpr uint16_t kFieldCharacters = 0x0001;
 constexpr uint16_t kFieldSignature = 0x4003;
-
-size_t FieldCapacity(const FormField& field) {
-  int w = std::max(1, Rt().systemFont.maxWidth);
-  return static_cast<size_t>(std::max(0, field.bounds.width / w));
-}
 
 // A canvas that only reaches the field's own bounds.
 Canvas FieldCanvas(const Canvas& c, const FormField& f) {
@@ -23,9 +20,12 @@ Canvas FieldCanvas(const Canvas& c, const FormField& f) {
   return fc;
 }
 
-Point last;
-
 }  // namespace
+
+size_t FieldCapacity(const FormField& field) {
+  int w = std::max(1, Rt().systemFont.maxWidth);
+  return static_cast<size_t>(std::max(0, field.bounds.width / w));
+}
 
 bool FieldTakesCharacters(const FormField& field) {
   return field.attributes == kFieldCharacters;
@@ -41,6 +41,7 @@ void DrawField(const Canvas& c, const Form& form, size_t index) {
   const Rect& b = f.bounds;
   FillRect(fc, b.left, b.top, b.width, b.height, false);
   DrawText(fc, Rt().systemFont, f.text.data(), f.text.size(), b.left, b.top);
+  DrawFieldInk(fc, f);
   int bottom = b.top + b.height - 1;
   if (form.focusField == static_cast<int>(index)) {
     HLine(fc, b.left, bottom, b.width);
@@ -60,6 +61,7 @@ int FieldAt(const Form& form, int x, int y) {
 }
 
 bool FieldHandleKey(const Canvas& canvas, Form& form, int key) {
+  FinishPendingEntry();
   if (key == kKeyTab) {
     std::vector<int> order;
     for (size_t i = 0; i < form.fields.size(); ++i) {
@@ -89,17 +91,5 @@ bool FieldHandleKey(const Canvas& canvas, Form& form, int key) {
   DrawField(canvas, form, static_cast<size_t>(focus));
   return true;
 }
-
-void HandwritingStrokeBegin(const Canvas& c, Form& form, size_t field, Point p) {
-  last = p;
-  SetPixel(FieldCanvas(c, form.fields[field]), p.x, p.y, true);
-}
-
-void HandwritingStrokePoint(const Canvas& c, Form& form, size_t field, Point p) {
-  DrawLine(FieldCanvas(c, form.fields[field]), last.x, last.y, p.x, p.y);
-  last = p;
-}
-
-void HandwritingStrokeEnd(const Canvas&, Form&, size_t) {}
 
 }  // namespace penlib

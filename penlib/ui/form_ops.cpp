@@ -15,6 +15,7 @@
 
 #include "penlib/core/ops.h"
 #include "penlib/ui/fields.h"
+#include "penlib/ui/handwriting.h"
 #include "penlib/ui/runtime.h"
 
 namespace penlib {
@@ -114,6 +115,7 @@ machine::FarResult FrmDrawForm(const Call& call) {
   uint16_t handle = call.Word(0);
   Window* w = FindWindow(handle);
   if (!w || !w->form) return NoResult();
+  FinishPendingEntryOf(handle);
   DrawForm(*w, call.Byte(2) != 0);
   Runtime& rt = Rt();
   rt.drawWindow = handle;
@@ -124,6 +126,7 @@ machine::FarResult FrmDrawForm(const Call& call) {
 machine::FarResult FrmEraseForm(const Call& call) {
   Window* w = FindWindow(call.Word(0));
   if (!w || !w->form) return NoResult();
+  FinishPendingEntryOf(w->handle);
   FillRect(ScreenCanvas(), BoundsOf(*w).left, BoundsOf(*w).top, BoundsOf(*w).width,
            BoundsOf(*w).height, false);
   return NoResult();
@@ -190,13 +193,13 @@ void Write(Window& window, size_t index, Point down) {
     }
     DrawField(c, form, index);
   }
-  HandwritingStrokeBegin(c, form, index, local(down));
+  HandwritingStrokeBegin(window, index, local(down));
   EventRecord ev;
   while (NextTrackingEvent(ev)) {
-    HandwritingStrokePoint(c, form, index, local(Point{ev.penX, ev.penY}));
+    HandwritingStrokePoint(window, index, local(Point{ev.penX, ev.penY}));
     if (ev.eType == kPenUpEvent) break;
   }
-  HandwritingStrokeEnd(c, form, index);
+  HandwritingStrokeEnd(window, index);
 }
 
 machine::FarResult FrmHandleEvent(const Call& call) {

@@ -52,6 +52,17 @@ struct ControlRecordBytes {
 static_assert(sizeof(ControlRecordBytes) == 40);
 constexpr uint16_t kControlMagic = 0xC7B1;
 
+// A hand-writing field's entry while the visitor writes: the strokes are in the field's ink,
+// here is what is needed to read them and to clean the ink off the page afterwards.
+struct PendingEntry {
+  uint16_t form = 0;  // 0: no entry pending
+  size_t field = 0;
+  bool penDown = false;         // a stroke of the entry is being written
+  uint32_t due = 0;             // backend time at which the entry is read (pen lifted)
+  Point last;                   // the stroke's last point, form coordinates
+  std::vector<size_t> outside;  // panel pixels the ink blackened outside the field (were white)
+};
+
 constexpr size_t kEventQueueCapacity = 32;
 constexpr size_t kSavedBitsLimit = 8 * kPanelPixelsWide * kPanelPixelsHigh;
 
@@ -76,6 +87,7 @@ struct Runtime {
   uint16_t nextControl = 1;
   std::deque<EventRecord> queue;
   uint8_t inking = 1;
+  PendingEntry entry;
   uint32_t openedAt = 0;
 };
 

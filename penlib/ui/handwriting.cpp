@@ -1,0 +1,213 @@
+#include "penlib/ui/handwriting.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "penlib/ink/recognizer.h"
+#include "penlib/ui/fields.h"
+
+namespace penlib {
+namespace {
+
+bool InField(const FormField& f, int x, int y) {
+  const Rect& b = f.bounds;
+  return x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height;
+}
+
+uint32_t Now() {
+  Runtime& rt = Rt();
+  return rt.backend ? rt.backend->NowMs() : 0;
+}
+
+// Paints the pen's 2 x 2 pixels at a form point. Inside the field they are simply drawn;
+// outside, each white pixel turned black is remembered so that it can be put back.
+void InkDot(const Canvas& c, const FormField& f, int x, int y) {
+  Runtime& rt = Rt();
+  for (int dy = 0; dy < 2; ++dy) {
+    for (int dx = 0; dx < 2; ++dx) {
+      int fx = x + dx, fy = y + dy;
+      if (InField(f, fx, fy)) {
+        SetPixel(c, fx, fy, true);
+        continue;
+      }
+      int sx = c.originX + fx, sy = c.originY + fy;
+      if (sx < c.clipLeft || sx >= c.clipRight || sy < c.clipTop || sy >= c.clipBottom) continue;
+      Point p = ScreenToPanel(rt.displayOrientation, {sx, sy});
+      size_t index = static_cast<size_t>(p.y) * kPanelPixelsWide + static_cast<size_t>(p.x);
+      if (rt.panel[index]) continue;
+      rt.panel[index] = 1;
+      rt.dirty = true;
+      rt.entry.outside.push_back(index);
+    }
+  }
+}
+
+// Visits every point of the line from a to b (both ends included).
+template <typename Plot>
+void LinePoints(Point a, Point b, Plot plot) {
+  int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
+  int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    plot(a.x, a.y);
+    if (a.x == b.x && a.y == b.y) return;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      a.x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      a.y += sy;
+    }
+  }
+}
+
+void RestoreOutside(PendingEntry& entry) {
+  Runtime& rt = Rt();
+  for (size_t index : entry.outside) rt.panel[index] = 0;
+  if (!entry.outside.empty()) rt.dirty = true;
+  entry.outside.clear();
+}
+
+// The ink of the entry together with the extent of the text the field already shows, as
+// IsScratchOut weighs a stroke against them.
+std::vector<ink::InkStroke> EntryExtent(const FormField& f, size_t strokes) {
+  std::vector<ink::InkStroke> entry(f.ink.begin(), f.ink.begin() + static_cast<long>(strokes));
+  if (!f.text.empty()) {
+    const FontFace& face = Rt().systemFont;
+    int width = static_cast<int>(f.text.size()) * face.maxWidth;
+    entry.push_back({{f.bounds.left, f.bounds.top},
+                     {f.bounds.left + width - 1, f.bounds.top + face.pixelHeight - 1}});
+  }
+  return entry;
+}
+
+FormField* EntryField(Window** windowOut = nullptr) {
+  PendingEntry& e = Rt().entry;
+  if (!e.form) return nullptr;
+  Window* w = FindWindow(e.form);
+  if (!w || !w->form || e.field >= w->form->fields.size()) return nullptr;
+  if (windowOut) *windowOut = w;
+  return &w->form->fields[e.field];
+}
+
+}  // namespace
+
+void HandwritingStrokeBegin(Window& window, size_t field, Point p) {
+  PendingEntry& e = Rt().entry;
+  if (e.form && (e.form != window.handle || e.field != field)) FinishPendingEntry();
+  e.form = window.handle;
+  e.field = field;
+  e.penDown = true;
+  e.last = p;
+  FormField& f = window.form->fields[field];
+  f.ink.push_back({{p.x, p.y}});
+  InkDot(WindowCanvas(window), f, p.x, p.y);
+}
+
+void HandwritingStrokePoint(Window& window, size_t field, Point p) {
+  PendingEntry& e = Rt().entry;
+  FormField& f = window.form->fields[field];
+  if (p == e.last || f.ink.empty()) return;
+  Canvas c = WindowCanvas(window);
+  LinePoints(e.last, p, [&](int x, int y) { InkDot(c, f, x, y); });
+  f.ink.back().push_back({p.x, p.y});
+  e.last = p;
+}
+
+void HandwritingStrokeEnd(Window& window, size_t field) {
+  PendingEntry& e = Rt().entry;
+  e.penDown = false;
+  e.due = Now() + kEntryPauseMs;
+  FormField& f = window.form->fields[field];
+  if (!FieldTakesCharacters(f) || f.ink.empty()) return;
+  if (ink::IsScratchOut(EntryExtent(f, f.ink.size() - 1), f.ink.back())) {
+    f.ink.clear();
+    f.text.clear();
+    RestoreOutside(e);
+    e = PendingEntry{};
+    DrawField(WindowCanvas(window), *window.form, field);
+  }
+}
+
+void HandwritingSeeInput(const EventRecord& ev) {
+  PendingEntry& e = Rt().entry;
+  if (!e.form) return;
+  if (ev.eType == kPenDownEvent) {
+    Window* w = nullptr;
+    FormField* f = EntryField(&w);
+    if (f && InField(*f, ev.penX - BoundsOf(*w).left, ev.penY - BoundsOf(*w).top)) {
+      e.penDown = true;  // the entry goes on
+    } else {
+      FinishPendingEntry();
+    }
+  } else if (ev.eType == kPenUpEvent && e.penDown) {
+    // A stroke in the field that no form followed: the pause starts all the same.
+    e.penDown = false;
+    e.due = Now() + kEntryPauseMs;
+  }
+}
+
+int HandwritingTimeout() {
+  const PendingEntry& e = Rt().entry;
+  if (!e.form || e.penDown) return -1;
+  uint32_t now = Now();
+  return e.due > now ? static_cast<int>(e.due - now) : 0;
+}
+
+void FinishPendingEntry() {
+  Runtime& rt = Rt();
+  if (!rt.entry.form) return;
+  Window* w = nullptr;
+  FormField* f = EntryField(&w);
+  PendingEntry e = std::move(rt.entry);
+  rt.entry = PendingEntry{};
+  if (!f) return;  // the form is gone, and its ink with it
+  RestoreOutside(e);
+  if (FieldTakesCharacters(*f)) {
+    ink::EntryOptions options;
+    options.field_height = f->bounds.height;
+    std::string read = ink::RecognizeEntry(f->ink, options);
+    for (char ch : read) {
+      bool usable = (ch >= '0' && ch <= '9') || ch == '.';
+      if (usable && f->text.size() < FieldCapacity(*f)) f->text += ch;
+    }
+    f->ink.clear();
+  }
+  DrawField(WindowCanvas(*w), *w->form, e.field);
+}
+
+void FinishPendingEntryOf(uint16_t form) {
+  if (Rt().entry.form == form) FinishPendingEntry();
+}
+
+void FieldTextSet(uint16_t form, size_t index) {
+  Form* f = FindForm(form);
+  if (!f || index >= f->fields.size()) return;
+  f->fields[index].ink.clear();
+  PendingEntry& e = Rt().entry;
+  if (e.form == form && e.field == index) {
+    RestoreOutside(e);
+    e = PendingEntry{};
+  }
+}
+
+void DrawFieldInk(const Canvas& c, const FormField& f) {
+  for (const ink::InkStroke& stroke : f.ink) {
+    if (stroke.empty()) continue;
+    Point last{stroke.front().x, stroke.front().y};
+    for (const ink::InkPoint& q : stroke) {
+      Point p{q.x, q.y};
+      LinePoints(last, p, [&](int x, int y) {
+        for (int dy = 0; dy < 2; ++dy) {
+          for (int dx = 0; dx < 2; ++dx) SetPixel(c, x + dx, y + dy, true);
+        }
+      });
+      last = p;
+    }
+  }
+}
+
+}  // namespace penlib

@@ -7,7 +7,7 @@
 //
 // The strokes of a character field (attribute 0x0001) make an entry. The entry is finished when
 // the pen has stayed lifted for kEntryPauseMs, when the pen goes down anywhere but in the field,
-// when a key is used by a form, or when the field's form is drawn or erased. Finishing reads the
+// when a key reaches a form, or when the field's form is drawn or erased. Finishing reads the
 // strokes as digits and decimal points, appends what was read to the field's text (as much as
 // fits its width), drops the strokes and draws the field again. A near-straight horizontal
 // stroke through most of the entry (the ink and the text it holds) is a scratch-out: it empties

@@ -40,9 +40,9 @@ struct CategoryMove {
 };
 
 const CategoryMove kCategoryMoves[] = {
-    {kBeefAreaId, &beefForm, kChicken, kSeafood},
-    {kChickenAreaId, &chickenForm, kSeafood, kBeef},
-    {kSeafoodAreaId, &seafoodForm, kBeef, kChicken},
+    {kBeefAreaId, &beefForm, kChickenCourse, kSeafoodCourse},
+    {kChickenAreaId, &chickenForm, kSeafoodCourse, kBeefCourse},
+    {kSeafoodAreaId, &seafoodForm, kBeefCourse, kChickenCourse},
 };
 
 constexpr int kMessageRow = 20;

@@ -113,7 +113,7 @@ void BuildOrderSummary() {
   entreeKind = -1;
 
   // Beef before chicken before seafood: the first category with a tick is the entree.
-  for (int16_t category = kBeef; category <= kSeafood; ++category) {
+  for (int16_t category = kBeefCourse; category <= kSeafoodCourse; ++category) {
     int16_t item = FirstSelectedItem(category);
     if (item != -1) {
       CopyName(entreeName, menuCatalogue[item].name);
@@ -122,17 +122,17 @@ void BuildOrderSummary() {
       break;
     }
   }
-  TakeCourse(kSoup, soupName, &soupPrice);
-  TakeCourse(kSalad, saladName, &saladPrice);
-  TakeCourse(kDessert, dessertName, &dessertPrice);
-  TakeCourse(kBeverage, beverageName, &beveragePrice);
+  TakeCourse(kSoupCourse, soupName, &soupPrice);
+  TakeCourse(kSaladCourse, saladName, &saladPrice);
+  TakeCourse(kDessertCourse, dessertName, &dessertPrice);
+  TakeCourse(kBeverageCourse, beverageName, &beveragePrice);
 
   ComputeCheck();
   FormatCheckAmounts();
 }
 
 void ClearEntreeCategory(int16_t category) {
-  if (category < kBeef || category > kSeafood) return;
+  if (category < kBeefCourse || category > kSeafoodCourse) return;
   for (int16_t i = courseRanges[category].first; i < courseRanges[category].end; ++i) {
     menuCatalogue[i].selected = -1;
     ClearCheckBoxById(*menuCatalogue[i].form, menuCatalogue[i].controlId);

@@ -19,13 +19,13 @@ struct MenuItem {
 
 // The courses, numbered as courseRanges is indexed; 0 to 2 are the entree categories.
 enum Course : int16_t {
-  kBeef = 0,
-  kChicken = 1,
-  kSeafood = 2,
-  kSoup = 3,
-  kSalad = 4,
-  kDessert = 5,
-  kBeverage = 6,
+  kBeefCourse = 0,
+  kChickenCourse = 1,
+  kSeafoodCourse = 2,
+  kSoupCourse = 3,
+  kSaladCourse = 4,
+  kDessertCourse = 5,
+  kBeverageCourse = 6,
 };
 constexpr int kCourseCount = 7;
 constexpr int kMenuItemCount = 28;

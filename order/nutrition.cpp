@@ -36,7 +36,7 @@ void DrawNutritionOverlay() {
   int row = kFirstNameRow;
   for (const char* name : names) DrawText(name, kNameColumn, row++, cw, lh);
 
-  int set = (entreeKind >= kBeef && entreeKind <= kSeafood) ? entreeKind : 3;
+  int set = (entreeKind >= kBeefCourse && entreeKind <= kSeafoodCourse) ? entreeKind : 3;
   row = kFirstFigureRow;
   for (const char* const* figure = nutritionSets[set]; *figure != nullptr; ++figure) {
     DrawText(*figure, kFigureColumn, row++, cw, lh);

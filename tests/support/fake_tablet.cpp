@@ -12,6 +12,27 @@ std::unique_ptr<FakeLibrary> FreshLibrary() {
   return std::make_unique<FakeLibrary>();
 }
 
+// The operations that take an ErrorWord, always as their last argument.
+bool TakesStatus(uint8_t op) {
+  switch (op) {
+    case 0x09:
+    case 0x0A:
+    case 0x27:
+    case 0x28:
+    case 0x41:
+    case 0x52:
+    case 0x53:
+    case 0x55:
+    case 0x5B:
+    case 0x5D:
+    case 0x6A:
+    case 0x6B:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string TextOf(const void* pointer, uint16_t length) {
   if (pointer == nullptr) return std::string();
   return std::string(static_cast<const char*>(pointer), length);
@@ -23,7 +44,7 @@ FakeTablet::FakeTablet() : lib(FreshLibrary()) {
   console.Install();
   lib->respond = [this](const RecordedCall& c) {
     machine::FarResult r{};
-    if (uint16_t* status = c.Status(); status) *status = 0;
+    if (TakesStatus(c.op)) *c.Status() = 0;
     switch (c.op) {
       case 0x09:  // CtlHandleEvent
         r.ax = controlHandles;

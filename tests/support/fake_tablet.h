@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +23,10 @@ struct DrawnText {
   int16_t y = 0;
   bool operator==(const DrawnText&) const = default;
 };
+
+inline void PrintTo(const DrawnText& d, std::ostream* os) {
+  *os << '"' << d.text << "\" at (" << d.x << ", " << d.y << ")";
+}
 
 struct FieldSet {
   uint16_t form = 0;

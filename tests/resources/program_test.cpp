@@ -12,25 +12,15 @@
 #include "penlib/penlib.h"
 #include "platform/link.h"
 #include "tests/resources/helpers.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
+using ProgramRun = testing_support::CommandRun;
 
+// Standard output and standard error together.
 ProgramRun RunProgram(const std::string& args) {
-  ProgramRun run;
-  std::string command = std::string(ORSA_PROGRAM) + " " + args + " </dev/null 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 256> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.output.append(buf.data(), n);
-  int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testing_support::RunCommand(std::string(ORSA_PROGRAM) + " " + args + " </dev/null 2>&1");
 }
 
 // A visit straight through: CONTINUE on every page from the introduction to the last page,

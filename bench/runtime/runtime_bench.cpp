@@ -83,6 +83,40 @@ void BM_SaveRestoreCalculatorArea(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRestoreCalculatorArea);
 
+// Every page of the demonstration as it is shipped: its form read from the resource container
+// and drawn whole, picture included.
+void BM_DrawPage(benchmark::State& state) {
+  Library lib;
+  uint16_t status = 0;
+  uint16_t file = Op(0x52, {machine::PointerArg(ORSA_CONTAINER), machine::PointerArg(&status)}).ax;
+  uint16_t form = Op(0x27, {machine::WordArg(static_cast<uint16_t>(state.range(0))),
+                            machine::PointerArg(&status)})
+                      .ax;
+  Op(0x53, {machine::WordArg(file), machine::PointerArg(&status)});
+  if (status != 0) {
+    state.SkipWithError("the page's form could not be read");
+    return;
+  }
+  for (auto _ : state) {
+    Op(0x29, {machine::WordArg(form), machine::WordArg(1), machine::WordArg(1)});
+  }
+}
+// introForm, instructionsForm, entreeForm, chickenForm, seafoodForm, beefForm, extrasForm,
+// nutritionForm, checkForm, closingForm, finalForm.
+BENCHMARK(BM_DrawPage)
+    ->ArgName("form")
+    ->Arg(0x801D)
+    ->Arg(0x802C)
+    ->Arg(0x8022)
+    ->Arg(0x8011)
+    ->Arg(0x8017)
+    ->Arg(0x800B)
+    ->Arg(0x802E)
+    ->Arg(0x8027)
+    ->Arg(0x8042)
+    ->Arg(0x8040)
+    ->Arg(0x804C);
+
 void BM_MemcpyPanel(benchmark::State& state) {
   std::vector<uint8_t> a(kPanelBytes, 1), b(kPanelBytes);
   for (auto _ : state) {

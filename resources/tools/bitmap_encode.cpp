@@ -112,7 +112,9 @@ std::vector<uint8_t> EncodeBitmap(const Picture& picture) {
   using namespace rscfmt;
   std::vector<uint8_t> stream =
       RunLength(RowDelta(PackRows(picture), BitmapRowBytes(picture.width)));
-  std::vector<uint8_t> out(kBitmapHeaderSize, 0);
+  std::vector<uint8_t> out;
+  out.reserve(kBitmapHeaderSize + sizeof kBitmapStreamPrefix + stream.size());
+  out.resize(kBitmapHeaderSize, 0);
   out[0] = kBitmapMagic[0];
   out[1] = kBitmapMagic[1];
   PutU16(out.data() + kBitmapHeaderSizeOffset, static_cast<uint16_t>(kBitmapHeaderSize));
@@ -121,8 +123,8 @@ std::vector<uint8_t> EncodeBitmap(const Picture& picture) {
   PutU16(out.data() + kBitmapDataSizeOffset,
          static_cast<uint16_t>(sizeof kBitmapStreamPrefix + stream.size()));
   for (size_t k = 0; k < sizeof kBitmapHeaderTail; ++k) out[10 + k] = kBitmapHeaderTail[k];
-  out.insert(out.end(), std::begin(kBitmapStreamPrefix), std::end(kBitmapStreamPrefix));
-  out.insert(out.end(), stream.begin(), stream.end());
+  for (uint8_t b : kBitmapStreamPrefix) out.push_back(b);
+  for (uint8_t b : stream) out.push_back(b);
   return out;
 }
 

@@ -95,11 +95,23 @@ std::string Slurp(const fs::path& p) {
   return ss.str();
 }
 
+// Scripts live in the test's own folder and in examples/ (the tour anyone can play).
+std::vector<fs::path> ScriptDirs() {
+  return {fs::path(ORSA_E2E_DIR) / "scripts", fs::path(ORSA_EXAMPLES_DIR)};
+}
+
+fs::path ScriptPath(const std::string& name) {
+  for (const fs::path& dir : ScriptDirs()) {
+    if (fs::exists(dir / (name + ".script"))) return dir / (name + ".script");
+  }
+  return {};
+}
+
 class Visit : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Visit, PlaysThroughWithItsPicturesAndTrace) {
   const std::string name = GetParam();
-  fs::path script = fs::path(ORSA_E2E_DIR) / "scripts" / (name + ".script");
+  fs::path script = ScriptPath(name);
   fs::path work = fs::path(ORSA_E2E_WORK) / name;
   fs::remove_all(work);
   fs::create_directories(work);
@@ -154,11 +166,12 @@ TEST_P(Visit, PlaysThroughWithItsPicturesAndTrace) {
 
 std::vector<std::string> Scripts() {
   std::vector<std::string> names;
-  std::error_code error;
-  fs::path dir = fs::path(ORSA_E2E_DIR) / "scripts";
-  if (!fs::is_directory(dir, error)) return names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
+  for (const fs::path& dir : ScriptDirs()) {
+    std::error_code error;
+    if (!fs::is_directory(dir, error)) continue;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
+    }
   }
   std::sort(names.begin(), names.end());
   return names;

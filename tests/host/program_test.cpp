@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/run_command.h"
+
 namespace {
 
 struct Outcome {
@@ -16,17 +18,11 @@ struct Outcome {
   int exitCode = -1;
 };
 
+// What the program writes to standard error, with the environment changes `env` names.
 Outcome RunProgram(const std::string& env, const std::string& args) {
-  std::string cmd = env + " " + ORSA_PROGRAM + " " + args + " 2>&1 >/dev/null </dev/null";
-  Outcome o;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return o;
-  std::array<char, 256> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) o.err.append(buf.data(), n);
-  int st = ::pclose(p);
-  o.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return o;
+  auto run = testing_support::RunCommand(env + " " + ORSA_PROGRAM + " " + args +
+                                         " 2>&1 >/dev/null </dev/null");
+  return Outcome{run.output, run.exitCode};
 }
 
 TEST(HostProgram, ScriptWithAnErrorIsRefusedBeforeTheRunWithCode2) {

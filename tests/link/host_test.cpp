@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/options.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -15,16 +16,9 @@ struct Outcome {
 };
 
 Outcome RunProgram(const std::string& args) {
-  std::string cmd = std::string(ORSA_PROGRAM) + " " + args + " </dev/null 2>/dev/null";
-  Outcome o;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return o;
-  std::array<char, 256> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) o.out.append(buf.data(), n);
-  int st = ::pclose(p);
-  o.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return o;
+  auto run = testing_support::RunCommand(std::string(ORSA_PROGRAM) + " " + args +
+                                         " </dev/null 2>/dev/null");
+  return Outcome{run.output, run.exitCode};
 }
 
 TEST(Program, WithoutTheLibraryItSaysSoAndEndsWith255) {

@@ -28,7 +28,9 @@ Picture Random(int w, int h, unsigned seed, int density) {
 
 // A bitmap resource around a hand-made run-length stream.
 std::vector<uint8_t> Resource(int w, int h, const std::vector<uint8_t>& stream) {
-  std::vector<uint8_t> r(16, 0);
+  std::vector<uint8_t> r;
+  r.reserve(19 + stream.size());
+  r.resize(16, 0);
   r[0] = 'B';
   r[1] = 'I';
   rscfmt::PutU16(&r[2], 16);
@@ -37,8 +39,8 @@ std::vector<uint8_t> Resource(int w, int h, const std::vector<uint8_t>& stream) 
   rscfmt::PutU16(&r[8], static_cast<uint16_t>(3 + stream.size()));
   r[11] = 1;
   r[12] = 1;
-  r.insert(r.end(), {0xFA, 0x06, 0x40});
-  r.insert(r.end(), stream.begin(), stream.end());
+  for (uint8_t b : {0xFA, 0x06, 0x40}) r.push_back(b);
+  for (uint8_t b : stream) r.push_back(b);
   return r;
 }
 

@@ -12,39 +12,34 @@
 #include "penlib/penlib.h"
 #include "platform/link.h"
 #include "tests/resources/helpers.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
+using ProgramRun = testing_support::CommandRun;
 
+// Standard output and standard error together.
 ProgramRun RunProgram(const std::string& args) {
-  ProgramRun run;
-  std::string command = std::string(ORSA_PROGRAM) + " " + args + " </dev/null 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 256> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.output.append(buf.data(), n);
-  int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testing_support::RunCommand(std::string(ORSA_PROGRAM) + " " + args + " </dev/null 2>&1");
 }
 
-// The page display is not part of this library room; skip while its operations are missing.
-bool DisplayMissing(const ProgramRun& run) {
-  return run.exitCode == penlib::kLibraryFaultExitCode &&
-         run.output.find("is not provided by this library") != std::string::npos;
-}
-
+// A visit straight through: CONTINUE on every page from the introduction to the last page,
+// then QUIT. Nothing is written to the console and the exit code is 0, whichever vector the
+// library announces itself in.
 TEST(Program, StartsWithStatusZeroAndSaysNothing) {
-  for (const char* args : {"", "--vector 0x66"}) {
-    SCOPED_TRACE(args);
-    ProgramRun run = RunProgram(args);
-    if (DisplayMissing(run)) GTEST_SKIP() << run.output;
-    EXPECT_EQ(run.exitCode, 0);
+  std::string script = ::testing::TempDir() + "straight-through.script";
+  {
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (int page = 0; page < 7; ++page) std::fputs("tap 321 372\nwait 100\n", f);
+    std::fputs("tap 129 372\n", f);
+    std::fclose(f);
+  }
+  for (const char* vector : {"0x60", "0x66"}) {
+    SCOPED_TRACE(vector);
+    ProgramRun run =
+        RunProgram(std::string("--headless --vector ") + vector + " --script " + script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");
   }
 }

@@ -1,5 +1,7 @@
 #include "tests/support/fake_library.h"
 
+#include <cstring>
+
 #include "platform/link.h"
 
 namespace testing_support {
@@ -31,12 +33,30 @@ FakeLibrary::FakeLibrary(uint8_t vector, machine::FarAddress at)
     call.cx = frame.cx;
     call.args.assign(frame.args, frame.args + frame.count);
     calls.push_back(call);
+    if (call.op == 0x0A && call.Pointer(0) != nullptr) NextEvent(call.Pointer(0));
     if (respond) return respond(call);
     if (uint16_t* status = call.Status(); status && (call.op != 0x0A && call.op != 0x41)) {
       *status = 0;
     }
     return machine::FarResult{};
   });
+}
+
+void FakeLibrary::NextEvent(void* record) {
+  Event e;
+  if (!events.empty()) {
+    e = events.front();
+    events.pop_front();
+  } else {
+    static const uint16_t kDryTypes[3] = {9, 9, 6};
+    int turn = dryEvents++ % 3;
+    e.type = kDryTypes[turn];
+    e.word = turn == 0 ? 10000 : turn == 1 ? 1 : dryForm;
+  }
+  auto* bytes = static_cast<uint8_t*>(record);
+  std::memset(bytes, 0, 30);
+  std::memcpy(bytes, &e.type, 2);
+  std::memcpy(bytes + 17, &e.word, 2);
 }
 
 FakeLibrary::~FakeLibrary() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,12 +34,25 @@ class FakeLibrary {
   // Answers a call; by default every ErrorWord gets 0 and the result is 0.
   std::function<machine::FarResult(const RecordedCall&)> respond;
 
+  // Pen events that EvtGetEvent (0x0A) hands out, first to last, before respond is asked.
+  // When they have run out it hands out in turn a QUIT selection (id 10000), a selection of
+  // control 1 and the deactivation (type 6) of dryForm, so that every waiting loop comes to
+  // an end; dryEvents counts them.
+  struct Event {
+    uint16_t type = 0;
+    uint16_t word = 0;  // the control id (type 9) or the form (type 6), at byte 17
+  };
+  std::deque<Event> events;
+  uint16_t dryForm = 0xFFFF;
+  int dryEvents = 0;
+
   std::vector<RecordedCall> calls;
   std::vector<uint8_t> Ops() const;
   std::vector<RecordedCall> CallsOf(uint8_t op) const;
   machine::FarAddress entry() const { return entry_; }
 
  private:
+  void NextEvent(void* record);
   machine::FarAddress entry_;
 };
 

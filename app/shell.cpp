@@ -1,0 +1,176 @@
+#include "app/shell.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/startup.h"
+#include "calculator/calculator.h"
+#include "machine/machine.h"
+#include "notices/notices.h"
+#include "order/catalogue.h"
+#include "order/check.h"
+#include "order/nutrition.h"
+
+namespace {
+
+// One page and where PREVIOUS and CONTINUE lead from it; a null target does nothing.
+struct PageMove {
+  const FormHandle* page;
+  const FormHandle* previous;
+  const FormHandle* next;
+};
+
+// An entree page is reached only through its category area; both ways out of the check
+// switch the pen's inking off first.
+const PageMove kPageMoves[] = {
+    {&introForm, nullptr, &instructionsForm},      {&instructionsForm, &introForm, &entreeForm},
+    {&entreeForm, &instructionsForm, &extrasForm}, {&beefForm, &entreeForm, &extrasForm},
+    {&chickenForm, &entreeForm, &extrasForm},      {&seafoodForm, &entreeForm, &extrasForm},
+    {&extrasForm, &entreeForm, &nutritionForm},    {&nutritionForm, &extrasForm, &checkForm},
+    {&checkForm, &nutritionForm, &closingForm},    {&closingForm, &checkForm, &finalForm},
+    {&finalForm, &closingForm, &introForm},
+};
+
+// A category area shows its page, then unticks the two other categories in this order.
+struct CategoryMove {
+  uint16_t controlId;
+  const FormHandle* page;
+  int16_t firstCleared;
+  int16_t secondCleared;
+};
+
+const CategoryMove kCategoryMoves[] = {
+    {kBeefAreaId, &beefForm, kChickenCourse, kSeafoodCourse},
+    {kChickenAreaId, &chickenForm, kSeafoodCourse, kBeefCourse},
+    {kSeafoodAreaId, &seafoodForm, kBeefCourse, kChickenCourse},
+};
+
+constexpr int kMessageRow = 20;
+constexpr int kBlankRunLength = 54;
+
+void WriteDiagnostic(const char* format, int value) {
+  char text[64];
+  int n = std::snprintf(text, sizeof text, format, value);
+  if (n > 0) machine::DosWrite(text, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void ShowForm(FormHandle form) {
+  if (currentForm != kNoForm && form != currentForm) WinDisableWindow(currentForm);
+  if (form == nutritionForm || form == checkForm) BuildOrderSummary();
+  FrmDrawForm(form, 1, 1);
+  if (form == nutritionForm) {
+    DrawNutritionOverlay();
+  } else if (form == checkForm) {
+    DrawCheckOverlay();
+  }
+  FrmSetActiveForm(form);
+  WinEnableWindow(form);
+  currentForm = form;
+  // Every return to the introduction starts a new order.
+  if (form == introForm) ResetOrder();
+}
+
+void RunEventLoop() {
+  EventRecord event{};
+  ErrorWord status = 0;
+  for (;;) {
+    EvtGetEvent(&event, &status);
+    DispatchEvent(&event);
+    if (event.eType == kEventControlSelected && event.eControlId == kQuitId) return;
+  }
+}
+
+void DispatchEvent(EventRecord* event) {
+  WindowHandle active = WinGetActiveWindow();
+  if (active == calcForm) {
+    WriteDiagnostic("The form at form==calcForm is:%d\n", active);
+    WriteDiagnostic("\tpEvent->eType = %d\n", event->eType);
+    return;
+  }
+  if (active != currentForm) return;
+
+  ErrorWord status = 0;
+  FrmHandleEvent(event, &status);
+  if (event->eType != kEventControlSelected) return;
+
+  uint16_t id = event->eControlId;
+  // A control touched while the calculator was open is carried out after it has closed, as if
+  // it had been selected on the page; the calculator's own close key ends the handling.
+  for (;;) {
+    if (id == kLeftHandId || id == kRightHandId) {
+      SetHandMode(id);
+    } else if (id == kPreviousId || id == kContinueId || id == kChickenAreaId ||
+               id == kBeefAreaId || id == kSeafoodAreaId) {
+      Navigate(id);
+    } else if (id == kTellMeMoreId) {
+      ShowPageNotice(active);
+    } else if (id == kCalculatorId) {
+      RunCalculator();
+      WinSetDrawWindow(nutritionForm);
+      if (calcLeaveId != kCalcCloseKey) {
+        id = calcLeaveId;
+        continue;
+      }
+    } else if (id == kGrandTotalId) {
+      HandleTotal();
+    }
+    return;
+  }
+}
+
+void Navigate(uint16_t controlId) {
+  if (controlId == kPreviousId || controlId == kContinueId) {
+    for (const PageMove& move : kPageMoves) {
+      if (*move.page != currentForm) continue;
+      const FormHandle* target = controlId == kPreviousId ? move.previous : move.next;
+      if (target == nullptr) return;
+      if (currentForm == checkForm) PenSetInking(0);
+      ShowForm(*target);
+      return;
+    }
+    return;
+  }
+  if (currentForm != entreeForm) return;
+  for (const CategoryMove& move : kCategoryMoves) {
+    if (move.controlId != controlId) continue;
+    ShowForm(*move.page);
+    ClearEntreeCategory(move.firstCleared);
+    ClearEntreeCategory(move.secondCleared);
+    return;
+  }
+}
+
+void SetHandMode(uint16_t controlId) {
+  uint8_t orientation = WinGetOrientation();
+  FontPtr found = FntSetFont(previousFont);
+  int h = FntLineHeight();
+  int w = FntCharWidth();
+
+  char blanks[kBlankRunLength + 1];
+  std::snprintf(blanks, sizeof blanks, "%54s", "");
+
+  bool left = controlId == kLeftHandId;
+  uint8_t wanted = left ? kLeftHand : kRightHand;
+  const char* message;
+  if (orientation == wanted) {
+    message = left ? "You are already in left-hand mode, press CONTINUE to proceed"
+                   : "You are already in right-hand mode, press CONTINUE to proceed";
+  } else {
+    // The introduction is drawn anew in the new orientation, and the order starts over.
+    WinSetOrientation(wanted);
+    PenSetOrientation(wanted);
+    ShowForm(introForm);
+    message = left ? "You are in left-hand mode, press CONTINUE to proceed"
+                   : "You are in right-hand mode, press CONTINUE to proceed";
+  }
+
+  int16_t blankX = static_cast<int16_t>(3.5 * w);
+  WinDrawChars(blanks, kBlankRunLength, blankX, static_cast<int16_t>(kMessageRow * h));
+  WinDrawChars(blanks, kBlankRunLength, blankX, static_cast<int16_t>((kMessageRow + 1) * h));
+  WinDrawChars(message, static_cast<uint16_t>(std::strlen(message)), static_cast<int16_t>(2.5 * w),
+               static_cast<int16_t>(kMessageRow * h));
+
+  FntSetFont(found);
+}

@@ -1,0 +1,214 @@
+#include "calculator/calculator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/forms.h"
+#include "machine/machine.h"
+
+char calcEntry[40];
+uint16_t displayLimit = 17;
+uint16_t resultDigits = 10;
+char blankText[18] = "                 ";
+char resultText[20];
+double accumulator = 0.0;
+double operand = 0.0;
+char pendingOperator = 0;
+char newOperator = 0;
+uint8_t expectFirstOperand = 0;
+uint16_t calcSavedBits = 0;
+uint16_t calcLeaveId = 0;
+
+const char kCalcOverflowText[] = "Overflow";
+const char kCalcErrorText[] = "Error";
+
+namespace {
+
+constexpr uint16_t kDisplayField = 3;
+constexpr uint16_t kTextData = 3;
+constexpr uint16_t kBlankLength = 17;
+
+constexpr uint16_t kFirstDigitKey = 100;
+constexpr uint16_t kLastDigitKey = 109;
+constexpr uint16_t kClearKey = 110;
+constexpr uint16_t kTellMeMore = 1000;
+constexpr uint16_t kPrevious = 1001;
+constexpr uint16_t kContinue = 1002;
+
+// The screen under the pop-up, saved on opening and put back on closing.
+Rect calcBounds;
+
+char OperatorOfKey(uint16_t id) {
+  switch (id) {
+    case 112:
+      return '*';
+    case 113:
+      return '.';
+    case 114:
+      return '=';
+    case 115:
+      return '+';
+    case 116:
+      return '-';
+    case 117:
+      return '/';
+    default:
+      return 0;
+  }
+}
+
+bool IsOperator(char c) {
+  return c == '*' || c == '+' || c == '-' || c == '/' || c == '=';
+}
+
+void SetDisplayField(uint16_t index, const char* text, uint16_t length) {
+  TextDescriptor data{text, length};
+  FrmSetObjectData(calcForm, index, kTextData, &data);
+  FrmDrawForm(calcForm, 1, 0);
+}
+
+}  // namespace
+
+void RunCalculator() {
+  WinGetWindowBounds(calcForm, &calcBounds);
+  WinSetDrawWindow(WinGetDisplayWindow());
+  ErrorWord status = 0;
+  calcSavedBits = WinSaveBits(&calcBounds, &status);
+  FrmDrawForm(calcForm, 1, 1);
+  FrmSetActiveForm(calcForm);
+  PenSetInking(0);
+  // The accumulator and the pending operator stay from the last opening; the first operator
+  // key replaces them.
+  expectFirstOperand = 1;
+  ClearDisplay();
+  CalculatorEventLoop();
+  PenSetInking(0);
+  WinSetDrawWindow(WinGetDisplayWindow());
+  WinRestoreBits(calcSavedBits, calcBounds.left, calcBounds.top, &status);
+}
+
+void CalculatorEventLoop() {
+  EventRecord event{};
+  ErrorWord status = 0;
+  for (;;) {
+    EvtGetEvent(&event, &status);
+    FrmHandleEvent(&event, &status);
+    if (event.eType == kEventControlSelected) {
+      TranslateCalcKey(event.eControlId);
+    } else if (event.eType == kEventFormDeactivated && event.eControlId == calcForm) {
+      // A closing key has handed the active state back; the pop-up goes.
+      FrmEraseForm(calcForm);
+      return;
+    }
+  }
+}
+
+void TranslateCalcKey(uint16_t controlId) {
+  if (controlId == kCalcCloseKey || controlId == kTellMeMore || controlId == kPrevious ||
+      controlId == kContinue) {
+    FrmSetActiveForm(currentForm);
+    calcLeaveId = controlId;
+  } else if (controlId == kClearKey) {
+    expectFirstOperand = 1;
+    ClearDisplay();
+  } else if (controlId >= kFirstDigitKey && controlId <= kLastDigitKey) {
+    HandleCalcChar(static_cast<char>('0' + (controlId - kFirstDigitKey)));
+  } else if (char c = OperatorOfKey(controlId); c != 0) {
+    HandleCalcChar(c);
+  }
+}
+
+void HandleCalcChar(char c) {
+  if ((c >= '0' && c <= '9') || c == '.') {
+    AppendDisplayChar(c);
+    return;
+  }
+  if (!IsOperator(c)) return;
+  if (expectFirstOperand == 1) {
+    // The display becomes the first operand of a new calculation; '=' has nothing to end.
+    if (c == '=') return;
+    pendingOperator = c;
+    expectFirstOperand = 0;
+    accumulator = ReadDisplayValue();
+    ClearDisplay();
+    return;
+  }
+  newOperator = c;
+  operand = ReadDisplayValue();
+  ClearDisplay();
+  // After '=' the next operator continues from the shown result without arithmetic.
+  if (pendingOperator != '=') ApplyOperator(&accumulator, pendingOperator, operand);
+  pendingOperator = newOperator;
+  ShowResult(accumulator);
+}
+
+void ApplyOperator(double* value, char op, double right) {
+  switch (op) {
+    case '*':
+      *value = *value * right;
+      break;
+    case '+':
+      *value = *value + right;
+      break;
+    case '-':
+      *value = *value - right;
+      break;
+    case '/':
+      // Division by zero gives 0 without complaint.
+      *value = right == 0.0 ? 0.0 : *value / right;
+      break;
+    default:
+      machine::DosWrite("Unknown Operator");
+      break;
+  }
+}
+
+double ReadDisplayValue() {
+  // The longest leading part that forms a number counts ("1.2.3" is 1.2); empty gives 0.
+  return std::strtod(calcEntry, nullptr);
+}
+
+void ShowResult(double value) {
+  // A result beyond the range of a double, or one that is no number, would otherwise read
+  // "inf" or "nan"; the display says so in words instead.
+  if (std::isinf(value)) {
+    std::snprintf(resultText, sizeof resultText, "%s", kCalcOverflowText);
+  } else if (std::isnan(value)) {
+    std::snprintf(resultText, sizeof resultText, "%s", kCalcErrorText);
+  } else {
+    int n =
+        std::snprintf(resultText, sizeof resultText, "%.*g", static_cast<int>(resultDigits), value);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof resultText) {
+      std::snprintf(resultText, sizeof resultText, "%s", kCalcErrorText);
+    }
+  }
+  ShowDisplayText(resultText);
+}
+
+void ShowDisplayText(char* text) {
+  // A text longer than the display is cut to 16 characters in the caller's own buffer.
+  size_t length = std::strlen(text);
+  if (length > displayLimit) {
+    text[16] = '\0';
+    length = 16;
+  }
+  uint16_t index = FrmGetFieldIndex(calcForm, kDisplayField);
+  SetDisplayField(index, blankText, kBlankLength);
+  SetDisplayField(index, text, static_cast<uint16_t>(length));
+}
+
+void ClearDisplay() {
+  std::memset(calcEntry, 0, 20);
+  ShowDisplayText(blankText);
+}
+
+void AppendDisplayChar(char c) {
+  size_t length = std::strlen(calcEntry);
+  if (length + 1 < sizeof calcEntry) {
+    calcEntry[length] = c;
+    calcEntry[length + 1] = '\0';
+  }
+  ShowDisplayText(calcEntry);
+}

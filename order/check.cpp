@@ -1,0 +1,253 @@
+#include "order/check.h"
+
+#include <cstring>
+
+#include "app/forms.h"
+#include "order/catalogue.h"
+#include "platform/api.h"
+
+uint32_t tipHundredths = 0;
+uint32_t subtotal = 0;
+uint32_t tax = 0;
+uint32_t tip = 0;
+uint32_t grandTotal = 0;
+
+char entreePriceText[kAmountTextSize];
+char soupPriceText[kAmountTextSize];
+char saladPriceText[kAmountTextSize];
+char dessertPriceText[kAmountTextSize];
+char beveragePriceText[kAmountTextSize];
+char subtotalText[kAmountTextSize];
+char taxText[kAmountTextSize];
+char tipText[kAmountTextSize];
+char grandTotalText[kAmountTextSize];
+
+const char kAmountTooBig[] = "TOO BIG";
+static_assert(sizeof kAmountTooBig - 1 == kAmountWidth);
+
+namespace {
+
+constexpr uint16_t kTipField = 0x8045;
+constexpr uint16_t kTextData = 3;
+constexpr int32_t kLargestValue = INT32_MAX;
+
+constexpr int kOrderColumn = 25;
+constexpr int kAmountEndColumn = 60;
+constexpr int kBlankColumn = 53;
+constexpr int kFirstOrderRow = 5;
+constexpr int kSubtotalRow = 11;
+constexpr int kTaxRow = 12;
+constexpr int kTipRow = 13;
+constexpr int kGrandTotalRow = 15;
+constexpr int kDateColumn = 40;
+constexpr int kDateRow = 17;
+
+const char kSevenBlanks[] = "       ";
+
+int cellWidth = 8;
+int lineHeight = 16;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// value * 10 + digit, held at the largest 32-bit value once it gets there.
+int64_t Shift(int64_t value, int digit) {
+  int64_t next = value * 10 + digit;
+  return next > kLargestValue ? kLargestValue : next;
+}
+
+uint32_t Clamp32(uint64_t value) {
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+
+// Takes the font metrics of previousFont, which the caller has just selected.
+void TakeCells() {
+  lineHeight = FntLineHeight();
+  cellWidth = FntCharWidth();
+}
+
+void DrawAt(const char* text, int column, int16_t y) {
+  WinDrawChars(text, static_cast<uint16_t>(std::strlen(text)),
+               static_cast<int16_t>(column * cellWidth), y);
+}
+
+void DrawInRow(const char* text, int column, int row) {
+  DrawAt(text, column, static_cast<int16_t>(row * lineHeight));
+}
+
+// An amount whose last character ends at column 60.
+void DrawAmount(const char* text, int row) {
+  int length = static_cast<int>(std::strlen(text));
+  WinDrawChars(text, static_cast<uint16_t>(length),
+               static_cast<int16_t>(kAmountEndColumn * cellWidth - length * cellWidth),
+               static_cast<int16_t>(row * lineHeight));
+}
+
+// The 7 blanks wipe the amount drawn before, then the new one is drawn.
+void RedrawAmount(const char* text, int row) {
+  DrawInRow(kSevenBlanks, kBlankColumn, row);
+  DrawAmount(text, row);
+}
+
+void FormatAmount(char* target, uint32_t amount) {
+  const char* text = FormatMoney(amount, 2, 2);
+  if (std::strlen(text) > kAmountWidth) text = kAmountTooBig;
+  std::strncpy(target, text, kAmountTextSize - 1);
+  target[kAmountTextSize - 1] = '\0';
+}
+
+}  // namespace
+
+int32_t ParseDecimal(const char* text, int decimals, size_t length) {
+  if (text == nullptr) return 0;
+  size_t i = 0;
+  auto at = [&](size_t k) { return k < length ? text[k] : '\0'; };
+
+  while (at(i) != '\0' && IsBlank(at(i))) ++i;
+  int64_t sign = 1;
+  if (at(i) == '-') {
+    sign = -1;
+    ++i;
+  } else if (at(i) == '+') {
+    ++i;
+  }
+
+  // A comma anywhere in the whole part is taken as a thousands separator.
+  int64_t value = 0;
+  while (IsDigit(at(i)) || at(i) == ',') {
+    if (at(i) != ',') value = Shift(value, at(i) - '0');
+    ++i;
+  }
+  if (decimals <= 0) return static_cast<int32_t>(sign * value);
+
+  // Digits beyond the wanted decimals are dropped, not rounded.
+  int taken = 0;
+  if (at(i) == '.') {
+    ++i;
+    while (IsDigit(at(i)) && taken < decimals) {
+      value = Shift(value, at(i) - '0');
+      ++taken;
+      ++i;
+    }
+  }
+  for (; taken < decimals; ++taken) value = Shift(value, 0);
+  return static_cast<int32_t>(sign * value);
+}
+
+const char* FormatMoney(uint32_t value, int width, int decimals) {
+  // The longest text of a 32-bit amount is 13 characters; room for wider fractions besides.
+  static char text[48];
+  uint32_t whole = value;
+  uint32_t fraction = 0;
+  if (decimals != 0) {
+    uint32_t divisor = 1;
+    for (int k = 0; k < decimals && divisor <= UINT32_MAX / 10; ++k) divisor *= 10;
+    fraction = value % divisor;
+    whole = value / divisor;
+  }
+
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+
+  size_t n = 0;
+  for (int k = count - 1; k >= 0; --k) {
+    text[n++] = digits[k];
+    if (k == 3 || k == 6 || k == 9) text[n++] = ',';
+  }
+
+  if (decimals != 0 && width > 0) {
+    char fractionDigits[12];
+    int fractionCount = 0;
+    do {
+      fractionDigits[fractionCount++] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    } while (fraction != 0);
+    text[n++] = '.';
+    for (int pad = width - fractionCount; pad > 0 && n < sizeof text - 12; --pad) text[n++] = '0';
+    for (int k = fractionCount - 1; k >= 0; --k) text[n++] = fractionDigits[k];
+  }
+  text[n] = '\0';
+  return text;
+}
+
+int32_t ReadTipPercent() {
+  uint16_t index = FrmGetFieldIndex(checkForm, kTipField);
+  TextDescriptor data{nullptr, 0};
+  FrmGetObjectData(checkForm, index, kTextData, &data);
+  return ParseDecimal(data.text, 2, data.length);
+}
+
+void ComputeCheck() {
+  int32_t percent = ReadTipPercent();
+  tipHundredths = percent < 0 ? 0 : static_cast<uint32_t>(percent);
+  uint64_t sum = uint64_t{entreePrice} + soupPrice + saladPrice + dessertPrice + beveragePrice;
+  subtotal = Clamp32(sum);
+  // Fractions of a cent are dropped. The products are taken in 64 bits so that no tip, however
+  // large, wraps around into a small amount.
+  tax = Clamp32(uint64_t{subtotal} * 6 / 100);
+  tip = Clamp32(uint64_t{tipHundredths} * subtotal / 10000);
+  grandTotal = Clamp32(uint64_t{subtotal} + tax + tip);
+}
+
+void FormatCheckAmounts() {
+  FormatAmount(entreePriceText, entreePrice);
+  FormatAmount(soupPriceText, soupPrice);
+  FormatAmount(saladPriceText, saladPrice);
+  FormatAmount(dessertPriceText, dessertPrice);
+  FormatAmount(beveragePriceText, beveragePrice);
+  FormatAmount(subtotalText, subtotal);
+  FormatAmount(taxText, tax);
+  FormatAmount(tipText, tip);
+  FormatAmount(grandTotalText, grandTotal);
+}
+
+void DrawCheckOverlay() {
+  FontPtr kept = FntSetFont(previousFont);
+  TakeCells();
+
+  // Courses without a dish take no row: the listed dishes close up from row 5.
+  struct OrderLine {
+    const char* name;
+    const char* amount;
+  };
+  const OrderLine lines[] = {
+      {soupName, soupPriceText},       {saladName, saladPriceText},
+      {entreeName, entreePriceText},   {beverageName, beveragePriceText},
+      {dessertName, dessertPriceText},
+  };
+  int row = kFirstOrderRow;
+  for (const OrderLine& line : lines) {
+    if (line.name[0] == '\0') continue;
+    DrawInRow(line.name, kOrderColumn, row);
+    DrawAmount(line.amount, row);
+    ++row;
+  }
+
+  DrawAmount(subtotalText, kSubtotalRow);
+  DrawAmount(taxText, kTaxRow);
+  RedrawAmount(tipText, kTipRow);
+  RedrawAmount(grandTotalText, kGrandTotalRow);
+  DrawAt(dateText, kDateColumn, static_cast<int16_t>(kDateRow * lineHeight + 2));
+
+  FntSetFont(kept);
+}
+
+void HandleTotal() {
+  FntSetFont(previousFont);
+  TakeCells();
+  // The tip field is read again; the course prices stay those of the last summary.
+  ComputeCheck();
+  FormatCheckAmounts();
+  RedrawAmount(tipText, kTipRow);
+  RedrawAmount(grandTotalText, kGrandTotalRow);
+  FntSetFont(demoFont);
+}

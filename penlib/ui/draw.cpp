@@ -184,8 +184,11 @@ int DrawText(const Canvas& c, const FontFace& face, const char* text, size_t len
     uint8_t ch = static_cast<uint8_t>(text[i]);
     if (ch < face.firstChar || ch > face.lastChar) ch = face.defaultChar;
     int w = face.CharWidth(ch);
+    // The cell is painted whole, one row span at a time.
+    uint8_t row[256];
     for (int gy = 0; gy < face.pixelHeight; ++gy) {
-      for (int gx = 0; gx < w; ++gx) SetPixel(c, x + gx, y + gy, face.GlyphPixel(ch, gx, gy));
+      for (int gx = 0; gx < w; ++gx) row[gx] = face.GlyphPixel(ch, gx, gy) ? 1 : 0;
+      WriteRow(c, x, y + gy, w, row);
     }
     x += w;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "penlib/ink/features.h"
+#include "penlib/ink/image_model.h"
 #include "penlib/ink/recognizer.h"
 #include "penlib/ink/trajectory.h"
 
@@ -29,6 +30,12 @@ struct TemplateSet {
   int reject_distance = 1 << 30;  // combined distance above which nothing is recognised
   int max_ink_ratio = 1 << 30;    // ink length per mille of the ink's size above which the
                                   // ink is a scribble, not a digit
+  // The picture's second opinion: a template's distance grows by image_weight * -ln p(digit)
+  // (capped at image_cap) for the image model's probability p of the template's digit.
+  ImageModel image;
+  int image_weight = 0;
+  int image_cap = 1000;
+  int image_vote = 0;  // per mille: the image model's probabilities join the vote with this weight
   int size() const { return static_cast<int>(labels.size()); }
 };
 

@@ -68,6 +68,8 @@ int Scale(int64_t cost, int steps) {
 
 }  // namespace
 
+int kSmoothingPasses = 1;
+
 bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
   out = Trajectory{};
   int count = 0;
@@ -107,6 +109,7 @@ bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
     k = std::clamp(k, len > 0.0 ? 2 : 1, kTrajectoryPoints);
     if (n + k > kMaxTrajectoryPoints) k = kMaxTrajectoryPoints - n;
     // Walk the polyline, emitting k points at equal arc-length spacing.
+    std::array<double, kMaxTrajectoryPoints> px{}, py{};
     size_t seg = 1;
     double walked = 0.0;  // arc length up to point seg-1
     for (int j = 0; j < k; ++j) {
@@ -117,25 +120,39 @@ bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
         walked += l;
         ++seg;
       }
-      double x = s[0].x, y = s[0].y, dx = 0.0, dy = 0.0;
+      double x = s[0].x, y = s[0].y;
       if (s.size() > 1 && seg < s.size()) {
         const double l = std::hypot(s[seg].x - s[seg - 1].x, s[seg].y - s[seg - 1].y);
         const double f = l > 0.0 ? std::clamp((target - walked) / l, 0.0, 1.0) : 0.0;
         x = s[seg - 1].x + f * (s[seg].x - s[seg - 1].x);
         y = s[seg - 1].y + f * (s[seg].y - s[seg - 1].y);
       }
-      TrajectoryPoint& p = out.points[static_cast<size_t>(n + j)];
-      p.x = qpos(x, cx);
-      p.y = qpos(y, cy);
-      (void)dx;
-      (void)dy;
+      px[static_cast<size_t>(j)] = x;
+      py[static_cast<size_t>(j)] = y;
     }
-    // Directions from the neighbouring resampled points (in full precision positions would be
-    // nicer, but the quantised ones are what templates keep).
+    // Smooth the run a little (the ends stay): ink rounded to the pixels of a small field is
+    // jagged, and the writing directions would follow the jags.
+    for (int pass = 0; pass < kSmoothingPasses && k > 2; ++pass) {
+      double prev_x = px[0], prev_y = py[0];
+      for (int j = 1; j + 1 < k; ++j) {
+        const size_t u = static_cast<size_t>(j);
+        const double cx0 = px[u], cy0 = py[u];
+        px[u] = 0.25 * (prev_x + 2.0 * cx0 + px[u + 1]);
+        py[u] = 0.25 * (prev_y + 2.0 * cy0 + py[u + 1]);
+        prev_x = cx0;
+        prev_y = cy0;
+      }
+    }
     for (int j = 0; j < k; ++j) {
-      const TrajectoryPoint& a = out.points[static_cast<size_t>(n + std::max(j - 1, 0))];
-      const TrajectoryPoint& b = out.points[static_cast<size_t>(n + std::min(j + 1, k - 1))];
-      const int ddx = b.x - a.x, ddy = b.y - a.y;
+      TrajectoryPoint& p = out.points[static_cast<size_t>(n + j)];
+      p.x = qpos(px[static_cast<size_t>(j)], cx);
+      p.y = qpos(py[static_cast<size_t>(j)], cy);
+    }
+    // Directions from the neighbouring resampled points.
+    for (int j = 0; j < k; ++j) {
+      const size_t a = static_cast<size_t>(std::max(j - 1, 0));
+      const size_t b = static_cast<size_t>(std::min(j + 1, k - 1));
+      const double ddx = px[b] - px[a], ddy = py[b] - py[a];
       double angle = (ddx == 0 && ddy == 0) ? 0.0 : std::atan2(ddy, ddx);
       if (angle < 0) angle += 2.0 * std::numbers::pi;
       out.points[static_cast<size_t>(n + j)].angle = static_cast<uint8_t>(

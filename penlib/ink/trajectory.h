@@ -28,6 +28,8 @@ struct Trajectory {
   int size() const { return start[static_cast<size_t>(strokes)]; }
 };
 
+extern int kSmoothingPasses;
+
 // Returns false for no ink or too many strokes.
 bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out);
 

@@ -68,7 +68,17 @@ int Scale(int64_t cost, int steps) {
 
 }  // namespace
 
-int kSmoothingPasses = 1;
+void SetDirections(TrajectoryPoint* points, int count) {
+  for (int j = 0; j < count; ++j) {
+    const TrajectoryPoint& a = points[std::max(j - 1, 0)];
+    const TrajectoryPoint& b = points[std::min(j + 1, count - 1)];
+    const int ddx = b.x - a.x, ddy = b.y - a.y;
+    double angle = (ddx == 0 && ddy == 0) ? 0.0 : std::atan2(ddy, ddx);
+    if (angle < 0) angle += 2.0 * std::numbers::pi;
+    points[j].angle = static_cast<uint8_t>(
+        std::lround(angle / (2.0 * std::numbers::pi) * kAngleLevels) % kAngleLevels);
+  }
+}
 
 bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
   out = Trajectory{};
@@ -130,34 +140,12 @@ bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
       px[static_cast<size_t>(j)] = x;
       py[static_cast<size_t>(j)] = y;
     }
-    // Smooth the run a little (the ends stay): ink rounded to the pixels of a small field is
-    // jagged, and the writing directions would follow the jags.
-    for (int pass = 0; pass < kSmoothingPasses && k > 2; ++pass) {
-      double prev_x = px[0], prev_y = py[0];
-      for (int j = 1; j + 1 < k; ++j) {
-        const size_t u = static_cast<size_t>(j);
-        const double cx0 = px[u], cy0 = py[u];
-        px[u] = 0.25 * (prev_x + 2.0 * cx0 + px[u + 1]);
-        py[u] = 0.25 * (prev_y + 2.0 * cy0 + py[u + 1]);
-        prev_x = cx0;
-        prev_y = cy0;
-      }
-    }
     for (int j = 0; j < k; ++j) {
       TrajectoryPoint& p = out.points[static_cast<size_t>(n + j)];
       p.x = qpos(px[static_cast<size_t>(j)], cx);
       p.y = qpos(py[static_cast<size_t>(j)], cy);
     }
-    // Directions from the neighbouring resampled points.
-    for (int j = 0; j < k; ++j) {
-      const size_t a = static_cast<size_t>(std::max(j - 1, 0));
-      const size_t b = static_cast<size_t>(std::min(j + 1, k - 1));
-      const double ddx = px[b] - px[a], ddy = py[b] - py[a];
-      double angle = (ddx == 0 && ddy == 0) ? 0.0 : std::atan2(ddy, ddx);
-      if (angle < 0) angle += 2.0 * std::numbers::pi;
-      out.points[static_cast<size_t>(n + j)].angle = static_cast<uint8_t>(
-          std::lround(angle / (2.0 * std::numbers::pi) * kAngleLevels) % kAngleLevels);
-    }
+    SetDirections(&out.points[static_cast<size_t>(n)], k);
     n += k;
     ++stroke;
   }

@@ -28,7 +28,8 @@ struct Trajectory {
   int size() const { return start[static_cast<size_t>(strokes)]; }
 };
 
-extern int kSmoothingPasses;
+// Sets the writing direction of each of the points of one stroke from its neighbours' positions.
+void SetDirections(TrajectoryPoint* points, int count);
 
 // Returns false for no ink or too many strokes.
 bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out);

@@ -71,6 +71,10 @@ struct Options {
   int image_weight = 0;
   int image_cap = 1000;
   int image_vote = 0;
+  int distort = 0;       // distorted copies of each training digit for the image model
+  float rotate = 0.12f;  // their largest rotation (radians), slant and change of aspect
+  float slant = 0.2f;
+  float aspect = 0.15f;
 };
 
 bool LoadSamples(const std::string& path, std::vector<Sample>& samples) {
@@ -361,10 +365,29 @@ ink::ImageModel TrainImageModel(const std::vector<const Sample*>& train, const O
   const size_t dim = static_cast<size_t>(m.dim);
   std::vector<std::vector<float>> xs;
   std::vector<int> ys;
+  std::mt19937 distortion(777);
+  auto random = [&distortion](float a) {
+    return a * (2.0f * static_cast<float>(distortion() >> 8) / static_cast<float>(1u << 24) - 1.0f);
+  };
   for (const Sample* s : train)
-    for (int h : o.image_heights) {
-      xs.push_back(Features(s->strokes, m.features, h));
-      ys.push_back(s->label);
+    for (int copy = 0; copy <= o.distort; ++copy) {
+      std::vector<ink::InkStroke> strokes = s->strokes;
+      if (copy > 0) {
+        // A small rotation, slant and change of aspect about the ink's middle.
+        const float r = random(o.rotate), sl = random(o.slant), as = 1.0f + random(o.aspect);
+        const float c = std::cos(r), sn = std::sin(r);
+        for (ink::InkStroke& st : strokes)
+          for (ink::InkPoint& p : st) {
+            const float x = static_cast<float>(p.x - 250), y = static_cast<float>(p.y - 250);
+            const float x1 = (c * x - sn * y) * as + sl * y, y1 = sn * x + c * y;
+            p.x = static_cast<int>(std::lround(x1)) + 250;
+            p.y = static_cast<int>(std::lround(y1)) + 250;
+          }
+      }
+      for (int h : o.image_heights) {
+        xs.push_back(Features(strokes, m.features, h));
+        ys.push_back(s->label);
+      }
     }
   m.mean.assign(dim, 0.0f);
   m.scale.assign(dim, 0.0f);
@@ -650,7 +673,8 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
       "// Digits\", UCI Machine Learning Repository, 1996/1998, licensed CC BY 4.0\n"
       "// (https://creativecommons.org/licenses/by/4.0/). Changes: the digits' trajectories\n"
       "// were normalised, resampled and quantised, and shape features were computed and\n"
-      "// projected onto their principal components.\n"
+      "// projected onto their principal components; a small network was trained on\n"
+      "// direction features of the digits' pictures.\n"
       "//\n"
       "// Strings hold small numbers as characters: value v is the character '#' + v.\n"
       "\n"
@@ -691,7 +715,8 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
   std::vector<int> shapes;
   for (int8_t v : set.shapes) shapes.push_back(v + kShapeLimit);
   WriteCodes(f, "kShapes", shapes);
-  // Per template: stroke count, the point count of each stroke, then x, y, angle of each point.
+  // Per template: stroke count, the point count of each stroke, then x, y of each point (the
+  // writing directions follow from the positions).
   std::vector<int> traj;
   for (const ink::Trajectory& t : set.trajectories) {
     traj.push_back(t.strokes);
@@ -700,10 +725,46 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
     for (int i = 0; i < t.size(); ++i) {
       traj.push_back(t.points[static_cast<size_t>(i)].x);
       traj.push_back(t.points[static_cast<size_t>(i)].y);
-      traj.push_back(t.points[static_cast<size_t>(i)].angle);
     }
   }
   WriteCodes(f, "kTrajectories", traj);
+  const ink::ImageModel& m = set.image;
+  std::fprintf(f, "inline constexpr bool kHasImageModel = %s;\n", m.empty() ? "false" : "true");
+  std::fprintf(f, "inline constexpr int kImageGrid = %d;\n", m.features.grid);
+  std::fprintf(f, "inline constexpr int kImageOrientations = %d;\n", m.features.orientations);
+  std::fprintf(f, "inline constexpr float kImageStep = %s;\n",
+               FloatLiteral(m.features.step).c_str());
+  std::fprintf(f, "inline constexpr bool kImageRoot = %s;\n", m.features.root ? "true" : "false");
+  std::fprintf(f, "inline constexpr float kImageBlur = %s;\n",
+               FloatLiteral(m.features.blur).c_str());
+  std::fprintf(f, "inline constexpr int kImageHidden = %d;\n", m.hidden);
+  std::fprintf(f, "inline constexpr int kImageVote = %d;\n", set.image_vote);
+  std::fprintf(f, "inline constexpr int kImageWeight = %d;\n", set.image_weight);
+  std::fprintf(f, "inline constexpr int kImageCap = %d;\n", set.image_cap);
+  std::fprintf(f, "inline constexpr int kWeightZero = %d;\n\n", kWeightZero);
+  auto floats = [&](const char* name, std::vector<float> v) {
+    if (v.empty()) v.push_back(0.0f);
+    WriteFloats(f, name, v);
+  };
+  floats("kImageMean", m.mean);
+  floats("kImageScale", m.scale);
+  floats("kImageB1", m.b1);
+  floats("kImageB2", m.b2);
+  // Weights as two-character codes (see kWeightZero) times a step per layer.
+  auto weights = [&](const char* name, const char* step_name, const std::vector<float>& w) {
+    const float step = WeightStep(w);
+    std::fprintf(f, "inline constexpr float %s = %s;\n", step_name, FloatLiteral(step).c_str());
+    std::vector<int> codes;
+    for (float v : w) {
+      const int c = WeightCode(v, step);
+      codes.push_back(c / 91);
+      codes.push_back(c % 91);
+    }
+    if (codes.empty()) codes.push_back(0);
+    WriteCodes(f, name, codes);
+  };
+  weights("kImageW1", "kImageW1Step", m.w1);
+  weights("kImageW2", "kImageW2Step", m.w2);
   std::fprintf(f, "}  // namespace penlib::ink::builtin\n// clang-format on\n");
   std::fclose(f);
   std::fprintf(stderr, "wrote %d templates to %s\n", set.size(), o.output.c_str());
@@ -775,8 +836,14 @@ int main(int argc, char** argv) {
       o.rate = std::stof(value());
     else if (a == "--image-weight")
       o.image_weight = std::stoi(value());
-    else if (a == "--smooth")
-      ink::kSmoothingPasses = std::stoi(value());
+    else if (a == "--distort")
+      o.distort = std::stoi(value());
+    else if (a == "--rotate")
+      o.rotate = std::stof(value());
+    else if (a == "--slant")
+      o.slant = std::stof(value());
+    else if (a == "--aspect")
+      o.aspect = std::stof(value());
     else if (a == "--image-vote")
       o.image_vote = std::stoi(value());
     else if (a == "--image-cap")

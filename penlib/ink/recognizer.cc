@@ -17,7 +17,7 @@ TemplateSet DecodeBuiltin() {
   namespace b = builtin;
   TemplateSet set;
   set.features = FeatureParams{b::kGrid, b::kOrientations, b::kStep, b::kRoot, b::kBlur};
-  set.match = MatchParams{b::kAngleWeight, b::kMismatchPenalty, b::kBand};
+  set.match = MatchParams{b::kAngleWeight, b::kMismatchPenalty, b::kBand, b::kMaxJoined};
   set.components = b::kComponents;
   set.mean.assign(std::begin(b::kMean), std::end(b::kMean));
   set.basis.assign(std::begin(b::kBasis), std::end(b::kBasis));

@@ -158,7 +158,40 @@ int TrajectoryDistance(const Trajectory& input, const Trajectory& tmpl, const Ma
   const int n = input.strokes, m = tmpl.strokes;
   if (n == 0 || m == 0) return std::numeric_limits<int>::max() / 2;
   if (n != m) {
-    // Different stroke counts: match the whole runs of points, in written order or reversed.
+    // Different stroke counts: match the whole runs of points. The one with more strokes is
+    // joined up in every order and direction of its strokes when it has at most
+    // params.max_joined of them (a 5's bar may come first or last, either way), otherwise in
+    // written order or reversed.
+    const bool input_more = n > m;
+    const Trajectory& more = input_more ? input : tmpl;
+    const Trajectory& fewer = input_more ? tmpl : input;
+    int best = std::numeric_limits<int>::max();
+    if (more.strokes <= params.max_joined) {
+      std::array<TrajectoryPoint, kMaxTrajectoryPoints> joined;
+      std::array<int, kMaxStrokes> order{};
+      for (int i = 0; i < more.strokes; ++i) order[static_cast<size_t>(i)] = i;
+      do {
+        for (int flips = 0; flips < (1 << more.strokes); ++flips) {
+          int k = 0;
+          for (int i = 0; i < more.strokes; ++i) {
+            const int st = order[static_cast<size_t>(i)];
+            const int a = more.start[static_cast<size_t>(st)];
+            const int b = more.start[static_cast<size_t>(st + 1)];
+            const bool flip = (flips >> i) & 1;
+            for (int j = 0; j < b - a; ++j) {
+              TrajectoryPoint q = more.points[static_cast<size_t>(flip ? b - 1 - j : a + j)];
+              if (flip) q.angle = static_cast<uint8_t>((q.angle + kAngleLevels / 2) % kAngleLevels);
+              joined[static_cast<size_t>(k++)] = q;
+            }
+          }
+          int steps = 0;
+          const int64_t c = Dtw(joined.data(), k, false, fewer.points.data(), fewer.size(),
+                                params.angle_weight, params.band, &steps);
+          best = std::min(best, Scale(c, steps));
+        }
+      } while (std::next_permutation(order.begin(), order.begin() + more.strokes));
+      return best + params.mismatch_penalty;
+    }
     int s1 = 0, s2 = 0;
     const int64_t c1 = Dtw(input.points.data(), input.size(), false, tmpl.points.data(),
                            tmpl.size(), params.angle_weight, params.band, &s1);

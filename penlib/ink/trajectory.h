@@ -37,7 +37,8 @@ bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out);
 struct MatchParams {
   int angle_weight = 24;      // weight of direction against position
   int mismatch_penalty = 60;  // added when the stroke counts differ (per mille of the scale)
-  int band = 0;  // how far from the diagonal points may align, in percent of a run; 0 = any
+  int band = 0;        // how far from the diagonal points may align, in percent of a run; 0 = any
+  int max_joined = 0;  // stroke counts up to which mismatched strokes are joined in every order
 };
 
 // Elastic distance between two trajectories, independent of the order and direction of the

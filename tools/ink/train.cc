@@ -697,6 +697,7 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
   std::fprintf(f, "inline constexpr int kAngleWeight = %d;\n", set.match.angle_weight);
   std::fprintf(f, "inline constexpr int kMismatchPenalty = %d;\n", set.match.mismatch_penalty);
   std::fprintf(f, "inline constexpr int kBand = %d;\n", set.match.band);
+  std::fprintf(f, "inline constexpr int kMaxJoined = %d;\n", set.match.max_joined);
   std::fprintf(f, "inline constexpr int kRejectDistance = %d;\n", o.reject);
   // The longest ink of any training digit, at full resolution and as field ink, with a margin.
   std::vector<int> ratios;
@@ -820,6 +821,8 @@ int main(int argc, char** argv) {
       o.match.angle_weight = std::stoi(value());
     else if (a == "--penalty")
       o.match.mismatch_penalty = std::stoi(value());
+    else if (a == "--join")
+      o.match.max_joined = std::stoi(value());
     else if (a == "--band")
       o.match.band = std::stoi(value());
     else if (a == "--image-grid")

@@ -149,10 +149,15 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
         set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] - '0')] += w;
     total += w;
   }
-  const double image_share = set.image_vote / 1000.0;
-  for (size_t c = 0; c < 10; ++c) votes[c] += image_share * total * ranking.image[c];
-  total *=
-      1.0 + (ranking.image[0] + ranking.image[1] > 0.0f || image_share == 0.0 ? image_share : 0.0);
+  // The image model's probabilities (they sum to 1 when it has spoken, else all are 0) join the
+  // vote with image_vote per mille of the templates' total weight.
+  double image_total = 0.0;
+  for (float p : ranking.image) image_total += p;
+  if (image_total > 0.0) {
+    const double share = set.image_vote / 1000.0 * total / image_total;
+    for (size_t c = 0; c < 10; ++c) votes[c] += share * ranking.image[c];
+    total += share * image_total;
+  }
   const int best = static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
   result.nearest = static_cast<char>('0' + best);
   result.confidence = static_cast<float>(votes[static_cast<size_t>(best)] / total);

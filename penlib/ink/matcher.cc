@@ -25,7 +25,8 @@ struct Ranking {
   std::array<float, 10> image{};  // the image model's probabilities, all 0 without one
 };
 
-bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& ranking) {
+bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& ranking,
+          int exclude_writer = -1) {
   ranking.count = 0;
   FeatureVector features;
   Trajectory trajectory;
@@ -55,6 +56,7 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
   Ranking pre;
   const int8_t* row = set.shapes.data();
   for (int t = 0; t < set.size(); ++t, row += comps) {
+    if (exclude_writer >= 0 && set.writers[static_cast<size_t>(t)] == exclude_writer) continue;
     int sum = 0;
     for (int c = 0; c < comps; ++c) {
       const int e = shape[static_cast<size_t>(c)] - row[c];
@@ -173,6 +175,15 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
   if (nearest <= set.reject_distance && InkRatio(strokes) <= set.max_ink_ratio)
     result.ch = result.nearest;
   return result;
+}
+
+int VotingTemplates(const TemplateSet& set, std::span<const InkStroke> strokes, int exclude_writer,
+                    int* out, int max) {
+  Ranking ranking;
+  if (set.size() == 0 || !Rank(set, strokes, ranking, exclude_writer)) return 0;
+  const int k = std::min({set.neighbours, ranking.count, max});
+  for (int r = 0; r < k; ++r) out[r] = ranking.items[static_cast<size_t>(r)].index;
+  return k;
 }
 
 int NearestDistance(const TemplateSet& set, std::span<const InkStroke> strokes, char* label) {

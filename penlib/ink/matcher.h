@@ -36,6 +36,7 @@ struct TemplateSet {
   int image_weight = 0;
   int image_cap = 1000;
   int image_vote = 0;  // per mille: the image model's probabilities join the vote with this weight
+  std::vector<int> writers;  // trainer only: the writer of each template (empty when shipped)
   int size() const { return static_cast<int>(labels.size()); }
 };
 
@@ -47,6 +48,11 @@ void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t*
 int InkRatio(std::span<const InkStroke> strokes);
 
 CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes);
+
+// For the trainer: the templates that take part in the vote on `strokes` (nearest first),
+// leaving out those of writer `exclude_writer`. Returns how many were written to `out`.
+int VotingTemplates(const TemplateSet& set, std::span<const InkStroke> strokes, int exclude_writer,
+                    int* out, int max);
 
 // The combined distance of the nearest template (for choosing the rejection threshold), or a
 // negative value when there is no ink.

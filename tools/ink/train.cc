@@ -71,6 +71,7 @@ struct Options {
   int image_weight = 0;
   int image_cap = 1000;
   int image_vote = 0;
+  int condense = 0;      // keep only templates that vote this often on other writers' digits
   int distort = 0;       // distorted copies of each training digit for the image model
   float rotate = 0.12f;  // their largest rotation (radians), slant and change of aspect
   float slant = 0.2f;
@@ -518,6 +519,48 @@ ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const O
     set.image_cap = o.image_cap;
     set.image_vote = o.image_vote;
   }
+  if (o.condense > 0) {
+    // Condensing: every training digit is read with its own writer's templates left out; a
+    // template is kept when it is among the voters with the right digit often enough, or
+    // whenever it votes for a digit that loses (those mark the borders between digits).
+    for (const Sample* s : train) set.writers.push_back(s->writer);
+    std::vector<int> useful(train.size(), 0);
+    std::vector<std::thread> threads;
+    std::vector<std::vector<int>> part_useful(8, std::vector<int>(train.size(), 0));
+    for (size_t part = 0; part < 8; ++part)
+      threads.emplace_back([&, part]() {
+        std::array<int, 32> voters{};
+        for (size_t i = part; i < train.size(); i += 8) {
+          const int n = ink::VotingTemplates(set, train[i]->strokes, train[i]->writer,
+                                             voters.data(), static_cast<int>(voters.size()));
+          for (int r = 0; r < n; ++r)
+            part_useful[part][static_cast<size_t>(voters[static_cast<size_t>(r)])] +=
+                set.labels[static_cast<size_t>(voters[static_cast<size_t>(r)])] ==
+                        '0' + train[i]->label
+                    ? 1
+                    : 1000;
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    for (const auto& p : part_useful)
+      for (size_t t = 0; t < p.size(); ++t) useful[t] += p[t];
+    ink::TemplateSet kept = set;
+    kept.shapes.clear();
+    kept.trajectories.clear();
+    kept.labels.clear();
+    kept.writers.clear();
+    const size_t comps = static_cast<size_t>(set.components);
+    for (size_t t = 0; t < train.size(); ++t) {
+      if (useful[t] < o.condense) continue;
+      kept.shapes.insert(kept.shapes.end(), set.shapes.begin() + static_cast<long>(t * comps),
+                         set.shapes.begin() + static_cast<long>((t + 1) * comps));
+      kept.trajectories.push_back(set.trajectories[t]);
+      kept.labels.push_back(set.labels[t]);
+    }
+    std::fprintf(stderr, "condensing kept %d of %d templates\n", kept.size(), set.size());
+    return kept;
+  }
+  set.writers.clear();
   return set;
 }
 
@@ -839,6 +882,8 @@ int main(int argc, char** argv) {
       o.rate = std::stof(value());
     else if (a == "--image-weight")
       o.image_weight = std::stoi(value());
+    else if (a == "--condense")
+      o.condense = std::stoi(value());
     else if (a == "--distort")
       o.distort = std::stoi(value());
     else if (a == "--rotate")

@@ -13,17 +13,20 @@ inline constexpr int kMaxCandidates = 256;
 inline constexpr int kMaxNeighbours = 32;
 
 struct Scored {
-  int distance;
+  int distance;  // with the image model's penalty: what ranks the templates
   int index;
+  int raw = 0;  // without it: what rejection looks at
 };
 
 // The candidates of the prefilter, nearest first, then their combined distances, nearest first.
 struct Ranking {
   std::array<Scored, kMaxCandidates> items;
   int count = 0;
+  std::array<float, 10> image{};  // the image model's probabilities, all 0 without one
 };
 
-bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& ranking) {
+bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& ranking,
+          int exclude_writer = -1) {
   ranking.count = 0;
   FeatureVector features;
   Trajectory trajectory;
@@ -31,11 +34,29 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
   if (!ComputeTrajectory(strokes, trajectory)) return false;
   std::array<int8_t, kMaxComponents> shape{};
   ProjectShape(set, features, shape.data());
+  // Penalty of each digit from the picture of the ink.
+  std::array<int, 10> penalty{};
+  int least_penalty = 0;
+  ranking.image.fill(0.0f);
+  if ((set.image_weight > 0 || set.image_vote > 0) && !set.image.empty()) {
+    FeatureVector image_features;
+    if (ComputeFeatures(strokes, set.image.features, image_features)) {
+      std::array<float, 10> logp{};
+      ImageLogProbabilities(set.image, image_features, logp);
+      for (size_t c = 0; c < 10; ++c) ranking.image[c] = std::exp(logp[c]);
+      for (size_t c = 0; c < 10; ++c)
+        penalty[c] = std::min(
+            set.image_cap,
+            static_cast<int>(std::lround(-logp[c] * static_cast<float>(set.image_weight))));
+      least_penalty = *std::min_element(penalty.begin(), penalty.end());
+    }
+  }
   const int comps = set.components;
   const int wanted = std::clamp(set.candidates, 1, kMaxCandidates);
   Ranking pre;
   const int8_t* row = set.shapes.data();
   for (int t = 0; t < set.size(); ++t, row += comps) {
+    if (exclude_writer >= 0 && set.writers[static_cast<size_t>(t)] == exclude_writer) continue;
     int sum = 0;
     for (int c = 0; c < comps; ++c) {
       const int e = shape[static_cast<size_t>(c)] - row[c];
@@ -61,11 +82,17 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
     const int shape_part =
         static_cast<int>(std::lround(std::sqrt(static_cast<double>(s.distance)) * unit)) *
         set.shape_weight / 1000;
-    if (ranking.count >= k && shape_part >= ranking.items[static_cast<size_t>(k - 1)].distance)
+    if (ranking.count >= k &&
+        shape_part + least_penalty >= ranking.items[static_cast<size_t>(k - 1)].distance)
       break;
+    const int extra = penalty[static_cast<size_t>(set.labels[static_cast<size_t>(s.index)] - '0')];
+    if (ranking.count >= k &&
+        shape_part + extra >= ranking.items[static_cast<size_t>(k - 1)].distance)
+      continue;
     const int elastic =
         TrajectoryDistance(trajectory, set.trajectories[static_cast<size_t>(s.index)], set.match);
-    const Scored scored{shape_part + set.beta * elastic, s.index};
+    const int raw = shape_part + set.beta * elastic;
+    const Scored scored{raw + extra, s.index, raw};
     int pos = ranking.count++;
     while (pos > 0 && ranking.items[static_cast<size_t>(pos - 1)].distance > scored.distance) {
       ranking.items[static_cast<size_t>(pos)] = ranking.items[static_cast<size_t>(pos - 1)];
@@ -124,15 +151,24 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
         set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] - '0')] += w;
     total += w;
   }
+  // The image model's probabilities (they sum to 1 when it has spoken, else all are 0) join the
+  // vote with image_vote per mille of the templates' total weight.
+  double image_total = 0.0;
+  for (float p : ranking.image) image_total += p;
+  if (image_total > 0.0) {
+    const double share = set.image_vote / 1000.0 * total / image_total;
+    for (size_t c = 0; c < 10; ++c) votes[c] += share * ranking.image[c];
+    total += share * image_total;
+  }
   const int best = static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
   result.nearest = static_cast<char>('0' + best);
   result.confidence = static_cast<float>(votes[static_cast<size_t>(best)] / total);
   // The distance is that of the nearest template of the winning digit.
-  int nearest = ranking.items[0].distance;
+  int nearest = ranking.items[0].raw;
   for (int r = 0; r < ranking.count; ++r)
     if (set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] ==
         result.nearest) {
-      nearest = ranking.items[static_cast<size_t>(r)].distance;
+      nearest = ranking.items[static_cast<size_t>(r)].raw;
       break;
     }
   result.distance = static_cast<float>(nearest) / 1000.0f;
@@ -141,11 +177,20 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
   return result;
 }
 
+int VotingTemplates(const TemplateSet& set, std::span<const InkStroke> strokes, int exclude_writer,
+                    int* out, int max) {
+  Ranking ranking;
+  if (set.size() == 0 || !Rank(set, strokes, ranking, exclude_writer)) return 0;
+  const int k = std::min({set.neighbours, ranking.count, max});
+  for (int r = 0; r < k; ++r) out[r] = ranking.items[static_cast<size_t>(r)].index;
+  return k;
+}
+
 int NearestDistance(const TemplateSet& set, std::span<const InkStroke> strokes, char* label) {
   Ranking ranking;
   if (set.size() == 0 || !Rank(set, strokes, ranking)) return -1;
   if (label) *label = set.labels[static_cast<size_t>(ranking.items[0].index)];
-  return ranking.items[0].distance;
+  return ranking.items[0].raw;
 }
 
 }  // namespace penlib::ink

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "penlib/ink/features.h"
+#include "penlib/ink/image_model.h"
 #include "penlib/ink/recognizer.h"
 #include "penlib/ink/trajectory.h"
 
@@ -29,6 +30,13 @@ struct TemplateSet {
   int reject_distance = 1 << 30;  // combined distance above which nothing is recognised
   int max_ink_ratio = 1 << 30;    // ink length per mille of the ink's size above which the
                                   // ink is a scribble, not a digit
+  // The picture's second opinion: a template's distance grows by image_weight * -ln p(digit)
+  // (capped at image_cap) for the image model's probability p of the template's digit.
+  ImageModel image;
+  int image_weight = 0;
+  int image_cap = 1000;
+  int image_vote = 0;  // per mille: the image model's probabilities join the vote with this weight
+  std::vector<int> writers;  // trainer only: the writer of each template (empty when shipped)
   int size() const { return static_cast<int>(labels.size()); }
 };
 
@@ -40,6 +48,11 @@ void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t*
 int InkRatio(std::span<const InkStroke> strokes);
 
 CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes);
+
+// For the trainer: the templates that take part in the vote on `strokes` (nearest first),
+// leaving out those of writer `exclude_writer`. Returns how many were written to `out`.
+int VotingTemplates(const TemplateSet& set, std::span<const InkStroke> strokes, int exclude_writer,
+                    int* out, int max);
 
 // The combined distance of the nearest template (for choosing the rejection threshold), or a
 // negative value when there is no ink.

@@ -17,7 +17,7 @@ TemplateSet DecodeBuiltin() {
   namespace b = builtin;
   TemplateSet set;
   set.features = FeatureParams{b::kGrid, b::kOrientations, b::kStep, b::kRoot, b::kBlur};
-  set.match = MatchParams{b::kAngleWeight, b::kMismatchPenalty, b::kBand};
+  set.match = MatchParams{b::kAngleWeight, b::kMismatchPenalty, b::kBand, b::kMaxJoined};
   set.components = b::kComponents;
   set.mean.assign(std::begin(b::kMean), std::end(b::kMean));
   set.basis.assign(std::begin(b::kBasis), std::end(b::kBasis));
@@ -48,8 +48,36 @@ TemplateSet DecodeBuiltin() {
       TrajectoryPoint& q = t.points[static_cast<size_t>(i)];
       q.x = next();
       q.y = next();
-      q.angle = next();
     }
+    for (int s = 0; s < t.strokes; ++s)
+      SetDirections(&t.points[t.start[static_cast<size_t>(s)]],
+                    t.start[static_cast<size_t>(s + 1)] - t.start[static_cast<size_t>(s)]);
+  }
+  if constexpr (b::kHasImageModel) {
+    ImageModel& m = set.image;
+    m.features = FeatureParams{b::kImageGrid, b::kImageOrientations, b::kImageStep, b::kImageRoot,
+                               b::kImageBlur};
+    m.dim = FeatureDim(m.features);
+    m.hidden = b::kImageHidden;
+    m.mean.assign(std::begin(b::kImageMean), std::end(b::kImageMean));
+    m.scale.assign(std::begin(b::kImageScale), std::end(b::kImageScale));
+    if (m.hidden > 0) m.b1.assign(std::begin(b::kImageB1), std::end(b::kImageB1));
+    m.b2.assign(std::begin(b::kImageB2), std::end(b::kImageB2));
+    auto weights = [](const char* codes, size_t count, float step, std::vector<float>& out) {
+      out.resize(count);
+      for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<float>((codes[2 * i] - '#') * 91 + (codes[2 * i + 1] - '#') -
+                                    b::kWeightZero) *
+                 step;
+    };
+    const size_t width = static_cast<size_t>(m.hidden > 0 ? m.hidden : m.dim);
+    if (m.hidden > 0)
+      weights(b::kImageW1, static_cast<size_t>(m.hidden) * static_cast<size_t>(m.dim),
+              b::kImageW1Step, m.w1);
+    weights(b::kImageW2, 10 * width, b::kImageW2Step, m.w2);
+    set.image_vote = b::kImageVote;
+    set.image_weight = b::kImageWeight;
+    set.image_cap = b::kImageCap;
   }
   return set;
 }

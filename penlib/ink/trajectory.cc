@@ -68,6 +68,18 @@ int Scale(int64_t cost, int steps) {
 
 }  // namespace
 
+void SetDirections(TrajectoryPoint* points, int count) {
+  for (int j = 0; j < count; ++j) {
+    const TrajectoryPoint& a = points[std::max(j - 1, 0)];
+    const TrajectoryPoint& b = points[std::min(j + 1, count - 1)];
+    const int ddx = b.x - a.x, ddy = b.y - a.y;
+    double angle = (ddx == 0 && ddy == 0) ? 0.0 : std::atan2(ddy, ddx);
+    if (angle < 0) angle += 2.0 * std::numbers::pi;
+    points[j].angle = static_cast<uint8_t>(
+        std::lround(angle / (2.0 * std::numbers::pi) * kAngleLevels) % kAngleLevels);
+  }
+}
+
 bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
   out = Trajectory{};
   int count = 0;
@@ -107,6 +119,7 @@ bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
     k = std::clamp(k, len > 0.0 ? 2 : 1, kTrajectoryPoints);
     if (n + k > kMaxTrajectoryPoints) k = kMaxTrajectoryPoints - n;
     // Walk the polyline, emitting k points at equal arc-length spacing.
+    std::array<double, kMaxTrajectoryPoints> px{}, py{};
     size_t seg = 1;
     double walked = 0.0;  // arc length up to point seg-1
     for (int j = 0; j < k; ++j) {
@@ -117,30 +130,22 @@ bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
         walked += l;
         ++seg;
       }
-      double x = s[0].x, y = s[0].y, dx = 0.0, dy = 0.0;
+      double x = s[0].x, y = s[0].y;
       if (s.size() > 1 && seg < s.size()) {
         const double l = std::hypot(s[seg].x - s[seg - 1].x, s[seg].y - s[seg - 1].y);
         const double f = l > 0.0 ? std::clamp((target - walked) / l, 0.0, 1.0) : 0.0;
         x = s[seg - 1].x + f * (s[seg].x - s[seg - 1].x);
         y = s[seg - 1].y + f * (s[seg].y - s[seg - 1].y);
       }
-      TrajectoryPoint& p = out.points[static_cast<size_t>(n + j)];
-      p.x = qpos(x, cx);
-      p.y = qpos(y, cy);
-      (void)dx;
-      (void)dy;
+      px[static_cast<size_t>(j)] = x;
+      py[static_cast<size_t>(j)] = y;
     }
-    // Directions from the neighbouring resampled points (in full precision positions would be
-    // nicer, but the quantised ones are what templates keep).
     for (int j = 0; j < k; ++j) {
-      const TrajectoryPoint& a = out.points[static_cast<size_t>(n + std::max(j - 1, 0))];
-      const TrajectoryPoint& b = out.points[static_cast<size_t>(n + std::min(j + 1, k - 1))];
-      const int ddx = b.x - a.x, ddy = b.y - a.y;
-      double angle = (ddx == 0 && ddy == 0) ? 0.0 : std::atan2(ddy, ddx);
-      if (angle < 0) angle += 2.0 * std::numbers::pi;
-      out.points[static_cast<size_t>(n + j)].angle = static_cast<uint8_t>(
-          std::lround(angle / (2.0 * std::numbers::pi) * kAngleLevels) % kAngleLevels);
+      TrajectoryPoint& p = out.points[static_cast<size_t>(n + j)];
+      p.x = qpos(px[static_cast<size_t>(j)], cx);
+      p.y = qpos(py[static_cast<size_t>(j)], cy);
     }
+    SetDirections(&out.points[static_cast<size_t>(n)], k);
     n += k;
     ++stroke;
   }
@@ -153,7 +158,40 @@ int TrajectoryDistance(const Trajectory& input, const Trajectory& tmpl, const Ma
   const int n = input.strokes, m = tmpl.strokes;
   if (n == 0 || m == 0) return std::numeric_limits<int>::max() / 2;
   if (n != m) {
-    // Different stroke counts: match the whole runs of points, in written order or reversed.
+    // Different stroke counts: match the whole runs of points. The one with more strokes is
+    // joined up in every order and direction of its strokes when it has at most
+    // params.max_joined of them (a 5's bar may come first or last, either way), otherwise in
+    // written order or reversed.
+    const bool input_more = n > m;
+    const Trajectory& more = input_more ? input : tmpl;
+    const Trajectory& fewer = input_more ? tmpl : input;
+    int best = std::numeric_limits<int>::max();
+    if (more.strokes <= params.max_joined) {
+      std::array<TrajectoryPoint, kMaxTrajectoryPoints> joined;
+      std::array<int, kMaxStrokes> order{};
+      for (int i = 0; i < more.strokes; ++i) order[static_cast<size_t>(i)] = i;
+      do {
+        for (int flips = 0; flips < (1 << more.strokes); ++flips) {
+          int k = 0;
+          for (int i = 0; i < more.strokes; ++i) {
+            const int st = order[static_cast<size_t>(i)];
+            const int a = more.start[static_cast<size_t>(st)];
+            const int b = more.start[static_cast<size_t>(st + 1)];
+            const bool flip = (flips >> i) & 1;
+            for (int j = 0; j < b - a; ++j) {
+              TrajectoryPoint q = more.points[static_cast<size_t>(flip ? b - 1 - j : a + j)];
+              if (flip) q.angle = static_cast<uint8_t>((q.angle + kAngleLevels / 2) % kAngleLevels);
+              joined[static_cast<size_t>(k++)] = q;
+            }
+          }
+          int steps = 0;
+          const int64_t c = Dtw(joined.data(), k, false, fewer.points.data(), fewer.size(),
+                                params.angle_weight, params.band, &steps);
+          best = std::min(best, Scale(c, steps));
+        }
+      } while (std::next_permutation(order.begin(), order.begin() + more.strokes));
+      return best + params.mismatch_penalty;
+    }
     int s1 = 0, s2 = 0;
     const int64_t c1 = Dtw(input.points.data(), input.size(), false, tmpl.points.data(),
                            tmpl.size(), params.angle_weight, params.band, &s1);

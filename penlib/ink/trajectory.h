@@ -28,13 +28,17 @@ struct Trajectory {
   int size() const { return start[static_cast<size_t>(strokes)]; }
 };
 
+// Sets the writing direction of each of the points of one stroke from its neighbours' positions.
+void SetDirections(TrajectoryPoint* points, int count);
+
 // Returns false for no ink or too many strokes.
 bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out);
 
 struct MatchParams {
   int angle_weight = 24;      // weight of direction against position
   int mismatch_penalty = 60;  // added when the stroke counts differ (per mille of the scale)
-  int band = 0;  // how far from the diagonal points may align, in percent of a run; 0 = any
+  int band = 0;        // how far from the diagonal points may align, in percent of a run; 0 = any
+  int max_joined = 0;  // stroke counts up to which mismatched strokes are joined in every order
 };
 
 // Elastic distance between two trajectories, independent of the order and direction of the

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "penlib/ink/features.h"
+#include "penlib/ink/image_model.h"
 #include "penlib/ink/matcher.h"
 #include "penlib/ink/pen_data.h"
 #include "penlib/ink/trajectory.h"
@@ -19,6 +22,18 @@
 namespace ink = penlib::ink;
 
 namespace {
+
+std::vector<int> ParseList(const std::string& v) {
+  std::vector<int> out;
+  size_t pos = 0;
+  while (pos <= v.size()) {
+    size_t comma = v.find(',', pos);
+    if (comma == std::string::npos) comma = v.size();
+    out.push_back(std::stoi(v.substr(pos, comma - pos)));
+    pos = comma + 1;
+  }
+  return out;
+}
 
 struct Sample {
   int label = 0;
@@ -46,6 +61,21 @@ struct Options {
   int shape_weight = 1000;
   int neighbours = 7;
   int reject = 1 << 30;
+  // The image model (image_grid 0 = none).
+  ink::FeatureParams image{8, 4, 0.02f, true, 0.0f};
+  int image_grid = 0;
+  int hidden = 64;
+  int epochs = 20;
+  float rate = 0.01f;
+  std::vector<int> image_heights{0, 12, 16};  // the training ink, and as fields of these heights
+  int image_weight = 0;
+  int image_cap = 1000;
+  int image_vote = 0;
+  int condense = 0;      // keep only templates that vote this often on other writers' digits
+  int distort = 0;       // distorted copies of each training digit for the image model
+  float rotate = 0.12f;  // their largest rotation (radians), slant and change of aspect
+  float slant = 0.2f;
+  float aspect = 0.15f;
 };
 
 bool LoadSamples(const std::string& path, std::vector<Sample>& samples) {
@@ -305,6 +335,148 @@ int CrossValidate(const std::vector<Sample>& samples, const Options& o) {
   return 0;
 }
 
+// Weights are kept as codes of two characters, value v in 0 .. kWeightLevels - 1 standing for
+// (v - kWeightZero) * step.
+constexpr int kWeightLevels = 91 * 91;
+constexpr int kWeightZero = kWeightLevels / 2;
+
+float WeightStep(const std::vector<float>& w) {
+  float top = 1e-12f;
+  for (float v : w) top = std::max(top, std::fabs(v));
+  return top / static_cast<float>(kWeightZero - 1);
+}
+
+int WeightCode(float v, float step) {
+  return std::clamp(static_cast<int>(std::lround(v / step)) + kWeightZero, 0, kWeightLevels - 1);
+}
+
+void QuantiseWeights(std::vector<float>& w) {
+  const float step = WeightStep(w);
+  for (float& v : w) v = static_cast<float>(WeightCode(v, step) - kWeightZero) * step;
+}
+
+// Trains the image model by stochastic gradient descent on the softmax loss, with the training
+// ink also as ink of fields of the given heights.
+ink::ImageModel TrainImageModel(const std::vector<const Sample*>& train, const Options& o) {
+  ink::ImageModel m;
+  m.features = o.image;
+  m.features.grid = o.image_grid;
+  m.dim = ink::FeatureDim(m.features);
+  m.hidden = o.hidden;
+  const size_t dim = static_cast<size_t>(m.dim);
+  std::vector<std::vector<float>> xs;
+  std::vector<int> ys;
+  std::mt19937 distortion(777);
+  auto random = [&distortion](float a) {
+    return a * (2.0f * static_cast<float>(distortion() >> 8) / static_cast<float>(1u << 24) - 1.0f);
+  };
+  for (const Sample* s : train)
+    for (int copy = 0; copy <= o.distort; ++copy) {
+      std::vector<ink::InkStroke> strokes = s->strokes;
+      if (copy > 0) {
+        // A small rotation, slant and change of aspect about the ink's middle.
+        const float r = random(o.rotate), sl = random(o.slant), as = 1.0f + random(o.aspect);
+        const float c = std::cos(r), sn = std::sin(r);
+        for (ink::InkStroke& st : strokes)
+          for (ink::InkPoint& p : st) {
+            const float x = static_cast<float>(p.x - 250), y = static_cast<float>(p.y - 250);
+            const float x1 = (c * x - sn * y) * as + sl * y, y1 = sn * x + c * y;
+            p.x = static_cast<int>(std::lround(x1)) + 250;
+            p.y = static_cast<int>(std::lround(y1)) + 250;
+          }
+      }
+      for (int h : o.image_heights) {
+        xs.push_back(Features(strokes, m.features, h));
+        ys.push_back(s->label);
+      }
+    }
+  m.mean.assign(dim, 0.0f);
+  m.scale.assign(dim, 0.0f);
+  std::vector<double> sum(dim, 0.0), sq(dim, 0.0);
+  for (const auto& x : xs)
+    for (size_t i = 0; i < dim; ++i) {
+      sum[i] += x[i];
+      sq[i] += x[i] * x[i];
+    }
+  const double n = static_cast<double>(xs.size());
+  for (size_t i = 0; i < dim; ++i) {
+    const double mean = sum[i] / n, var = std::max(0.0, sq[i] / n - mean * mean);
+    m.mean[i] = static_cast<float>(mean);
+    m.scale[i] = static_cast<float>(1.0 / std::sqrt(var + 1e-4));
+  }
+  for (auto& x : xs)
+    for (size_t i = 0; i < dim; ++i) x[i] = (x[i] - m.mean[i]) * m.scale[i];
+  std::mt19937 rng(12345);
+  auto uniform = [&rng](float a) {
+    return a * (2.0f * static_cast<float>(rng() >> 8) / static_cast<float>(1u << 24) - 1.0f);
+  };
+  const size_t hid = static_cast<size_t>(m.hidden);
+  const size_t width = hid > 0 ? hid : dim;
+  if (hid > 0) {
+    m.w1.resize(hid * dim);
+    for (float& w : m.w1) w = uniform(std::sqrt(6.0f / static_cast<float>(dim)));
+    m.b1.assign(hid, 0.0f);
+  }
+  m.w2.resize(10 * width);
+  for (float& w : m.w2) w = uniform(std::sqrt(6.0f / static_cast<float>(width + 10)));
+  m.b2.assign(10, 0.0f);
+  std::vector<size_t> order(xs.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<float> h(width), gh(width);
+  std::array<float, 10> out{};
+  const float decay = 1e-5f;
+  for (int epoch = 0; epoch < o.epochs; ++epoch) {
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    const float rate = o.rate / (1.0f + 0.3f * static_cast<float>(epoch));
+    for (size_t idx : order) {
+      const std::vector<float>& x = xs[idx];
+      if (hid > 0) {
+        for (size_t j = 0; j < hid; ++j) {
+          const float* w = &m.w1[j * dim];
+          float a = m.b1[j];
+          for (size_t i = 0; i < dim; ++i) a += w[i] * x[i];
+          h[j] = std::max(a, 0.0f);
+        }
+      } else {
+        std::copy(x.begin(), x.end(), h.begin());
+      }
+      float top = -1e30f;
+      for (size_t c = 0; c < 10; ++c) {
+        const float* w = &m.w2[c * width];
+        float a = m.b2[c];
+        for (size_t i = 0; i < width; ++i) a += w[i] * h[i];
+        out[c] = a;
+        top = std::max(top, a);
+      }
+      float total = 0.0f;
+      for (float& v : out) total += (v = std::exp(v - top));
+      for (float& v : out) v /= total;
+      out[static_cast<size_t>(ys[idx])] -= 1.0f;  // gradient of the loss by the outputs
+      std::fill(gh.begin(), gh.end(), 0.0f);
+      for (size_t c = 0; c < 10; ++c) {
+        float* w = &m.w2[c * width];
+        const float g = out[c];
+        for (size_t i = 0; i < width; ++i) {
+          gh[i] += g * w[i];
+          w[i] -= rate * (g * h[i] + decay * w[i]);
+        }
+        m.b2[c] -= rate * g;
+      }
+      if (hid > 0)
+        for (size_t j = 0; j < hid; ++j) {
+          if (h[j] <= 0.0f) continue;
+          float* w = &m.w1[j * dim];
+          const float g = gh[j];
+          for (size_t i = 0; i < dim; ++i) w[i] -= rate * (g * x[i] + decay * w[i]);
+          m.b1[j] -= rate * g;
+        }
+    }
+  }
+  QuantiseWeights(m.w1);
+  QuantiseWeights(m.w2);
+  return m;
+}
+
 // The shipped pipeline, exactly: templates built from `train`, quantised as the generated source
 // keeps them.
 ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const Options& o) {
@@ -341,46 +513,146 @@ ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const O
     set.trajectories.push_back(t);
     set.labels.push_back(static_cast<char>('0' + s->label));
   }
+  if (o.image_grid > 0) {
+    set.image = TrainImageModel(train, o);
+    set.image_weight = o.image_weight;
+    set.image_cap = o.image_cap;
+    set.image_vote = o.image_vote;
+  }
+  if (o.condense > 0) {
+    // Condensing: every training digit is read with its own writer's templates left out; a
+    // template is kept when it is among the voters with the right digit often enough, or
+    // whenever it votes for a digit that loses (those mark the borders between digits).
+    for (const Sample* s : train) set.writers.push_back(s->writer);
+    std::vector<int> useful(train.size(), 0);
+    std::vector<std::thread> threads;
+    std::vector<std::vector<int>> part_useful(8, std::vector<int>(train.size(), 0));
+    for (size_t part = 0; part < 8; ++part)
+      threads.emplace_back([&, part]() {
+        std::array<int, 32> voters{};
+        for (size_t i = part; i < train.size(); i += 8) {
+          const int n = ink::VotingTemplates(set, train[i]->strokes, train[i]->writer,
+                                             voters.data(), static_cast<int>(voters.size()));
+          for (int r = 0; r < n; ++r)
+            part_useful[part][static_cast<size_t>(voters[static_cast<size_t>(r)])] +=
+                set.labels[static_cast<size_t>(voters[static_cast<size_t>(r)])] ==
+                        '0' + train[i]->label
+                    ? 1
+                    : 1000;
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    for (const auto& p : part_useful)
+      for (size_t t = 0; t < p.size(); ++t) useful[t] += p[t];
+    ink::TemplateSet kept = set;
+    kept.shapes.clear();
+    kept.trajectories.clear();
+    kept.labels.clear();
+    kept.writers.clear();
+    const size_t comps = static_cast<size_t>(set.components);
+    for (size_t t = 0; t < train.size(); ++t) {
+      if (useful[t] < o.condense) continue;
+      kept.shapes.insert(kept.shapes.end(), set.shapes.begin() + static_cast<long>(t * comps),
+                         set.shapes.begin() + static_cast<long>((t + 1) * comps));
+      kept.trajectories.push_back(set.trajectories[t]);
+      kept.labels.push_back(set.labels[t]);
+    }
+    std::fprintf(stderr, "condensing kept %d of %d templates\n", kept.size(), set.size());
+    return kept;
+  }
+  set.writers.clear();
   return set;
 }
 
 // Runs the shipped pipeline by writer folds and reports accuracy and the distances of the
 // nearest templates, from which the rejection threshold is chosen.
 int Validate(const std::vector<Sample>& samples, const Options& o) {
+  std::vector<ink::TemplateSet> sets(static_cast<size_t>(o.folds));
+  {
+    std::vector<std::thread> threads;
+    for (int fold = 0; fold < o.folds; ++fold)
+      threads.emplace_back([&, fold]() {
+        std::vector<const Sample*> train;
+        for (const Sample& s : samples)
+          if (s.writer % o.folds != fold) train.push_back(&s);
+        sets[static_cast<size_t>(fold)] = BuildTemplates(train, o);
+        sets[static_cast<size_t>(fold)].reject_distance = o.reject;
+      });
+    for (std::thread& t : threads) t.join();
+  }
   for (int height : o.heights) {
+    std::vector<ink::CharMatch> matches(samples.size());
+    std::vector<int> image_right(samples.size(), 0);
+    {
+      std::vector<std::thread> threads;
+      const size_t parts = 12;
+      for (size_t part = 0; part < parts; ++part)
+        threads.emplace_back([&, part]() {
+          for (size_t i = part; i < samples.size(); i += parts) {
+            const Sample& s = samples[i];
+            const auto strokes = height > 0 ? ink::ScaleToHeight(s.strokes, height) : s.strokes;
+            const ink::TemplateSet& set = sets[static_cast<size_t>(s.writer % o.folds)];
+            matches[i] = ink::MatchCharacter(set, strokes);
+            ink::FeatureVector f;
+            if (!set.image.empty() && ink::ComputeFeatures(strokes, set.image.features, f)) {
+              std::array<float, 10> logp{};
+              ink::ImageLogProbabilities(set.image, f, logp);
+              image_right[i] = std::max_element(logp.begin(), logp.end()) - logp.begin() == s.label;
+            }
+          }
+        });
+      for (std::thread& t : threads) t.join();
+    }
     int right = 0, rejected = 0;
     std::vector<int> nearest;
     std::vector<int> writer_right(64, 0), writer_total(64, 0);
-    for (int fold = 0; fold < o.folds; ++fold) {
-      std::vector<const Sample*> train;
-      for (const Sample& s : samples)
-        if (s.writer % o.folds != fold) train.push_back(&s);
-      ink::TemplateSet set = BuildTemplates(train, o);
-      set.reject_distance = o.reject;
-      for (const Sample& s : samples) {
-        if (s.writer % o.folds != fold) continue;
-        const auto strokes = height > 0 ? ink::ScaleToHeight(s.strokes, height) : s.strokes;
-        const ink::CharMatch m = ink::MatchCharacter(set, strokes);
-        nearest.push_back(static_cast<int>(std::lround(m.distance * 1000.0f)));
-        ++writer_total[static_cast<size_t>(s.writer & 63)];
-        if (m.ch == '0' + s.label) {
-          ++right;
-          ++writer_right[static_cast<size_t>(s.writer & 63)];
-        }
-        if (m.ch == 0) ++rejected;
+    std::array<int, 10> class_right{}, class_total{};
+    std::vector<int> confusion(100, 0);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const Sample& s = samples[i];
+      const ink::CharMatch& m = matches[i];
+      nearest.push_back(static_cast<int>(std::lround(m.distance * 1000.0f)));
+      ++writer_total[static_cast<size_t>(s.writer & 63)];
+      ++class_total[static_cast<size_t>(s.label)];
+      if (m.ch == '0' + s.label) {
+        ++right;
+        ++writer_right[static_cast<size_t>(s.writer & 63)];
+        ++class_right[static_cast<size_t>(s.label)];
       }
+      if (m.ch == 0) ++rejected;
+      if (m.nearest) ++confusion[static_cast<size_t>(s.label * 10 + (m.nearest - '0'))];
     }
-    double worst = 100.0;
+    double worst = 100.0, worst_class = 100.0;
+    int worst_w = -1, worst_c = -1;
     for (int w = 0; w < 64; ++w)
-      if (writer_total[static_cast<size_t>(w)] > 0)
-        worst = std::min(worst, 100.0 * writer_right[static_cast<size_t>(w)] /
-                                    writer_total[static_cast<size_t>(w)]);
+      if (writer_total[static_cast<size_t>(w)] > 0) {
+        const double a =
+            100.0 * writer_right[static_cast<size_t>(w)] / writer_total[static_cast<size_t>(w)];
+        if (a < worst) worst = a, worst_w = w;
+      }
+    for (int c = 0; c < 10; ++c) {
+      const double a = 100.0 * class_right[static_cast<size_t>(c)] /
+                       std::max(1, class_total[static_cast<size_t>(c)]);
+      if (a < worst_class) worst_class = a, worst_c = c;
+    }
     std::sort(nearest.begin(), nearest.end());
+    if (!sets.front().image.empty())
+      std::printf("height %d: image model alone %.2f%% right\n", height,
+                  100.0 * std::accumulate(image_right.begin(), image_right.end(), 0) /
+                      static_cast<double>(samples.size()));
     std::printf(
-        "height %d: %.2f%% right, worst writer %.1f%%, %d rejected; nearest distance median %d, "
-        "99%% %d, 99.9%% %d, max %d\n",
-        height, 100.0 * right / samples.size(), worst, rejected, nearest[nearest.size() / 2],
+        "height %d: %.2f%% right (%zu wrong), worst writer %.1f%% (%d), worst class %.1f%% (%d), "
+        "%d rejected; nearest distance median %d, 99%% %d, 99.9%% %d, max %d\n",
+        height, 100.0 * right / samples.size(), samples.size() - static_cast<size_t>(right), worst,
+        worst_w, worst_class, worst_c, rejected, nearest[nearest.size() / 2],
         nearest[nearest.size() * 99 / 100], nearest[nearest.size() * 999 / 1000], nearest.back());
+    if (o.confusion)
+      for (int t = 0; t < 10; ++t) {
+        std::printf("  %d:", t);
+        for (int g = 0; g < 10; ++g)
+          std::printf(" %4d", confusion[static_cast<size_t>(t * 10 + g)]);
+        std::printf("\n");
+      }
     std::fflush(stdout);
   }
   return 0;
@@ -444,7 +716,8 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
       "// Digits\", UCI Machine Learning Repository, 1996/1998, licensed CC BY 4.0\n"
       "// (https://creativecommons.org/licenses/by/4.0/). Changes: the digits' trajectories\n"
       "// were normalised, resampled and quantised, and shape features were computed and\n"
-      "// projected onto their principal components.\n"
+      "// projected onto their principal components; a small network was trained on\n"
+      "// direction features of the digits' pictures.\n"
       "//\n"
       "// Strings hold small numbers as characters: value v is the character '#' + v.\n"
       "\n"
@@ -467,6 +740,7 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
   std::fprintf(f, "inline constexpr int kAngleWeight = %d;\n", set.match.angle_weight);
   std::fprintf(f, "inline constexpr int kMismatchPenalty = %d;\n", set.match.mismatch_penalty);
   std::fprintf(f, "inline constexpr int kBand = %d;\n", set.match.band);
+  std::fprintf(f, "inline constexpr int kMaxJoined = %d;\n", set.match.max_joined);
   std::fprintf(f, "inline constexpr int kRejectDistance = %d;\n", o.reject);
   // The longest ink of any training digit, at full resolution and as field ink, with a margin.
   std::vector<int> ratios;
@@ -485,7 +759,8 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
   std::vector<int> shapes;
   for (int8_t v : set.shapes) shapes.push_back(v + kShapeLimit);
   WriteCodes(f, "kShapes", shapes);
-  // Per template: stroke count, the point count of each stroke, then x, y, angle of each point.
+  // Per template: stroke count, the point count of each stroke, then x, y of each point (the
+  // writing directions follow from the positions).
   std::vector<int> traj;
   for (const ink::Trajectory& t : set.trajectories) {
     traj.push_back(t.strokes);
@@ -494,10 +769,46 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
     for (int i = 0; i < t.size(); ++i) {
       traj.push_back(t.points[static_cast<size_t>(i)].x);
       traj.push_back(t.points[static_cast<size_t>(i)].y);
-      traj.push_back(t.points[static_cast<size_t>(i)].angle);
     }
   }
   WriteCodes(f, "kTrajectories", traj);
+  const ink::ImageModel& m = set.image;
+  std::fprintf(f, "inline constexpr bool kHasImageModel = %s;\n", m.empty() ? "false" : "true");
+  std::fprintf(f, "inline constexpr int kImageGrid = %d;\n", m.features.grid);
+  std::fprintf(f, "inline constexpr int kImageOrientations = %d;\n", m.features.orientations);
+  std::fprintf(f, "inline constexpr float kImageStep = %s;\n",
+               FloatLiteral(m.features.step).c_str());
+  std::fprintf(f, "inline constexpr bool kImageRoot = %s;\n", m.features.root ? "true" : "false");
+  std::fprintf(f, "inline constexpr float kImageBlur = %s;\n",
+               FloatLiteral(m.features.blur).c_str());
+  std::fprintf(f, "inline constexpr int kImageHidden = %d;\n", m.hidden);
+  std::fprintf(f, "inline constexpr int kImageVote = %d;\n", set.image_vote);
+  std::fprintf(f, "inline constexpr int kImageWeight = %d;\n", set.image_weight);
+  std::fprintf(f, "inline constexpr int kImageCap = %d;\n", set.image_cap);
+  std::fprintf(f, "inline constexpr int kWeightZero = %d;\n\n", kWeightZero);
+  auto floats = [&](const char* name, std::vector<float> v) {
+    if (v.empty()) v.push_back(0.0f);
+    WriteFloats(f, name, v);
+  };
+  floats("kImageMean", m.mean);
+  floats("kImageScale", m.scale);
+  floats("kImageB1", m.b1);
+  floats("kImageB2", m.b2);
+  // Weights as two-character codes (see kWeightZero) times a step per layer.
+  auto weights = [&](const char* name, const char* step_name, const std::vector<float>& w) {
+    const float step = WeightStep(w);
+    std::fprintf(f, "inline constexpr float %s = %s;\n", step_name, FloatLiteral(step).c_str());
+    std::vector<int> codes;
+    for (float v : w) {
+      const int c = WeightCode(v, step);
+      codes.push_back(c / 91);
+      codes.push_back(c % 91);
+    }
+    if (codes.empty()) codes.push_back(0);
+    WriteCodes(f, name, codes);
+  };
+  weights("kImageW1", "kImageW1Step", m.w1);
+  weights("kImageW2", "kImageW2Step", m.w2);
   std::fprintf(f, "}  // namespace penlib::ink::builtin\n// clang-format on\n");
   std::fclose(f);
   std::fprintf(stderr, "wrote %d templates to %s\n", set.size(), o.output.c_str());
@@ -553,8 +864,40 @@ int main(int argc, char** argv) {
       o.match.angle_weight = std::stoi(value());
     else if (a == "--penalty")
       o.match.mismatch_penalty = std::stoi(value());
+    else if (a == "--join")
+      o.match.max_joined = std::stoi(value());
     else if (a == "--band")
       o.match.band = std::stoi(value());
+    else if (a == "--image-grid")
+      o.image_grid = std::stoi(value());
+    else if (a == "--image-orientations")
+      o.image.orientations = std::stoi(value());
+    else if (a == "--image-blur")
+      o.image.blur = std::stof(value());
+    else if (a == "--hidden")
+      o.hidden = std::stoi(value());
+    else if (a == "--epochs")
+      o.epochs = std::stoi(value());
+    else if (a == "--rate")
+      o.rate = std::stof(value());
+    else if (a == "--image-weight")
+      o.image_weight = std::stoi(value());
+    else if (a == "--condense")
+      o.condense = std::stoi(value());
+    else if (a == "--distort")
+      o.distort = std::stoi(value());
+    else if (a == "--rotate")
+      o.rotate = std::stof(value());
+    else if (a == "--slant")
+      o.slant = std::stof(value());
+    else if (a == "--aspect")
+      o.aspect = std::stof(value());
+    else if (a == "--image-vote")
+      o.image_vote = std::stoi(value());
+    else if (a == "--image-cap")
+      o.image_cap = std::stoi(value());
+    else if (a == "--image-heights")
+      o.image_heights = ParseList(value());
     else if (a == "--confusion")
       o.confusion = true;
     else if (a == "--betas") {

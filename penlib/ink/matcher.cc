@@ -23,24 +23,29 @@ struct Ranking {
   std::array<Scored, kMaxCandidates> items;
   int count = 0;
   std::array<float, 10> image{};  // the image model's probabilities, all 0 without one
+  bool small = false;             // the ink was small and has been smoothed
 };
 
 bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& ranking,
           int exclude_writer = -1) {
   ranking.count = 0;
+  std::vector<InkStroke> smoothed;
+  ranking.small = SmoothSmallInk(strokes, set.smooth, smoothed);
+  const std::span<const InkStroke> ink = ranking.small ? std::span<const InkStroke>(smoothed) : strokes;
   FeatureVector features;
   Trajectory trajectory;
-  if (!ComputeFeatures(strokes, set.features, features)) return false;
-  if (!ComputeTrajectory(strokes, trajectory)) return false;
+  if (!ComputeFeatures(ink, set.features, features)) return false;
+  if (!ComputeTrajectory(ink, trajectory)) return false;
   std::array<int8_t, kMaxComponents> shape{};
   ProjectShape(set, features, shape.data());
   // Penalty of each digit from the picture of the ink.
   std::array<int, 10> penalty{};
   int least_penalty = 0;
   ranking.image.fill(0.0f);
-  if ((set.image_weight > 0 || set.image_vote > 0) && !set.image.empty()) {
+  if ((set.image_weight > 0 || set.image_vote > 0 || set.image_vote_small > 0) &&
+      !set.image.empty()) {
     FeatureVector image_features;
-    if (ComputeFeatures(strokes, set.image.features, image_features)) {
+    if (ComputeFeatures(set.smooth_image ? ink : strokes, set.image.features, image_features)) {
       std::array<float, 10> logp{};
       ImageLogProbabilities(set.image, image_features, logp);
       for (size_t c = 0; c < 10; ++c) ranking.image[c] = std::exp(logp[c]);
@@ -156,7 +161,8 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
   double image_total = 0.0;
   for (float p : ranking.image) image_total += p;
   if (image_total > 0.0) {
-    const double share = set.image_vote / 1000.0 * total / image_total;
+    const int vote = ranking.small ? set.image_vote_small : set.image_vote;
+    const double share = vote / 1000.0 * total / image_total;
     for (size_t c = 0; c < 10; ++c) votes[c] += share * ranking.image[c];
     total += share * image_total;
   }

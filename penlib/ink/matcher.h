@@ -9,6 +9,7 @@
 #include "penlib/ink/features.h"
 #include "penlib/ink/image_model.h"
 #include "penlib/ink/recognizer.h"
+#include "penlib/ink/smoothing.h"
 #include "penlib/ink/trajectory.h"
 
 namespace penlib::ink {
@@ -36,6 +37,12 @@ struct TemplateSet {
   int image_weight = 0;
   int image_cap = 1000;
   int image_vote = 0;  // per mille: the image model's probabilities join the vote with this weight
+  // Small ink (field ink rounded to whole pixels) is smoothed before its shape and trajectory
+  // are taken; the image model sees it smoothed too when smooth_image is set, and its
+  // probabilities then join the vote with image_vote_small per mille.
+  SmoothParams smooth;
+  bool smooth_image = false;
+  int image_vote_small = 0;
   std::vector<int> writers;  // trainer only: the writer of each template (empty when shipped)
   int size() const { return static_cast<int>(labels.size()); }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "penlib/ink/matcher.h"
@@ -28,6 +29,7 @@ TemplateSet DecodeBuiltin() {
   set.neighbours = b::kNeighbours;
   set.reject_distance = b::kRejectDistance;
   set.max_ink_ratio = b::kMaxInkRatio;
+  set.smooth = SmoothParams{b::kSmoothSize, b::kSmoothSigma};
   const size_t count = static_cast<size_t>(b::kTemplateCount);
   set.labels.assign(b::kLabels, b::kLabels + count);  // stored as the digits themselves
   set.shapes.resize(count * static_cast<size_t>(b::kComponents));
@@ -78,6 +80,8 @@ TemplateSet DecodeBuiltin() {
     set.image_vote = b::kImageVote;
     set.image_weight = b::kImageWeight;
     set.image_cap = b::kImageCap;
+    set.image_vote_small = b::kImageVoteSmall;
+    set.smooth_image = b::kSmoothImage;
   }
   return set;
 }
@@ -135,6 +139,50 @@ double Overlap(const Box& a, const Box& b, double min_width) {
   return narrower > 0.0 ? overlap / narrower : 0.0;
 }
 
+// True when segments ab and cd intersect or touch.
+bool SegmentsMeet(const InkPoint& a, const InkPoint& b, const InkPoint& c, const InkPoint& d) {
+  auto cross = [](const InkPoint& o, const InkPoint& p, const InkPoint& q) {
+    return static_cast<int64_t>(p.x - o.x) * (q.y - o.y) -
+           static_cast<int64_t>(p.y - o.y) * (q.x - o.x);
+  };
+  auto within = [](const InkPoint& o, const InkPoint& p, const InkPoint& q) {
+    return std::min(o.x, p.x) <= q.x && q.x <= std::max(o.x, p.x) && std::min(o.y, p.y) <= q.y &&
+           q.y <= std::max(o.y, p.y);
+  };
+  const int64_t d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+    return true;
+  return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) ||
+         (d3 == 0 && within(a, b, c)) || (d4 == 0 && within(a, b, d));
+}
+
+// True when the ink of `a` crosses or touches that of `b`.
+bool StrokesMeet(const InkStroke& a, const InkStroke& b) {
+  for (size_t i = 0; i + 1 < a.size(); ++i)
+    for (size_t j = 0; j + 1 < b.size(); ++j)
+      if (SegmentsMeet(a[i], a[i + 1], b[j], b[j + 1])) return true;
+  return false;
+}
+
+// True when the ink of `s` passes through the row y within [left - margin, right + margin]:
+// a stem running through a short stroke's span at the stroke's height.
+bool PassesThrough(const InkStroke& s, double y, double left, double right, double margin) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    const InkPoint& a = s[i];
+    const InkPoint& b = s[i + 1];
+    if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
+    double lo, hi;
+    if (a.y == b.y) {
+      lo = std::min(a.x, b.x);
+      hi = std::max(a.x, b.x);
+    } else {
+      lo = hi = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+    }
+    if (hi >= left - margin && lo <= right + margin) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CharMatch RecognizeCharacter(std::span<const InkStroke> strokes) {
@@ -173,7 +221,19 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
     const double band_top = band.empty() ? 0.0 : band.top;
     const double band_height = band.empty() ? height : band.height();
     const double centre = 0.5 * (b.top + b.bottom);
-    if (tiny && (band.empty() || centre >= band_top + 0.55 * band_height)) {
+    // It sits on the baseline: its centre low in the band and its bottom near the band's
+    // bottom (a 7's crossbar at mid-height may reach below the middle, but not down there).
+    // And no other stroke crosses it or runs through its span at its height, as a digit's stem
+    // runs through a crossbar.
+    bool dot = tiny && (band.empty() || (centre >= band_top + 0.55 * band_height &&
+                                         b.bottom >= band_top + 0.8 * band_height));
+    for (size_t j = 0; dot && j < strokes.size(); ++j)
+      if (static_cast<int>(j) != i && !boxes[j].empty() &&
+          std::max(boxes[j].width(), boxes[j].height()) > small &&
+          (StrokesMeet(strokes[static_cast<size_t>(i)], strokes[j]) ||
+           PassesThrough(strokes[j], centre, b.left, b.right, 0.5)))
+        dot = false;
+    if (dot) {
       chars.push_back(EntryChar{{i}, '.', b.left, b.right, b.top, b.bottom});
       char_boxes.push_back(b);
       is_dot.push_back(true);

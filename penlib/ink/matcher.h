@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -13,6 +16,18 @@
 #include "penlib/ink/trajectory.h"
 
 namespace penlib::ink {
+
+// The templates as ink of a small field: each template's path drawn with its larger side
+// `size` pixels long, rounded to whole pixels and smoothed like input ink, then its shape and
+// trajectory taken again. Built on first use for each size and kept.
+struct FieldTemplates {
+  std::vector<int8_t> shapes;
+  std::vector<Trajectory> trajectories;
+};
+struct FieldTemplateCache {
+  std::mutex mutex;
+  std::map<int, std::unique_ptr<const FieldTemplates>> by_size;
+};
 
 struct TemplateSet {
   FeatureParams features;
@@ -43,6 +58,9 @@ struct TemplateSet {
   SmoothParams smooth;
   bool smooth_image = false;
   int image_vote_small = 0;
+  // Small ink is matched against the templates drawn at its own size (FieldTemplates).
+  bool field_templates = false;
+  std::shared_ptr<FieldTemplateCache> field_cache = std::make_shared<FieldTemplateCache>();
   std::vector<int> writers;  // trainer only: the writer of each template (empty when shipped)
   int size() const { return static_cast<int>(labels.size()); }
 };

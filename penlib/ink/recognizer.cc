@@ -82,6 +82,7 @@ TemplateSet DecodeBuiltin() {
     set.image_cap = b::kImageCap;
     set.image_vote_small = b::kImageVoteSmall;
     set.smooth_image = b::kSmoothImage;
+    set.field_templates = b::kFieldTemplates;
   }
   return set;
 }
@@ -224,14 +225,16 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
     // It sits on the baseline: its centre low in the band and its bottom near the band's
     // bottom (a 7's crossbar at mid-height may reach below the middle, but not down there).
     // And no other stroke crosses it or runs through its span at its height, as a digit's stem
-    // runs through a crossbar.
+    // runs through a crossbar, nor holds it within its width clearly above its own bottom.
     bool dot = tiny && (band.empty() || (centre >= band_top + 0.55 * band_height &&
                                          b.bottom >= band_top + 0.8 * band_height));
     for (size_t j = 0; dot && j < strokes.size(); ++j)
       if (static_cast<int>(j) != i && !boxes[j].empty() &&
           std::max(boxes[j].width(), boxes[j].height()) > small &&
           (StrokesMeet(strokes[static_cast<size_t>(i)], strokes[j]) ||
-           PassesThrough(strokes[j], centre, b.left, b.right, 0.5)))
+           PassesThrough(strokes[j], centre, b.left, b.right, 0.5) ||
+           (0.5 * (b.left + b.right) > boxes[j].left && 0.5 * (b.left + b.right) < boxes[j].right &&
+            b.bottom <= boxes[j].bottom - 0.1 * height)))
         dot = false;
     if (dot) {
       chars.push_back(EntryChar{{i}, '.', b.left, b.right, b.top, b.bottom});
@@ -265,6 +268,41 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
       c.bottom = u.bottom;
     }
   }
+  // A small stroke that is no decimal point and overlaps no character (a 5's bar written just
+  // right of its body) is no character by itself: it joins the nearest character beside it.
+  for (size_t c = 0; c < chars.size(); ++c) {
+    if (is_dot[c] || chars[c].strokes.size() != 1) continue;
+    const Box& b = char_boxes[c];
+    if (std::max(b.width(), b.height()) > small) continue;
+    int join = -1;
+    double best = 0.3 * height;
+    for (size_t d = 0; d < chars.size(); ++d) {
+      if (d == c || is_dot[d] || chars[d].strokes.empty()) continue;
+      const Box& o = char_boxes[d];
+      if (std::max(o.width(), o.height()) <= small) continue;
+      const double gap = std::max({0, o.left - b.right, b.left - o.right});
+      if (gap <= best) {
+        best = gap;
+        join = static_cast<int>(d);
+      }
+    }
+    if (join < 0) continue;
+    EntryChar& target = chars[static_cast<size_t>(join)];
+    target.strokes.push_back(chars[c].strokes.front());
+    chars[c].strokes.clear();
+    char_boxes[static_cast<size_t>(join)].Add(b);
+    const Box& u = char_boxes[static_cast<size_t>(join)];
+    target.left = u.left;
+    target.right = u.right;
+    target.top = u.top;
+    target.bottom = u.bottom;
+  }
+  for (size_t c = chars.size(); c-- > 0;)
+    if (chars[c].strokes.empty()) {
+      chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(c));
+      char_boxes.erase(char_boxes.begin() + static_cast<std::ptrdiff_t>(c));
+      is_dot.erase(is_dot.begin() + static_cast<std::ptrdiff_t>(c));
+    }
   // Recognise the digits, then put everything in reading order.
   std::vector<InkStroke> group;
   for (size_t c = 0; c < chars.size(); ++c) {

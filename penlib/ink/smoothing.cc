@@ -87,8 +87,9 @@ void SmoothStroke(const InkStroke& in, double sigma, InkStroke& out) {
   }
   out.reserve(static_cast<size_t>(n / 2 + 2));
   for (int i = 0; i < n; i += 2)
-    out.push_back(InkPoint{static_cast<int>(std::lround(sm[static_cast<size_t>(i)].x * kSmoothScale)),
-                           static_cast<int>(std::lround(sm[static_cast<size_t>(i)].y * kSmoothScale))});
+    out.push_back(
+        InkPoint{static_cast<int>(std::lround(sm[static_cast<size_t>(i)].x * kSmoothScale)),
+                 static_cast<int>(std::lround(sm[static_cast<size_t>(i)].y * kSmoothScale))});
   if ((n - 1) % 2 != 0)
     out.push_back(
         InkPoint{static_cast<int>(std::lround(sm[static_cast<size_t>(n - 1)].x * kSmoothScale)),

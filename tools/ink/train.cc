@@ -82,6 +82,7 @@ struct Options {
   std::vector<int> smooth_sigmas{0};
   std::vector<int> small_votes{-1};  // -1 = image_vote
   std::vector<int> smooth_images{0};
+  std::vector<int> field_templates{0};
 };
 
 bool LoadSamples(const std::string& path, std::vector<Sample>& samples) {
@@ -496,6 +497,7 @@ ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const O
   set.neighbours = o.neighbours;
   set.smooth = ink::SmoothParams{o.smooth_size, o.smooth_sigmas.front()};
   set.smooth_image = o.smooth_images.front() != 0;
+  set.field_templates = o.field_templates.front() != 0;
   const int dim = ink::FeatureDim(o.features);
   std::vector<std::vector<float>> rows;
   rows.reserve(train.size());
@@ -595,18 +597,23 @@ int Validate(const std::vector<Sample>& samples, const Options& o) {
   const std::vector<ink::TemplateSet> trained = sets;
   for (int sigma : o.smooth_sigmas)
     for (int small_vote : o.small_votes)
-      for (int smooth_image : o.smooth_images) {
-        for (size_t f = 0; f < sets.size(); ++f) {
-          sets[f] = trained[f];
-          sets[f].smooth = ink::SmoothParams{o.smooth_size, sigma};
-          sets[f].smooth_image = smooth_image != 0;
-          sets[f].image_vote_small = small_vote < 0 ? o.image_vote : small_vote;
+      for (int smooth_image : o.smooth_images)
+        for (int field_templates : o.field_templates) {
+          for (size_t f = 0; f < sets.size(); ++f) {
+            sets[f] = trained[f];
+            sets[f].smooth = ink::SmoothParams{o.smooth_size, sigma};
+            sets[f].smooth_image = smooth_image != 0;
+            sets[f].image_vote_small = small_vote < 0 ? o.image_vote : small_vote;
+            sets[f].field_templates = field_templates != 0;
+            sets[f].field_cache = std::make_shared<ink::FieldTemplateCache>();
+          }
+          std::printf(
+              "smoothing up to %d px, sigma %d, image vote for small ink %d, image %s, %s:\n",
+              o.smooth_size, sigma, sets.front().image_vote_small,
+              smooth_image ? "smoothed" : "as written",
+              field_templates ? "templates at field size" : "full-resolution templates");
+          ValidateHeights(samples, o, sets);
         }
-        std::printf("smoothing up to %d px, sigma %d, image vote for small ink %d, image %s:\n",
-                    o.smooth_size, sigma, sets.front().image_vote_small,
-                    smooth_image ? "smoothed" : "as written");
-        ValidateHeights(samples, o, sets);
-      }
   return 0;
 }
 
@@ -819,7 +826,10 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
   std::fprintf(f, "inline constexpr int kImageVoteSmall = %d;\n", set.image_vote_small);
   std::fprintf(f, "inline constexpr int kSmoothSize = %d;\n", set.smooth.max_size);
   std::fprintf(f, "inline constexpr int kSmoothSigma = %d;\n", set.smooth.sigma);
-  std::fprintf(f, "inline constexpr bool kSmoothImage = %s;\n", set.smooth_image ? "true" : "false");
+  std::fprintf(f, "inline constexpr bool kSmoothImage = %s;\n",
+               set.smooth_image ? "true" : "false");
+  std::fprintf(f, "inline constexpr bool kFieldTemplates = %s;\n",
+               set.field_templates ? "true" : "false");
   std::fprintf(f, "inline constexpr int kWeightZero = %d;\n\n", kWeightZero);
   auto floats = [&](const char* name, std::vector<float> v) {
     if (v.empty()) v.push_back(0.0f);
@@ -939,6 +949,8 @@ int main(int argc, char** argv) {
       o.smooth_sigmas = ParseList(value());
     else if (a == "--image-vote-small")
       o.small_votes = ParseList(value());
+    else if (a == "--field-templates")
+      o.field_templates = ParseList(value());
     else if (a == "--smooth-image")
       o.smooth_images = ParseList(value());
     else if (a == "--confusion")

@@ -30,6 +30,7 @@ TemplateSet DecodeBuiltin() {
   set.reject_distance = b::kRejectDistance;
   set.max_ink_ratio = b::kMaxInkRatio;
   set.smooth = SmoothParams{b::kSmoothSize, b::kSmoothSigma};
+  set.field_templates = b::kFieldTemplates;
   const size_t count = static_cast<size_t>(b::kTemplateCount);
   set.labels.assign(b::kLabels, b::kLabels + count);  // stored as the digits themselves
   set.shapes.resize(count * static_cast<size_t>(b::kComponents));
@@ -82,7 +83,6 @@ TemplateSet DecodeBuiltin() {
     set.image_cap = b::kImageCap;
     set.image_vote_small = b::kImageVoteSmall;
     set.smooth_image = b::kSmoothImage;
-    set.field_templates = b::kFieldTemplates;
   }
   return set;
 }

@@ -23,24 +23,84 @@ struct Ranking {
   std::array<Scored, kMaxCandidates> items;
   int count = 0;
   std::array<float, 10> image{};  // the image model's probabilities, all 0 without one
+  bool small = false;             // the ink was small and has been smoothed
 };
+
+// Larger side of the ink's bounding box in pixels, 0 for no ink.
+int InkSize(std::span<const InkStroke> strokes) {
+  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
+  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
+  for (const InkStroke& s : strokes)
+    for (const InkPoint& p : s) {
+      min_x = std::min(min_x, p.x);
+      max_x = std::max(max_x, p.x);
+      min_y = std::min(min_y, p.y);
+      max_y = std::max(max_y, p.y);
+    }
+  return min_x > max_x ? 0 : std::max(max_x - min_x, max_y - min_y);
+}
+
+std::unique_ptr<const FieldTemplates> BuildFieldTemplates(const TemplateSet& set, int size) {
+  auto out = std::make_unique<FieldTemplates>();
+  const size_t count = static_cast<size_t>(set.size());
+  const size_t comps = static_cast<size_t>(set.components);
+  out->shapes.resize(count * comps);
+  out->trajectories.resize(count);
+  std::vector<InkStroke> ink, smoothed;
+  FeatureVector features;
+  const double scale = static_cast<double>(size) / (kPositionLevels - 1);
+  for (size_t t = 0; t < count; ++t) {
+    const Trajectory& tr = set.trajectories[t];
+    ink.assign(static_cast<size_t>(tr.strokes), InkStroke{});
+    for (int s = 0; s < tr.strokes; ++s)
+      for (int i = tr.start[static_cast<size_t>(s)]; i < tr.start[static_cast<size_t>(s + 1)];
+           ++i) {
+        const TrajectoryPoint& p = tr.points[static_cast<size_t>(i)];
+        ink[static_cast<size_t>(s)].push_back(InkPoint{static_cast<int>(std::lround(p.x * scale)),
+                                                       static_cast<int>(std::lround(p.y * scale))});
+      }
+    const std::span<const InkStroke> use =
+        SmoothSmallInk(ink, set.smooth, smoothed) ? std::span<const InkStroke>(smoothed) : ink;
+    if (!ComputeFeatures(use, set.features, features) ||
+        !ComputeTrajectory(use, out->trajectories[t])) {
+      // Cannot happen for a template with ink; keep the full-resolution description.
+      out->trajectories[t] = tr;
+      std::copy_n(&set.shapes[t * comps], comps, &out->shapes[t * comps]);
+      continue;
+    }
+    ProjectShape(set, features, &out->shapes[t * comps]);
+  }
+  return out;
+}
+
+const FieldTemplates& FieldTemplatesOf(const TemplateSet& set, int size) {
+  std::lock_guard<std::mutex> lock(set.field_cache->mutex);
+  auto& entry = set.field_cache->by_size[size];
+  if (!entry) entry = BuildFieldTemplates(set, size);
+  return *entry;
+}
 
 bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& ranking,
           int exclude_writer = -1) {
   ranking.count = 0;
+  std::vector<InkStroke> smoothed;
+  ranking.small = SmoothSmallInk(strokes, set.smooth, smoothed);
+  const std::span<const InkStroke> ink =
+      ranking.small ? std::span<const InkStroke>(smoothed) : strokes;
   FeatureVector features;
   Trajectory trajectory;
-  if (!ComputeFeatures(strokes, set.features, features)) return false;
-  if (!ComputeTrajectory(strokes, trajectory)) return false;
+  if (!ComputeFeatures(ink, set.features, features)) return false;
+  if (!ComputeTrajectory(ink, trajectory)) return false;
   std::array<int8_t, kMaxComponents> shape{};
   ProjectShape(set, features, shape.data());
   // Penalty of each digit from the picture of the ink.
   std::array<int, 10> penalty{};
   int least_penalty = 0;
   ranking.image.fill(0.0f);
-  if ((set.image_weight > 0 || set.image_vote > 0) && !set.image.empty()) {
+  if ((set.image_weight > 0 || set.image_vote > 0 || set.image_vote_small > 0) &&
+      !set.image.empty()) {
     FeatureVector image_features;
-    if (ComputeFeatures(strokes, set.image.features, image_features)) {
+    if (ComputeFeatures(set.smooth_image ? ink : strokes, set.image.features, image_features)) {
       std::array<float, 10> logp{};
       ImageLogProbabilities(set.image, image_features, logp);
       for (size_t c = 0; c < 10; ++c) ranking.image[c] = std::exp(logp[c]);
@@ -52,9 +112,14 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
     }
   }
   const int comps = set.components;
+  const FieldTemplates* field = ranking.small && set.field_templates
+                                    ? &FieldTemplatesOf(set, std::max(1, InkSize(strokes)))
+                                    : nullptr;
+  const std::vector<int8_t>& shapes = field ? field->shapes : set.shapes;
+  const std::vector<Trajectory>& trajectories = field ? field->trajectories : set.trajectories;
   const int wanted = std::clamp(set.candidates, 1, kMaxCandidates);
   Ranking pre;
-  const int8_t* row = set.shapes.data();
+  const int8_t* row = shapes.data();
   for (int t = 0; t < set.size(); ++t, row += comps) {
     if (exclude_writer >= 0 && set.writers[static_cast<size_t>(t)] == exclude_writer) continue;
     int sum = 0;
@@ -90,7 +155,7 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
         shape_part + extra >= ranking.items[static_cast<size_t>(k - 1)].distance)
       continue;
     const int elastic =
-        TrajectoryDistance(trajectory, set.trajectories[static_cast<size_t>(s.index)], set.match);
+        TrajectoryDistance(trajectory, trajectories[static_cast<size_t>(s.index)], set.match);
     const int raw = shape_part + set.beta * elastic;
     const Scored scored{raw + extra, s.index, raw};
     int pos = ranking.count++;
@@ -156,7 +221,8 @@ CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> stro
   double image_total = 0.0;
   for (float p : ranking.image) image_total += p;
   if (image_total > 0.0) {
-    const double share = set.image_vote / 1000.0 * total / image_total;
+    const int vote = ranking.small ? set.image_vote_small : set.image_vote;
+    const double share = vote / 1000.0 * total / image_total;
     for (size_t c = 0; c < 10; ++c) votes[c] += share * ranking.image[c];
     total += share * image_total;
   }

@@ -3,15 +3,31 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
 #include "penlib/ink/features.h"
 #include "penlib/ink/image_model.h"
 #include "penlib/ink/recognizer.h"
+#include "penlib/ink/smoothing.h"
 #include "penlib/ink/trajectory.h"
 
 namespace penlib::ink {
+
+// The templates as ink of a small field: each template's path drawn with its larger side
+// `size` pixels long, rounded to whole pixels and smoothed like input ink, then its shape and
+// trajectory taken again. Built on first use for each size and kept.
+struct FieldTemplates {
+  std::vector<int8_t> shapes;
+  std::vector<Trajectory> trajectories;
+};
+struct FieldTemplateCache {
+  std::mutex mutex;
+  std::map<int, std::unique_ptr<const FieldTemplates>> by_size;
+};
 
 struct TemplateSet {
   FeatureParams features;
@@ -36,6 +52,15 @@ struct TemplateSet {
   int image_weight = 0;
   int image_cap = 1000;
   int image_vote = 0;  // per mille: the image model's probabilities join the vote with this weight
+  // Small ink (field ink rounded to whole pixels) is smoothed before its shape and trajectory
+  // are taken; the image model sees it smoothed too when smooth_image is set, and its
+  // probabilities then join the vote with image_vote_small per mille.
+  SmoothParams smooth;
+  bool smooth_image = false;
+  int image_vote_small = 0;
+  // Small ink is matched against the templates drawn at its own size (FieldTemplates).
+  bool field_templates = false;
+  std::shared_ptr<FieldTemplateCache> field_cache = std::make_shared<FieldTemplateCache>();
   std::vector<int> writers;  // trainer only: the writer of each template (empty when shipped)
   int size() const { return static_cast<int>(labels.size()); }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "penlib/ink/matcher.h"
@@ -28,6 +29,8 @@ TemplateSet DecodeBuiltin() {
   set.neighbours = b::kNeighbours;
   set.reject_distance = b::kRejectDistance;
   set.max_ink_ratio = b::kMaxInkRatio;
+  set.smooth = SmoothParams{b::kSmoothSize, b::kSmoothSigma};
+  set.field_templates = b::kFieldTemplates;
   const size_t count = static_cast<size_t>(b::kTemplateCount);
   set.labels.assign(b::kLabels, b::kLabels + count);  // stored as the digits themselves
   set.shapes.resize(count * static_cast<size_t>(b::kComponents));
@@ -78,6 +81,8 @@ TemplateSet DecodeBuiltin() {
     set.image_vote = b::kImageVote;
     set.image_weight = b::kImageWeight;
     set.image_cap = b::kImageCap;
+    set.image_vote_small = b::kImageVoteSmall;
+    set.smooth_image = b::kSmoothImage;
   }
   return set;
 }
@@ -135,6 +140,50 @@ double Overlap(const Box& a, const Box& b, double min_width) {
   return narrower > 0.0 ? overlap / narrower : 0.0;
 }
 
+// True when segments ab and cd intersect or touch.
+bool SegmentsMeet(const InkPoint& a, const InkPoint& b, const InkPoint& c, const InkPoint& d) {
+  auto cross = [](const InkPoint& o, const InkPoint& p, const InkPoint& q) {
+    return static_cast<int64_t>(p.x - o.x) * (q.y - o.y) -
+           static_cast<int64_t>(p.y - o.y) * (q.x - o.x);
+  };
+  auto within = [](const InkPoint& o, const InkPoint& p, const InkPoint& q) {
+    return std::min(o.x, p.x) <= q.x && q.x <= std::max(o.x, p.x) && std::min(o.y, p.y) <= q.y &&
+           q.y <= std::max(o.y, p.y);
+  };
+  const int64_t d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+    return true;
+  return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) ||
+         (d3 == 0 && within(a, b, c)) || (d4 == 0 && within(a, b, d));
+}
+
+// True when the ink of `a` crosses or touches that of `b`.
+bool StrokesMeet(const InkStroke& a, const InkStroke& b) {
+  for (size_t i = 0; i + 1 < a.size(); ++i)
+    for (size_t j = 0; j + 1 < b.size(); ++j)
+      if (SegmentsMeet(a[i], a[i + 1], b[j], b[j + 1])) return true;
+  return false;
+}
+
+// True when the ink of `s` passes through the row y within [left - margin, right + margin]:
+// a stem running through a short stroke's span at the stroke's height.
+bool PassesThrough(const InkStroke& s, double y, double left, double right, double margin) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    const InkPoint& a = s[i];
+    const InkPoint& b = s[i + 1];
+    if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
+    double lo, hi;
+    if (a.y == b.y) {
+      lo = std::min(a.x, b.x);
+      hi = std::max(a.x, b.x);
+    } else {
+      lo = hi = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+    }
+    if (hi >= left - margin && lo <= right + margin) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CharMatch RecognizeCharacter(std::span<const InkStroke> strokes) {
@@ -173,7 +222,21 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
     const double band_top = band.empty() ? 0.0 : band.top;
     const double band_height = band.empty() ? height : band.height();
     const double centre = 0.5 * (b.top + b.bottom);
-    if (tiny && (band.empty() || centre >= band_top + 0.55 * band_height)) {
+    // It sits on the baseline: its centre low in the band and its bottom near the band's
+    // bottom (a 7's crossbar at mid-height may reach below the middle, but not down there).
+    // And no other stroke crosses it or runs through its span at its height, as a digit's stem
+    // runs through a crossbar, nor holds it within its width clearly above its own bottom.
+    bool dot = tiny && (band.empty() || (centre >= band_top + 0.55 * band_height &&
+                                         b.bottom >= band_top + 0.8 * band_height));
+    for (size_t j = 0; dot && j < strokes.size(); ++j)
+      if (static_cast<int>(j) != i && !boxes[j].empty() &&
+          std::max(boxes[j].width(), boxes[j].height()) > small &&
+          (StrokesMeet(strokes[static_cast<size_t>(i)], strokes[j]) ||
+           PassesThrough(strokes[j], centre, b.left, b.right, 0.5) ||
+           (0.5 * (b.left + b.right) > boxes[j].left && 0.5 * (b.left + b.right) < boxes[j].right &&
+            b.bottom <= boxes[j].bottom - 0.1 * height)))
+        dot = false;
+    if (dot) {
       chars.push_back(EntryChar{{i}, '.', b.left, b.right, b.top, b.bottom});
       char_boxes.push_back(b);
       is_dot.push_back(true);
@@ -205,6 +268,41 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
       c.bottom = u.bottom;
     }
   }
+  // A small stroke that is no decimal point and overlaps no character (a 5's bar written just
+  // right of its body) is no character by itself: it joins the nearest character beside it.
+  for (size_t c = 0; c < chars.size(); ++c) {
+    if (is_dot[c] || chars[c].strokes.size() != 1) continue;
+    const Box& b = char_boxes[c];
+    if (std::max(b.width(), b.height()) > small) continue;
+    int join = -1;
+    double best = 0.3 * height;
+    for (size_t d = 0; d < chars.size(); ++d) {
+      if (d == c || is_dot[d] || chars[d].strokes.empty()) continue;
+      const Box& o = char_boxes[d];
+      if (std::max(o.width(), o.height()) <= small) continue;
+      const double gap = std::max({0, o.left - b.right, b.left - o.right});
+      if (gap <= best) {
+        best = gap;
+        join = static_cast<int>(d);
+      }
+    }
+    if (join < 0) continue;
+    EntryChar& target = chars[static_cast<size_t>(join)];
+    target.strokes.push_back(chars[c].strokes.front());
+    chars[c].strokes.clear();
+    char_boxes[static_cast<size_t>(join)].Add(b);
+    const Box& u = char_boxes[static_cast<size_t>(join)];
+    target.left = u.left;
+    target.right = u.right;
+    target.top = u.top;
+    target.bottom = u.bottom;
+  }
+  for (size_t c = chars.size(); c-- > 0;)
+    if (chars[c].strokes.empty()) {
+      chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(c));
+      char_boxes.erase(char_boxes.begin() + static_cast<std::ptrdiff_t>(c));
+      is_dot.erase(is_dot.begin() + static_cast<std::ptrdiff_t>(c));
+    }
   // Recognise the digits, then put everything in reading order.
   std::vector<InkStroke> group;
   for (size_t c = 0; c < chars.size(); ++c) {

@@ -109,21 +109,23 @@ const PenSegment& Digit(char label, int writer, size_t strokes = 0) {
   return none;
 }
 
-// Lays out characters from left to right as ink in a 16-pixel field: digits 13 pixels high,
-// 3 pixels apart, standing on the baseline y = 14; '.' is a short dab on the baseline.
-Strokes Field(const std::string& text, int writer) {
-  Strokes field;
+// Lays out characters from left to right as ink in a field `field` pixels high: digits
+// field - 3 pixels high, 3 pixels apart, standing on the baseline y = field - 2; '.' is a short
+// dab on the baseline.
+Strokes Field(const std::string& text, int writer, int field = 16) {
+  Strokes field_ink;
+  const int baseline = field - 2;
   int x = 2;
   for (char c : text) {
     if (c == '.') {
-      field.push_back({{x, 13}, {x + 1, 14}});
+      field_ink.push_back({{x, baseline - 1}, {x + 1, baseline}});
       x += 4;
       continue;
     }
     const PenSegment& d = Digit(c, writer, c == '5' || c == '7' ? 2 : 0);
     int width = 0;
-    for (const InkStroke& s : ScaleToHeight(d.strokes, 13)) {
-      InkStroke& placed = field.emplace_back();
+    for (const InkStroke& s : ScaleToHeight(d.strokes, field - 3)) {
+      InkStroke& placed = field_ink.emplace_back();
       for (const InkPoint& p : s) {
         placed.push_back({x + p.x, 1 + p.y});
         width = std::max(width, p.x);
@@ -131,20 +133,47 @@ Strokes Field(const std::string& text, int writer) {
     }
     x += width + 4;
   }
-  return field;
+  return field_ink;
 }
 
 TEST(Entry, SplitsRealDigitsAndDecimalPointsLeftToRight) {
-  const EntryOptions field{16};
-  for (const char* text : {"15", "17.5", "120", "7", "9.25"}) {
-    for (int writer : {3, 17}) {
-      const Strokes ink = Field(text, writer);
-      EXPECT_EQ(RecognizeEntry(ink, field), text) << "writer " << writer;
-      // Stroke order within the field does not matter either.
-      Strokes reversed(ink.rbegin(), ink.rend());
-      EXPECT_EQ(RecognizeEntry(reversed, field), text) << "writer " << writer << ", reversed";
+  for (int height : {12, 16}) {
+    const EntryOptions field{height};
+    for (const char* text : {"15", "17.5", "120", "7", "9.25"}) {
+      for (int writer : {3, 4, 17}) {
+        const Strokes ink = Field(text, writer, height);
+        EXPECT_EQ(RecognizeEntry(ink, field), text) << "writer " << writer << ", field " << height;
+        // Stroke order within the field does not matter either.
+        Strokes reversed(ink.rbegin(), ink.rend());
+        EXPECT_EQ(RecognizeEntry(reversed, field), text)
+            << "writer " << writer << ", field " << height << ", reversed";
+      }
     }
   }
+}
+
+// A 7's short crossbar lies at mid-height across the stem: it belongs to the 7 and is no
+// decimal point, for every two-stroke 7 of writers who write them so, in either stroke order.
+TEST(Entry, CrossbarOfASevenIsNoDecimalPoint) {
+  for (int writer : {3, 4})
+    for (int height : {12, 16})
+      for (int digit_height : {height - 3, height}) {
+        int sevens = 0;
+        for (const PenSegment& s : TrainingDigits()) {
+          if (s.label != "7" || s.writer != writer || s.strokes.size() != 2) continue;
+          ++sevens;
+          Strokes ink = ScaleToHeight(s.strokes, digit_height);
+          for (int order = 0; order < 2; ++order) {
+            const std::vector<EntryChar> chars = SplitEntry(ink, EntryOptions{height});
+            ASSERT_EQ(chars.size(), 1u) << "writer " << writer << ", 7 number " << s.index
+                                        << ", field " << height << ", height " << digit_height;
+            EXPECT_EQ(chars[0].strokes.size(), 2u);
+            EXPECT_NE(chars[0].ch, '.');
+            std::swap(ink[0], ink[1]);
+          }
+        }
+        EXPECT_GT(sevens, 5) << "writer " << writer;
+      }
 }
 
 TEST(Entry, LoneDotAndEmptyField) {

@@ -76,6 +76,13 @@ struct Options {
   float rotate = 0.12f;  // their largest rotation (radians), slant and change of aspect
   float slant = 0.2f;
   float aspect = 0.15f;
+  // Smoothing of small ink before matching (see penlib/ink/smoothing.h); --validate tries every
+  // combination of the listed sigmas, image votes for small ink and image smoothing.
+  int smooth_size = 0;
+  std::vector<int> smooth_sigmas{0};
+  std::vector<int> small_votes{-1};  // -1 = image_vote
+  std::vector<int> smooth_images{0};
+  std::vector<int> field_templates{0};
 };
 
 bool LoadSamples(const std::string& path, std::vector<Sample>& samples) {
@@ -488,6 +495,9 @@ ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const O
   set.beta = static_cast<int>(std::lround(o.betas.front()));
   set.shape_weight = o.shape_weight;
   set.neighbours = o.neighbours;
+  set.smooth = ink::SmoothParams{o.smooth_size, o.smooth_sigmas.front()};
+  set.smooth_image = o.smooth_images.front() != 0;
+  set.field_templates = o.field_templates.front() != 0;
   const int dim = ink::FeatureDim(o.features);
   std::vector<std::vector<float>> rows;
   rows.reserve(train.size());
@@ -518,6 +528,7 @@ ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const O
     set.image_weight = o.image_weight;
     set.image_cap = o.image_cap;
     set.image_vote = o.image_vote;
+    set.image_vote_small = o.small_votes.front() < 0 ? o.image_vote : o.small_votes.front();
   }
   if (o.condense > 0) {
     // Condensing: every training digit is read with its own writer's templates left out; a
@@ -566,6 +577,9 @@ ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const O
 
 // Runs the shipped pipeline by writer folds and reports accuracy and the distances of the
 // nearest templates, from which the rejection threshold is chosen.
+void ValidateHeights(const std::vector<Sample>& samples, const Options& o,
+                     const std::vector<ink::TemplateSet>& sets);
+
 int Validate(const std::vector<Sample>& samples, const Options& o) {
   std::vector<ink::TemplateSet> sets(static_cast<size_t>(o.folds));
   {
@@ -580,6 +594,31 @@ int Validate(const std::vector<Sample>& samples, const Options& o) {
       });
     for (std::thread& t : threads) t.join();
   }
+  const std::vector<ink::TemplateSet> trained = sets;
+  for (int sigma : o.smooth_sigmas)
+    for (int small_vote : o.small_votes)
+      for (int smooth_image : o.smooth_images)
+        for (int field_templates : o.field_templates) {
+          for (size_t f = 0; f < sets.size(); ++f) {
+            sets[f] = trained[f];
+            sets[f].smooth = ink::SmoothParams{o.smooth_size, sigma};
+            sets[f].smooth_image = smooth_image != 0;
+            sets[f].image_vote_small = small_vote < 0 ? o.image_vote : small_vote;
+            sets[f].field_templates = field_templates != 0;
+            sets[f].field_cache = std::make_shared<ink::FieldTemplateCache>();
+          }
+          std::printf(
+              "smoothing up to %d px, sigma %d, image vote for small ink %d, image %s, %s:\n",
+              o.smooth_size, sigma, sets.front().image_vote_small,
+              smooth_image ? "smoothed" : "as written",
+              field_templates ? "templates at field size" : "full-resolution templates");
+          ValidateHeights(samples, o, sets);
+        }
+  return 0;
+}
+
+void ValidateHeights(const std::vector<Sample>& samples, const Options& o,
+                     const std::vector<ink::TemplateSet>& sets) {
   for (int height : o.heights) {
     std::vector<ink::CharMatch> matches(samples.size());
     std::vector<int> image_right(samples.size(), 0);
@@ -655,7 +694,6 @@ int Validate(const std::vector<Sample>& samples, const Options& o) {
       }
     std::fflush(stdout);
   }
-  return 0;
 }
 
 // Characters of the generated string literals: value v (0..90) is the character '#' + v;
@@ -785,6 +823,13 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
   std::fprintf(f, "inline constexpr int kImageVote = %d;\n", set.image_vote);
   std::fprintf(f, "inline constexpr int kImageWeight = %d;\n", set.image_weight);
   std::fprintf(f, "inline constexpr int kImageCap = %d;\n", set.image_cap);
+  std::fprintf(f, "inline constexpr int kImageVoteSmall = %d;\n", set.image_vote_small);
+  std::fprintf(f, "inline constexpr int kSmoothSize = %d;\n", set.smooth.max_size);
+  std::fprintf(f, "inline constexpr int kSmoothSigma = %d;\n", set.smooth.sigma);
+  std::fprintf(f, "inline constexpr bool kSmoothImage = %s;\n",
+               set.smooth_image ? "true" : "false");
+  std::fprintf(f, "inline constexpr bool kFieldTemplates = %s;\n",
+               set.field_templates ? "true" : "false");
   std::fprintf(f, "inline constexpr int kWeightZero = %d;\n\n", kWeightZero);
   auto floats = [&](const char* name, std::vector<float> v) {
     if (v.empty()) v.push_back(0.0f);
@@ -898,6 +943,16 @@ int main(int argc, char** argv) {
       o.image_cap = std::stoi(value());
     else if (a == "--image-heights")
       o.image_heights = ParseList(value());
+    else if (a == "--smooth-size")
+      o.smooth_size = std::stoi(value());
+    else if (a == "--smooth-sigma")
+      o.smooth_sigmas = ParseList(value());
+    else if (a == "--image-vote-small")
+      o.small_votes = ParseList(value());
+    else if (a == "--field-templates")
+      o.field_templates = ParseList(value());
+    else if (a == "--smooth-image")
+      o.smooth_images = ParseList(value());
     else if (a == "--confusion")
       o.confusion = true;
     else if (a == "--betas") {

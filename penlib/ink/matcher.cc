@@ -22,8 +22,9 @@ struct Scored {
 struct Ranking {
   std::array<Scored, kMaxCandidates> items;
   int count = 0;
-  std::array<float, 10> image{};  // the image model's probabilities, all 0 without one
-  bool small = false;             // the ink was small and has been smoothed
+  std::array<float, 10> image{};   // the image model's probabilities, all 0 without one
+  std::array<float, 10> image2{};  // the second image model's, all 0 without one
+  bool small = false;              // the ink was small and has been smoothed
 };
 
 // Larger side of the ink's bounding box in pixels, 0 for no ink.
@@ -80,13 +81,43 @@ const FieldTemplates& FieldTemplatesOf(const TemplateSet& set, int size) {
   return *entry;
 }
 
+// The ink turned by `rotate` radians and slanted by `slant` about the middle of its box.
+std::vector<InkStroke> Jittered(std::span<const InkStroke> strokes, const Jitter& jitter) {
+  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
+  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
+  for (const InkStroke& s : strokes)
+    for (const InkPoint& p : s) {
+      min_x = std::min(min_x, p.x);
+      max_x = std::max(max_x, p.x);
+      min_y = std::min(min_y, p.y);
+      max_y = std::max(max_y, p.y);
+    }
+  const double cx = 0.5 * (min_x + max_x), cy = 0.5 * (min_y + max_y);
+  const double c = std::cos(jitter.rotate), sn = std::sin(jitter.rotate);
+  std::vector<InkStroke> out(strokes.begin(), strokes.end());
+  for (InkStroke& s : out)
+    for (InkPoint& p : s) {
+      const double x = p.x - cx, y = p.y - cy;
+      const double x1 = c * x - sn * y + jitter.slant * y, y1 = sn * x + c * y;
+      p.x = static_cast<int>(std::lround(x1 + cx));
+      p.y = static_cast<int>(std::lround(y1 + cy));
+    }
+  return out;
+}
+
+// With `jitter`, the templates are matched against the ink so turned and slanted (after the
+// smoothing of small ink, at its finer scale) and the image model is not asked.
 bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& ranking,
-          int exclude_writer = -1) {
+          int exclude_writer = -1, const Jitter* jitter = nullptr) {
   ranking.count = 0;
   std::vector<InkStroke> smoothed;
   ranking.small = SmoothSmallInk(strokes, set.smooth, smoothed);
-  const std::span<const InkStroke> ink =
-      ranking.small ? std::span<const InkStroke>(smoothed) : strokes;
+  std::span<const InkStroke> ink = ranking.small ? std::span<const InkStroke>(smoothed) : strokes;
+  std::vector<InkStroke> moved;
+  if (jitter) {
+    moved = Jittered(ink, *jitter);
+    ink = moved;
+  }
   FeatureVector features;
   Trajectory trajectory;
   if (!ComputeFeatures(ink, set.features, features)) return false;
@@ -97,7 +128,7 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
   std::array<int, 10> penalty{};
   int least_penalty = 0;
   ranking.image.fill(0.0f);
-  if ((set.image_weight > 0 || set.image_vote > 0 || set.image_vote_small > 0) &&
+  if (!jitter && (set.image_weight > 0 || set.image_vote > 0 || set.image_vote_small > 0) &&
       !set.image.empty()) {
     FeatureVector image_features;
     if (ComputeFeatures(set.smooth_image ? ink : strokes, set.image.features, image_features)) {
@@ -109,6 +140,15 @@ bool Rank(const TemplateSet& set, std::span<const InkStroke> strokes, Ranking& r
             set.image_cap,
             static_cast<int>(std::lround(-logp[c] * static_cast<float>(set.image_weight))));
       least_penalty = *std::min_element(penalty.begin(), penalty.end());
+    }
+  }
+  ranking.image2.fill(0.0f);
+  if (!jitter && !set.image2.empty()) {
+    FeatureVector image_features;
+    if (ComputeFeatures(set.smooth_image ? ink : strokes, set.image2.features, image_features)) {
+      std::array<float, 10> logp{};
+      ImageLogProbabilities(set.image2, image_features, logp);
+      for (size_t c = 0; c < 10; ++c) ranking.image2[c] = std::exp(logp[c]);
     }
   }
   const int comps = set.components;
@@ -202,45 +242,104 @@ int InkRatio(std::span<const InkStroke> strokes) {
       std::lround(1000.0 * length / std::max({max_x - min_x, max_y - min_y, 1})));
 }
 
-CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes) {
-  CharMatch result;
+bool GatherEvidence(const TemplateSet& set, std::span<const InkStroke> strokes, Evidence& out,
+                    const Jitter* jitter) {
+  out = Evidence{};
   Ranking ranking;
-  if (set.size() == 0 || !Rank(set, strokes, ranking)) return result;
+  if (set.size() == 0 || !Rank(set, strokes, ranking, -1, jitter)) return false;
   // Votes of the nearest templates, weighted by rank.
-  std::array<double, 10> votes{};
-  double total = 0.0;
   const int k = std::clamp(set.neighbours, 1, std::min(kMaxNeighbours, ranking.count));
   for (int r = 0; r < k; ++r) {
     const double w = 1.0 / (r + 1);
-    votes[static_cast<size_t>(
+    out.votes[static_cast<size_t>(
         set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] - '0')] += w;
-    total += w;
+    out.total += w;
   }
-  // The image model's probabilities (they sum to 1 when it has spoken, else all are 0) join the
-  // vote with image_vote per mille of the templates' total weight.
-  double image_total = 0.0;
-  for (float p : ranking.image) image_total += p;
-  if (image_total > 0.0) {
-    const int vote = ranking.small ? set.image_vote_small : set.image_vote;
-    const double share = vote / 1000.0 * total / image_total;
-    for (size_t c = 0; c < 10; ++c) votes[c] += share * ranking.image[c];
-    total += share * image_total;
+  out.image = ranking.image;
+  out.image2 = ranking.image2;
+  out.small = ranking.small;
+  out.first = ranking.items[0].raw;
+  out.nearest.fill(-1);
+  for (int r = 0; r < ranking.count; ++r) {
+    const Scored& s = ranking.items[static_cast<size_t>(r)];
+    int& d = out.nearest[static_cast<size_t>(set.labels[static_cast<size_t>(s.index)] - '0')];
+    if (d < 0) d = s.raw;
   }
+  out.ink_ratio = InkRatio(strokes);
+  return true;
+}
+
+void CombinedVotes(const TemplateSet& set, const Evidence& e, std::array<double, 10>& votes,
+                   double& total) {
+  votes = e.votes;
+  total = e.total;
+  // The image models' probabilities (they sum to 1 when a model has spoken, else all are 0) join
+  // the vote with image_vote per mille of the templates' total weight.
+  std::array<double, 10> image{};
+  double sum1 = 0.0, sum2 = 0.0;
+  for (size_t c = 0; c < 10; ++c) sum1 += e.image[c], sum2 += e.image2[c];
+  const double share2 = sum2 > 0.0 ? (sum1 > 0.0 ? set.image2_share / 1000.0 : 1.0) : 0.0;
+  for (size_t c = 0; c < 10; ++c)
+    image[c] = (sum1 > 0.0 ? (1.0 - share2) * e.image[c] / sum1 : 0.0) +
+               (sum2 > 0.0 ? share2 * e.image2[c] / sum2 : 0.0);
+  if (sum1 > 0.0 || sum2 > 0.0) {
+    double vote = (e.small ? set.image_vote_small : set.image_vote) / 1000.0;
+    // A split vote of the templates leaves more (or less) to the picture.
+    if (*std::max_element(votes.begin(), votes.end()) < total) vote *= set.split_factor / 1000.0;
+    const double share = vote * total;
+    for (size_t c = 0; c < 10; ++c) votes[c] += share * image[c];
+    total += share;
+  }
+}
+
+CharMatch Decide(const TemplateSet& set, const Evidence& e) {
+  CharMatch result;
+  if (e.total <= 0.0) return result;
+  std::array<double, 10> votes{};
+  double total = 0.0;
+  CombinedVotes(set, e, votes, total);
   const int best = static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
   result.nearest = static_cast<char>('0' + best);
   result.confidence = static_cast<float>(votes[static_cast<size_t>(best)] / total);
   // The distance is that of the nearest template of the winning digit.
-  int nearest = ranking.items[0].raw;
-  for (int r = 0; r < ranking.count; ++r)
-    if (set.labels[static_cast<size_t>(ranking.items[static_cast<size_t>(r)].index)] ==
-        result.nearest) {
-      nearest = ranking.items[static_cast<size_t>(r)].raw;
-      break;
-    }
+  const int nearest =
+      e.nearest[static_cast<size_t>(best)] >= 0 ? e.nearest[static_cast<size_t>(best)] : e.first;
   result.distance = static_cast<float>(nearest) / 1000.0f;
-  if (nearest <= set.reject_distance && InkRatio(strokes) <= set.max_ink_ratio)
+  if (nearest <= set.reject_distance && e.ink_ratio <= set.max_ink_ratio)
     result.ch = result.nearest;
   return result;
+}
+
+void AddJitteredVotes(Evidence& into, const Evidence& copy) {
+  if (copy.total <= 0.0) return;
+  for (size_t c = 0; c < 10; ++c) {
+    into.votes[c] += copy.votes[c];
+    if (copy.nearest[c] >= 0 && (into.nearest[c] < 0 || copy.nearest[c] < into.nearest[c]))
+      into.nearest[c] = copy.nearest[c];
+  }
+  into.total += copy.total;
+  into.first = std::min(into.first, copy.first);
+}
+
+double VoteMargin(const TemplateSet& set, const Evidence& evidence) {
+  std::array<double, 10> votes{};
+  double total = 0.0;
+  CombinedVotes(set, evidence, votes, total);
+  std::sort(votes.begin(), votes.end());
+  return total > 0.0 ? (votes[9] - votes[8]) / total : 0.0;
+}
+
+CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes) {
+  Evidence evidence;
+  if (!GatherEvidence(set, strokes, evidence)) return CharMatch{};
+  // An unsure vote is taken again with slightly turned copies of the ink joining in.
+  if (set.jitter_margin > 0 && VoteMargin(set, evidence) * 1000.0 < set.jitter_margin)
+    for (int sign : {-1, 1}) {
+      const Jitter jitter{sign * set.jitter_rotate / 1000.0, sign * set.jitter_slant / 1000.0};
+      Evidence copy;
+      if (GatherEvidence(set, strokes, copy, &jitter)) AddJitteredVotes(evidence, copy);
+    }
+  return Decide(set, evidence);
 }
 
 int VotingTemplates(const TemplateSet& set, std::span<const InkStroke> strokes, int exclude_writer,

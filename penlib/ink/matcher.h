@@ -2,6 +2,7 @@
 // elastic trajectory matching of the closest ones and a vote of the nearest neighbours.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +59,19 @@ struct TemplateSet {
   SmoothParams smooth;
   bool smooth_image = false;
   int image_vote_small = 0;
+  // A second, differently built image model; its probabilities are averaged with the first's,
+  // image2_share per mille of the mixture coming from it.
+  ImageModel image2;
+  int image2_share = 500;
+  // When the nearest templates do not all vote for one digit, the image model's vote is
+  // multiplied by split_factor per mille (1000 = the same weight whether unanimous or split).
+  int split_factor = 1000;
+  // When the winning digit leads the runner-up by less than jitter_margin per mille of all votes,
+  // the ink is matched again turned by +-jitter_rotate (thousandths of a radian) and slanted by
+  // +-jitter_slant (thousandths), and the templates' votes of these copies join in.
+  int jitter_margin = 0;
+  int jitter_rotate = 0;
+  int jitter_slant = 0;
   // Small ink is matched against the templates drawn at its own size (FieldTemplates).
   bool field_templates = false;
   std::shared_ptr<FieldTemplateCache> field_cache = std::make_shared<FieldTemplateCache>();
@@ -73,6 +87,32 @@ void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t*
 int InkRatio(std::span<const InkStroke> strokes);
 
 CharMatch MatchCharacter(const TemplateSet& set, std::span<const InkStroke> strokes);
+
+// What the decision on one character is taken from: the templates' votes, the image models'
+// probabilities and the distance of the nearest template of each digit.
+struct Evidence {
+  std::array<double, 10> votes{};  // template votes, weighted 1/rank
+  double total = 0.0;
+  std::array<float, 10> image{};   // first image model's probabilities (all 0 without one)
+  std::array<float, 10> image2{};  // second image model's probabilities (all 0 without one)
+  std::array<int, 10> nearest{};   // combined distance of the nearest template of each digit
+  int first = 0;                   // combined distance of the nearest template of all
+  bool small = false;
+  int ink_ratio = -1;
+};
+struct Jitter {
+  double rotate = 0.0;  // radians
+  double slant = 0.0;
+};
+bool GatherEvidence(const TemplateSet& set, std::span<const InkStroke> strokes, Evidence& out,
+                    const Jitter* jitter = nullptr);
+void CombinedVotes(const TemplateSet& set, const Evidence& evidence, std::array<double, 10>& votes,
+                   double& total);
+CharMatch Decide(const TemplateSet& set, const Evidence& evidence);
+// The winning digit's lead over the runner-up, as a share of all votes.
+double VoteMargin(const TemplateSet& set, const Evidence& evidence);
+// Adds the templates' votes on a turned copy of the ink.
+void AddJitteredVotes(Evidence& into, const Evidence& copy);
 
 // For the trainer: the templates that take part in the vote on `strokes` (nearest first),
 // leaving out those of writer `exclude_writer`. Returns how many were written to `out`.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "penlib/ink/matcher.h"
 
@@ -12,6 +13,33 @@
 
 namespace penlib::ink {
 namespace {
+
+// One compiled-in image model: its weights are two-character codes times a step per layer.
+ImageModel DecodeModel(const FeatureParams& features, int hidden, std::span<const float> mean,
+                       std::span<const float> scale, std::span<const float> b1,
+                       std::span<const float> b2, const char* w1, float w1_step, const char* w2,
+                       float w2_step) {
+  ImageModel m;
+  m.features = features;
+  m.dim = FeatureDim(m.features);
+  m.hidden = hidden;
+  m.mean.assign(mean.begin(), mean.end());
+  m.scale.assign(scale.begin(), scale.end());
+  if (m.hidden > 0) m.b1.assign(b1.begin(), b1.end());
+  m.b2.assign(b2.begin(), b2.end());
+  auto weights = [](const char* codes, size_t count, float step, std::vector<float>& out) {
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      out[i] = static_cast<float>((codes[2 * i] - '#') * 91 + (codes[2 * i + 1] - '#') -
+                                  builtin::kWeightZero) *
+               step;
+  };
+  const size_t width = static_cast<size_t>(m.hidden > 0 ? m.hidden : m.dim);
+  if (m.hidden > 0)
+    weights(w1, static_cast<size_t>(m.hidden) * static_cast<size_t>(m.dim), w1_step, m.w1);
+  weights(w2, 10 * width, w2_step, m.w2);
+  return m;
+}
 
 // Decodes the compiled-in templates once.
 TemplateSet DecodeBuiltin() {
@@ -31,6 +59,9 @@ TemplateSet DecodeBuiltin() {
   set.max_ink_ratio = b::kMaxInkRatio;
   set.smooth = SmoothParams{b::kSmoothSize, b::kSmoothSigma};
   set.field_templates = b::kFieldTemplates;
+  set.jitter_margin = b::kJitterMargin;
+  set.jitter_rotate = b::kJitterRotate;
+  set.jitter_slant = b::kJitterSlant;
   const size_t count = static_cast<size_t>(b::kTemplateCount);
   set.labels.assign(b::kLabels, b::kLabels + count);  // stored as the digits themselves
   set.shapes.resize(count * static_cast<size_t>(b::kComponents));
@@ -57,32 +88,25 @@ TemplateSet DecodeBuiltin() {
                     t.start[static_cast<size_t>(s + 1)] - t.start[static_cast<size_t>(s)]);
   }
   if constexpr (b::kHasImageModel) {
-    ImageModel& m = set.image;
-    m.features = FeatureParams{b::kImageGrid, b::kImageOrientations, b::kImageStep, b::kImageRoot,
-                               b::kImageBlur};
-    m.dim = FeatureDim(m.features);
-    m.hidden = b::kImageHidden;
-    m.mean.assign(std::begin(b::kImageMean), std::end(b::kImageMean));
-    m.scale.assign(std::begin(b::kImageScale), std::end(b::kImageScale));
-    if (m.hidden > 0) m.b1.assign(std::begin(b::kImageB1), std::end(b::kImageB1));
-    m.b2.assign(std::begin(b::kImageB2), std::end(b::kImageB2));
-    auto weights = [](const char* codes, size_t count, float step, std::vector<float>& out) {
-      out.resize(count);
-      for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<float>((codes[2 * i] - '#') * 91 + (codes[2 * i + 1] - '#') -
-                                    b::kWeightZero) *
-                 step;
-    };
-    const size_t width = static_cast<size_t>(m.hidden > 0 ? m.hidden : m.dim);
-    if (m.hidden > 0)
-      weights(b::kImageW1, static_cast<size_t>(m.hidden) * static_cast<size_t>(m.dim),
-              b::kImageW1Step, m.w1);
-    weights(b::kImageW2, 10 * width, b::kImageW2Step, m.w2);
+    set.image =
+        DecodeModel(FeatureParams{b::kImageGrid, b::kImageOrientations, b::kImageStep,
+                                  b::kImageRoot, b::kImageBlur},
+                    b::kImageHidden, b::kImageMean, b::kImageScale, b::kImageB1, b::kImageB2,
+                    b::kImageW1, b::kImageW1Step, b::kImageW2, b::kImageW2Step);
     set.image_vote = b::kImageVote;
     set.image_weight = b::kImageWeight;
     set.image_cap = b::kImageCap;
     set.image_vote_small = b::kImageVoteSmall;
     set.smooth_image = b::kSmoothImage;
+    set.split_factor = b::kSplitFactor;
+  }
+  if constexpr (b::kHasImage2Model) {
+    set.image2 =
+        DecodeModel(FeatureParams{b::kImage2Grid, b::kImage2Orientations, b::kImage2Step,
+                                  b::kImage2Root, b::kImage2Blur},
+                    b::kImage2Hidden, b::kImage2Mean, b::kImage2Scale, b::kImage2B1, b::kImage2B2,
+                    b::kImage2W1, b::kImage2W1Step, b::kImage2W2, b::kImage2W2Step);
+    set.image2_share = b::kImage2Share;
   }
   return set;
 }

@@ -83,6 +83,24 @@ struct Options {
   std::vector<int> small_votes{-1};  // -1 = image_vote
   std::vector<int> smooth_images{0};
   std::vector<int> field_templates{0};
+  float focal = 0.0f;  // weight of each training digit in the image model: (1 - p)^focal
+  int seed = 0;        // varies the distortions and the network's start and order
+  // A second image model (image2_grid 0 = none), built with its own grid, orientations, blur,
+  // hidden units, distortions and seed; its probabilities are averaged with the first's.
+  int image2_grid = 0;
+  int image2_orientations = 4;
+  float image2_blur = 0.5f;
+  int image2_hidden = 128;
+  int image2_distort = 4;
+  float image2_rotate = 0.2f, image2_slant = 0.3f, image2_aspect = 0.2f;
+  int image2_seed = 1;
+  // --validate tries every combination of these rules of combining the votes.
+  std::vector<int> image_votes;  // empty = image_vote
+  std::vector<int> image2_shares{500};
+  std::vector<int> split_factors{1000};
+  std::vector<int> jitter_margins{0};
+  int jitter_rotate = 100;  // thousandths of a radian
+  int jitter_slant = 0;     // thousandths
 };
 
 bool LoadSamples(const std::string& path, std::vector<Sample>& samples) {
@@ -373,7 +391,7 @@ ink::ImageModel TrainImageModel(const std::vector<const Sample*>& train, const O
   const size_t dim = static_cast<size_t>(m.dim);
   std::vector<std::vector<float>> xs;
   std::vector<int> ys;
-  std::mt19937 distortion(777);
+  std::mt19937 distortion(777 + static_cast<unsigned>(o.seed));
   auto random = [&distortion](float a) {
     return a * (2.0f * static_cast<float>(distortion() >> 8) / static_cast<float>(1u << 24) - 1.0f);
   };
@@ -413,7 +431,7 @@ ink::ImageModel TrainImageModel(const std::vector<const Sample*>& train, const O
   }
   for (auto& x : xs)
     for (size_t i = 0; i < dim; ++i) x[i] = (x[i] - m.mean[i]) * m.scale[i];
-  std::mt19937 rng(12345);
+  std::mt19937 rng(12345 + static_cast<unsigned>(o.seed) * 7919u);
   auto uniform = [&rng](float a) {
     return a * (2.0f * static_cast<float>(rng() >> 8) / static_cast<float>(1u << 24) - 1.0f);
   };
@@ -458,7 +476,13 @@ ink::ImageModel TrainImageModel(const std::vector<const Sample*>& train, const O
       float total = 0.0f;
       for (float& v : out) total += (v = std::exp(v - top));
       for (float& v : out) v /= total;
-      out[static_cast<size_t>(ys[idx])] -= 1.0f;  // gradient of the loss by the outputs
+      // Gradient of the loss by the outputs; with focal > 0 a digit already read surely (p near
+      // 1) counts less, so the training leans on the ones near a border.
+      const float focus =
+          o.focal > 0.0f ? std::pow(1.0f - out[static_cast<size_t>(ys[idx])], o.focal) : 1.0f;
+      out[static_cast<size_t>(ys[idx])] -= 1.0f;
+      if (o.focal > 0.0f)
+        for (float& v : out) v *= focus;
       std::fill(gh.begin(), gh.end(), 0.0f);
       for (size_t c = 0; c < 10; ++c) {
         float* w = &m.w2[c * width];
@@ -529,6 +553,24 @@ ink::TemplateSet BuildTemplates(const std::vector<const Sample*>& train, const O
     set.image_cap = o.image_cap;
     set.image_vote = o.image_vote;
     set.image_vote_small = o.small_votes.front() < 0 ? o.image_vote : o.small_votes.front();
+    set.image2_share = o.image2_shares.front();
+    set.split_factor = o.split_factors.front();
+  }
+  set.jitter_margin = o.jitter_margins.front();
+  set.jitter_rotate = o.jitter_rotate;
+  set.jitter_slant = o.jitter_slant;
+  if (o.image2_grid > 0) {
+    Options o2 = o;
+    o2.image.grid = o2.image_grid = o.image2_grid;
+    o2.image.orientations = o.image2_orientations;
+    o2.image.blur = o.image2_blur;
+    o2.hidden = o.image2_hidden;
+    o2.distort = o.image2_distort;
+    o2.rotate = o.image2_rotate;
+    o2.slant = o.image2_slant;
+    o2.aspect = o.image2_aspect;
+    o2.seed = o.image2_seed;
+    set.image2 = TrainImageModel(train, o2);
   }
   if (o.condense > 0) {
     // Condensing: every training digit is read with its own writer's templates left out; a
@@ -620,8 +662,11 @@ int Validate(const std::vector<Sample>& samples, const Options& o) {
 void ValidateHeights(const std::vector<Sample>& samples, const Options& o,
                      const std::vector<ink::TemplateSet>& sets) {
   for (int height : o.heights) {
-    std::vector<ink::CharMatch> matches(samples.size());
-    std::vector<int> image_right(samples.size(), 0);
+    std::vector<ink::Evidence> evidence(samples.size());
+    // The templates' votes on turned copies, for the rules that ask them when unsure.
+    const bool jitter = *std::max_element(o.jitter_margins.begin(), o.jitter_margins.end()) > 0;
+    std::vector<ink::Evidence> turned_left(samples.size()), turned_right(samples.size());
+    std::vector<int> image_right(samples.size(), 0), image2_right(samples.size(), 0);
     {
       std::vector<std::thread> threads;
       const size_t parts = 12;
@@ -631,68 +676,108 @@ void ValidateHeights(const std::vector<Sample>& samples, const Options& o,
             const Sample& s = samples[i];
             const auto strokes = height > 0 ? ink::ScaleToHeight(s.strokes, height) : s.strokes;
             const ink::TemplateSet& set = sets[static_cast<size_t>(s.writer % o.folds)];
-            matches[i] = ink::MatchCharacter(set, strokes);
-            ink::FeatureVector f;
-            if (!set.image.empty() && ink::ComputeFeatures(strokes, set.image.features, f)) {
-              std::array<float, 10> logp{};
-              ink::ImageLogProbabilities(set.image, f, logp);
-              image_right[i] = std::max_element(logp.begin(), logp.end()) - logp.begin() == s.label;
+            ink::GatherEvidence(set, strokes, evidence[i]);
+            if (jitter) {
+              const ink::Jitter left{-o.jitter_rotate / 1000.0, -o.jitter_slant / 1000.0};
+              const ink::Jitter right{o.jitter_rotate / 1000.0, o.jitter_slant / 1000.0};
+              ink::GatherEvidence(set, strokes, turned_left[i], &left);
+              ink::GatherEvidence(set, strokes, turned_right[i], &right);
             }
+            const auto& e = evidence[i];
+            image_right[i] =
+                std::max_element(e.image.begin(), e.image.end()) - e.image.begin() == s.label;
+            image2_right[i] =
+                std::max_element(e.image2.begin(), e.image2.end()) - e.image2.begin() == s.label;
           }
         });
       for (std::thread& t : threads) t.join();
     }
-    int right = 0, rejected = 0;
-    std::vector<int> nearest;
-    std::vector<int> writer_right(64, 0), writer_total(64, 0);
-    std::array<int, 10> class_right{}, class_total{};
-    std::vector<int> confusion(100, 0);
-    for (size_t i = 0; i < samples.size(); ++i) {
-      const Sample& s = samples[i];
-      const ink::CharMatch& m = matches[i];
-      nearest.push_back(static_cast<int>(std::lround(m.distance * 1000.0f)));
-      ++writer_total[static_cast<size_t>(s.writer & 63)];
-      ++class_total[static_cast<size_t>(s.label)];
-      if (m.ch == '0' + s.label) {
-        ++right;
-        ++writer_right[static_cast<size_t>(s.writer & 63)];
-        ++class_right[static_cast<size_t>(s.label)];
-      }
-      if (m.ch == 0) ++rejected;
-      if (m.nearest) ++confusion[static_cast<size_t>(s.label * 10 + (m.nearest - '0'))];
-    }
-    double worst = 100.0, worst_class = 100.0;
-    int worst_w = -1, worst_c = -1;
-    for (int w = 0; w < 64; ++w)
-      if (writer_total[static_cast<size_t>(w)] > 0) {
-        const double a =
-            100.0 * writer_right[static_cast<size_t>(w)] / writer_total[static_cast<size_t>(w)];
-        if (a < worst) worst = a, worst_w = w;
-      }
-    for (int c = 0; c < 10; ++c) {
-      const double a = 100.0 * class_right[static_cast<size_t>(c)] /
-                       std::max(1, class_total[static_cast<size_t>(c)]);
-      if (a < worst_class) worst_class = a, worst_c = c;
-    }
-    std::sort(nearest.begin(), nearest.end());
     if (!sets.front().image.empty())
       std::printf("height %d: image model alone %.2f%% right\n", height,
                   100.0 * std::accumulate(image_right.begin(), image_right.end(), 0) /
                       static_cast<double>(samples.size()));
-    std::printf(
-        "height %d: %.2f%% right (%zu wrong), worst writer %.1f%% (%d), worst class %.1f%% (%d), "
-        "%d rejected; nearest distance median %d, 99%% %d, 99.9%% %d, max %d\n",
-        height, 100.0 * right / samples.size(), samples.size() - static_cast<size_t>(right), worst,
-        worst_w, worst_class, worst_c, rejected, nearest[nearest.size() / 2],
-        nearest[nearest.size() * 99 / 100], nearest[nearest.size() * 999 / 1000], nearest.back());
-    if (o.confusion)
-      for (int t = 0; t < 10; ++t) {
-        std::printf("  %d:", t);
-        for (int g = 0; g < 10; ++g)
-          std::printf(" %4d", confusion[static_cast<size_t>(t * 10 + g)]);
-        std::printf("\n");
-      }
-    std::fflush(stdout);
+    if (!sets.front().image2.empty())
+      std::printf("height %d: second image model alone %.2f%% right\n", height,
+                  100.0 * std::accumulate(image2_right.begin(), image2_right.end(), 0) /
+                      static_cast<double>(samples.size()));
+    const std::vector<int> votes =
+        o.image_votes.empty() ? std::vector<int>{sets.front().image_vote} : o.image_votes;
+    for (int vote : votes)
+      for (int share : o.image2_shares)
+        for (int split : o.split_factors)
+          for (int margin : o.jitter_margins) {
+            ink::TemplateSet rule;
+            rule.image_vote = vote;
+            rule.image_vote_small = o.image_votes.empty() ? sets.front().image_vote_small : vote;
+            rule.image2_share = share;
+            rule.split_factor = split;
+            rule.reject_distance = sets.front().reject_distance;
+            std::vector<ink::CharMatch> matches(samples.size());
+            int asked = 0;
+            for (size_t i = 0; i < samples.size(); ++i) {
+              ink::Evidence e = evidence[i];
+              if (margin > 0 && ink::VoteMargin(rule, e) * 1000.0 < margin) {
+                ink::AddJitteredVotes(e, turned_left[i]);
+                ink::AddJitteredVotes(e, turned_right[i]);
+                ++asked;
+              }
+              matches[i] = ink::Decide(rule, e);
+            }
+            std::printf(
+                "rule: image vote %d, second model share %d, split factor %d, jitter below margin "
+                "%d "
+                "(%d turned, %.1f%% of the digits)\n",
+                vote, share, split, margin, o.jitter_rotate, 100.0 * asked / samples.size());
+            int right = 0, rejected = 0;
+            std::vector<int> nearest;
+            std::vector<int> writer_right(64, 0), writer_total(64, 0);
+            std::array<int, 10> class_right{}, class_total{};
+            std::vector<int> confusion(100, 0);
+            for (size_t i = 0; i < samples.size(); ++i) {
+              const Sample& s = samples[i];
+              const ink::CharMatch& m = matches[i];
+              nearest.push_back(static_cast<int>(std::lround(m.distance * 1000.0f)));
+              ++writer_total[static_cast<size_t>(s.writer & 63)];
+              ++class_total[static_cast<size_t>(s.label)];
+              if (m.ch == '0' + s.label) {
+                ++right;
+                ++writer_right[static_cast<size_t>(s.writer & 63)];
+                ++class_right[static_cast<size_t>(s.label)];
+              }
+              if (m.ch == 0) ++rejected;
+              if (m.nearest) ++confusion[static_cast<size_t>(s.label * 10 + (m.nearest - '0'))];
+            }
+            double worst = 100.0, worst_class = 100.0;
+            int worst_w = -1, worst_c = -1;
+            for (int w = 0; w < 64; ++w)
+              if (writer_total[static_cast<size_t>(w)] > 0) {
+                const double a = 100.0 * writer_right[static_cast<size_t>(w)] /
+                                 writer_total[static_cast<size_t>(w)];
+                if (a < worst) worst = a, worst_w = w;
+              }
+            for (int c = 0; c < 10; ++c) {
+              const double a = 100.0 * class_right[static_cast<size_t>(c)] /
+                               std::max(1, class_total[static_cast<size_t>(c)]);
+              if (a < worst_class) worst_class = a, worst_c = c;
+            }
+            std::sort(nearest.begin(), nearest.end());
+            std::printf(
+                "height %d: %.2f%% right (%zu wrong), worst writer %.1f%% (%d), worst class %.1f%% "
+                "(%d), "
+                "%d rejected; nearest distance median %d, 99%% %d, 99.9%% %d, max %d\n",
+                height, 100.0 * right / samples.size(), samples.size() - static_cast<size_t>(right),
+                worst, worst_w, worst_class, worst_c, rejected, nearest[nearest.size() / 2],
+                nearest[nearest.size() * 99 / 100], nearest[nearest.size() * 999 / 1000],
+                nearest.back());
+            if (o.confusion)
+              for (int t = 0; t < 10; ++t) {
+                std::printf("  %d:", t);
+                for (int g = 0; g < 10; ++g)
+                  std::printf(" %4d", confusion[static_cast<size_t>(t * 10 + g)]);
+                std::printf("\n");
+              }
+            std::fflush(stdout);
+          }
   }
 }
 
@@ -810,39 +895,16 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
     }
   }
   WriteCodes(f, "kTrajectories", traj);
-  const ink::ImageModel& m = set.image;
-  std::fprintf(f, "inline constexpr bool kHasImageModel = %s;\n", m.empty() ? "false" : "true");
-  std::fprintf(f, "inline constexpr int kImageGrid = %d;\n", m.features.grid);
-  std::fprintf(f, "inline constexpr int kImageOrientations = %d;\n", m.features.orientations);
-  std::fprintf(f, "inline constexpr float kImageStep = %s;\n",
-               FloatLiteral(m.features.step).c_str());
-  std::fprintf(f, "inline constexpr bool kImageRoot = %s;\n", m.features.root ? "true" : "false");
-  std::fprintf(f, "inline constexpr float kImageBlur = %s;\n",
-               FloatLiteral(m.features.blur).c_str());
-  std::fprintf(f, "inline constexpr int kImageHidden = %d;\n", m.hidden);
-  std::fprintf(f, "inline constexpr int kImageVote = %d;\n", set.image_vote);
-  std::fprintf(f, "inline constexpr int kImageWeight = %d;\n", set.image_weight);
-  std::fprintf(f, "inline constexpr int kImageCap = %d;\n", set.image_cap);
-  std::fprintf(f, "inline constexpr int kImageVoteSmall = %d;\n", set.image_vote_small);
-  std::fprintf(f, "inline constexpr int kSmoothSize = %d;\n", set.smooth.max_size);
-  std::fprintf(f, "inline constexpr int kSmoothSigma = %d;\n", set.smooth.sigma);
-  std::fprintf(f, "inline constexpr bool kSmoothImage = %s;\n",
-               set.smooth_image ? "true" : "false");
-  std::fprintf(f, "inline constexpr bool kFieldTemplates = %s;\n",
-               set.field_templates ? "true" : "false");
-  std::fprintf(f, "inline constexpr int kWeightZero = %d;\n\n", kWeightZero);
-  auto floats = [&](const char* name, std::vector<float> v) {
+  auto floats = [&](const std::string& name, std::vector<float> v) {
     if (v.empty()) v.push_back(0.0f);
-    WriteFloats(f, name, v);
+    WriteFloats(f, name.c_str(), v);
   };
-  floats("kImageMean", m.mean);
-  floats("kImageScale", m.scale);
-  floats("kImageB1", m.b1);
-  floats("kImageB2", m.b2);
   // Weights as two-character codes (see kWeightZero) times a step per layer.
-  auto weights = [&](const char* name, const char* step_name, const std::vector<float>& w) {
+  auto weights = [&](const std::string& name, const std::string& step_name,
+                     const std::vector<float>& w) {
     const float step = WeightStep(w);
-    std::fprintf(f, "inline constexpr float %s = %s;\n", step_name, FloatLiteral(step).c_str());
+    std::fprintf(f, "inline constexpr float %s = %s;\n", step_name.c_str(),
+                 FloatLiteral(step).c_str());
     std::vector<int> codes;
     for (float v : w) {
       const int c = WeightCode(v, step);
@@ -850,10 +912,49 @@ int Generate(const std::vector<Sample>& samples, const Options& o) {
       codes.push_back(c % 91);
     }
     if (codes.empty()) codes.push_back(0);
-    WriteCodes(f, name, codes);
+    WriteCodes(f, name.c_str(), codes);
   };
-  weights("kImageW1", "kImageW1Step", m.w1);
-  weights("kImageW2", "kImageW2Step", m.w2);
+  // One image model's shape and weights, its names starting with `p`.
+  auto model = [&](const std::string& p, const ink::ImageModel& m) {
+    std::fprintf(f, "inline constexpr int %sGrid = %d;\n", p.c_str(), m.features.grid);
+    std::fprintf(f, "inline constexpr int %sOrientations = %d;\n", p.c_str(),
+                 m.features.orientations);
+    std::fprintf(f, "inline constexpr float %sStep = %s;\n", p.c_str(),
+                 FloatLiteral(m.features.step).c_str());
+    std::fprintf(f, "inline constexpr bool %sRoot = %s;\n", p.c_str(),
+                 m.features.root ? "true" : "false");
+    std::fprintf(f, "inline constexpr float %sBlur = %s;\n", p.c_str(),
+                 FloatLiteral(m.features.blur).c_str());
+    std::fprintf(f, "inline constexpr int %sHidden = %d;\n", p.c_str(), m.hidden);
+    floats(p + "Mean", m.mean);
+    floats(p + "Scale", m.scale);
+    floats(p + "B1", m.b1);
+    floats(p + "B2", m.b2);
+    weights(p + "W1", p + "W1Step", m.w1);
+    weights(p + "W2", p + "W2Step", m.w2);
+  };
+  std::fprintf(f, "inline constexpr bool kHasImageModel = %s;\n",
+               set.image.empty() ? "false" : "true");
+  std::fprintf(f, "inline constexpr bool kHasImage2Model = %s;\n",
+               set.image2.empty() ? "false" : "true");
+  std::fprintf(f, "inline constexpr int kImageVote = %d;\n", set.image_vote);
+  std::fprintf(f, "inline constexpr int kImageWeight = %d;\n", set.image_weight);
+  std::fprintf(f, "inline constexpr int kImageCap = %d;\n", set.image_cap);
+  std::fprintf(f, "inline constexpr int kImageVoteSmall = %d;\n", set.image_vote_small);
+  std::fprintf(f, "inline constexpr int kImage2Share = %d;\n", set.image2_share);
+  std::fprintf(f, "inline constexpr int kSplitFactor = %d;\n", set.split_factor);
+  std::fprintf(f, "inline constexpr int kJitterMargin = %d;\n", set.jitter_margin);
+  std::fprintf(f, "inline constexpr int kJitterRotate = %d;\n", set.jitter_rotate);
+  std::fprintf(f, "inline constexpr int kJitterSlant = %d;\n", set.jitter_slant);
+  std::fprintf(f, "inline constexpr int kSmoothSize = %d;\n", set.smooth.max_size);
+  std::fprintf(f, "inline constexpr int kSmoothSigma = %d;\n", set.smooth.sigma);
+  std::fprintf(f, "inline constexpr bool kSmoothImage = %s;\n",
+               set.smooth_image ? "true" : "false");
+  std::fprintf(f, "inline constexpr bool kFieldTemplates = %s;\n",
+               set.field_templates ? "true" : "false");
+  std::fprintf(f, "inline constexpr int kWeightZero = %d;\n\n", kWeightZero);
+  model("kImage", set.image);
+  model("kImage2", set.image2);
   std::fprintf(f, "}  // namespace penlib::ink::builtin\n// clang-format on\n");
   std::fclose(f);
   std::fprintf(stderr, "wrote %d templates to %s\n", set.size(), o.output.c_str());
@@ -953,6 +1054,40 @@ int main(int argc, char** argv) {
       o.field_templates = ParseList(value());
     else if (a == "--smooth-image")
       o.smooth_images = ParseList(value());
+    else if (a == "--focal")
+      o.focal = std::stof(value());
+    else if (a == "--seed")
+      o.seed = std::stoi(value());
+    else if (a == "--image2-grid")
+      o.image2_grid = std::stoi(value());
+    else if (a == "--image2-orientations")
+      o.image2_orientations = std::stoi(value());
+    else if (a == "--image2-blur")
+      o.image2_blur = std::stof(value());
+    else if (a == "--image2-hidden")
+      o.image2_hidden = std::stoi(value());
+    else if (a == "--image2-distort")
+      o.image2_distort = std::stoi(value());
+    else if (a == "--image2-rotate")
+      o.image2_rotate = std::stof(value());
+    else if (a == "--image2-slant")
+      o.image2_slant = std::stof(value());
+    else if (a == "--image2-aspect")
+      o.image2_aspect = std::stof(value());
+    else if (a == "--image2-seed")
+      o.image2_seed = std::stoi(value());
+    else if (a == "--image-votes")
+      o.image_votes = ParseList(value());
+    else if (a == "--image2-shares")
+      o.image2_shares = ParseList(value());
+    else if (a == "--jitter-margins")
+      o.jitter_margins = ParseList(value());
+    else if (a == "--jitter-rotate")
+      o.jitter_rotate = std::stoi(value());
+    else if (a == "--jitter-slant")
+      o.jitter_slant = std::stoi(value());
+    else if (a == "--split-factors")
+      o.split_factors = ParseList(value());
     else if (a == "--confusion")
       o.confusion = true;
     else if (a == "--betas") {

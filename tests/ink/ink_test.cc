@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "penlib/ink/matcher.h"
 #include "penlib/ink/pen_data.h"
 #include "penlib/ink/recognizer.h"
 
@@ -230,6 +231,52 @@ TEST(Character, NothingRecognisableGivesNothing) {
 }
 
 // ---- Scratch-out ------------------------------------------------------------------------------
+
+// The vote: the picture can overturn a split template vote but never a unanimous one, the votes
+// of slanted copies join an unsure vote, and the distance checked for rejection is the least one
+// found for the winning digit.
+TEST(Character, VoteOfTemplatesPictureAndSlantedCopies) {
+  ink::TemplateSet rule;
+  rule.image_vote = rule.image_vote_small = 700;
+  rule.reject_distance = 500;
+  ink::Evidence split;
+  split.votes[3] = 1.0;  // nearest template a 3, the next two 5s
+  split.votes[5] = 1.0 / 2 + 1.0 / 3;
+  split.total = 1.0 + 1.0 / 2 + 1.0 / 3;
+  split.image[5] = 0.9f;
+  split.image[3] = 0.1f;
+  split.nearest.fill(-1);
+  split.nearest[3] = 300;
+  split.nearest[5] = 600;
+  split.first = 300;
+  split.ink_ratio = 2000;
+  ink::CharMatch m = ink::Decide(rule, split);
+  EXPECT_EQ(m.nearest, '5');
+  EXPECT_EQ(m.ch, 0) << "the nearest 5 lies beyond the rejection distance";
+  EXPECT_LT(ink::VoteMargin(rule, split), 0.3);
+
+  ink::Evidence unanimous = split;
+  unanimous.votes.fill(0.0);
+  unanimous.votes[3] = unanimous.total;
+  unanimous.image.fill(0.0f);
+  unanimous.image[5] = 1.0f;
+  EXPECT_EQ(ink::Decide(rule, unanimous).nearest, '3');
+
+  // A slanted copy whose templates are all 5s, one of them near: the 5 is now recognised.
+  ink::Evidence copy;
+  copy.votes[5] = split.total;
+  copy.total = split.total;
+  copy.nearest.fill(-1);
+  copy.nearest[5] = 400;
+  copy.first = 400;
+  ink::AddJitteredVotes(split, copy);
+  EXPECT_DOUBLE_EQ(split.total, 2 * copy.total);
+  EXPECT_EQ(split.nearest[3], 300);
+  EXPECT_EQ(split.nearest[5], 400);
+  m = ink::Decide(rule, split);
+  EXPECT_EQ(m.ch, '5');
+  EXPECT_FLOAT_EQ(m.distance, 0.4f);
+}
 
 TEST(ScratchOut, StraightHorizontalStrokeThroughTheEntry) {
   const Strokes entry = Field("15", 3);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "penlib/ink/ink_box.h"
+
 namespace penlib::ink {
 
 int FeatureDim(const FeatureParams& params) {
@@ -15,19 +17,11 @@ bool ComputeFeatures(std::span<const InkStroke> strokes, const FeatureParams& pa
                      FeatureVector& out) {
   const int dim = FeatureDim(params);
   std::fill(out.begin(), out.end(), 0.0f);
-  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
-  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
-  for (const InkStroke& s : strokes)
-    for (const InkPoint& p : s) {
-      min_x = std::min(min_x, p.x);
-      max_x = std::max(max_x, p.x);
-      min_y = std::min(min_y, p.y);
-      max_y = std::max(max_y, p.y);
-    }
-  if (min_x > max_x) return false;
-  const float size = static_cast<float>(std::max({max_x - min_x, max_y - min_y, 1}));
-  const float cx = 0.5f * static_cast<float>(min_x + max_x);
-  const float cy = 0.5f * static_cast<float>(min_y + max_y);
+  const Box box = BoxOf(strokes);
+  if (box.empty()) return false;
+  const float size = static_cast<float>(std::max(box.size(), 1));
+  const float cx = 0.5f * static_cast<float>(box.left + box.right);
+  const float cy = 0.5f * static_cast<float>(box.top + box.bottom);
   const int grid = params.grid;
   const int orients = params.orientations;
   const float scale = 1.0f / size;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "penlib/ink/ink_box.h"
+
 namespace penlib::ink {
 namespace {
 
@@ -29,16 +31,8 @@ struct Ranking {
 
 // Larger side of the ink's bounding box in pixels, 0 for no ink.
 int InkSize(std::span<const InkStroke> strokes) {
-  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
-  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
-  for (const InkStroke& s : strokes)
-    for (const InkPoint& p : s) {
-      min_x = std::min(min_x, p.x);
-      max_x = std::max(max_x, p.x);
-      min_y = std::min(min_y, p.y);
-      max_y = std::max(max_y, p.y);
-    }
-  return min_x > max_x ? 0 : std::max(max_x - min_x, max_y - min_y);
+  const Box box = BoxOf(strokes);
+  return box.empty() ? 0 : box.size();
 }
 
 std::unique_ptr<const FieldTemplates> BuildFieldTemplates(const TemplateSet& set, int size) {
@@ -83,16 +77,8 @@ const FieldTemplates& FieldTemplatesOf(const TemplateSet& set, int size) {
 
 // The ink turned by `rotate` radians and slanted by `slant` about the middle of its box.
 std::vector<InkStroke> Jittered(std::span<const InkStroke> strokes, const Jitter& jitter) {
-  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
-  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
-  for (const InkStroke& s : strokes)
-    for (const InkPoint& p : s) {
-      min_x = std::min(min_x, p.x);
-      max_x = std::max(max_x, p.x);
-      min_y = std::min(min_y, p.y);
-      max_y = std::max(max_y, p.y);
-    }
-  const double cx = 0.5 * (min_x + max_x), cy = 0.5 * (min_y + max_y);
+  const Box box = BoxOf(strokes);
+  const double cx = 0.5 * (box.left + box.right), cy = 0.5 * (box.top + box.bottom);
   const double c = std::cos(jitter.rotate), sn = std::sin(jitter.rotate);
   std::vector<InkStroke> out(strokes.begin(), strokes.end());
   for (InkStroke& s : out)
@@ -226,20 +212,13 @@ void ProjectShape(const TemplateSet& set, const FeatureVector& features, int8_t*
 }
 
 int InkRatio(std::span<const InkStroke> strokes) {
-  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
-  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
+  const Box box = BoxOf(strokes);
+  if (box.empty()) return -1;
   double length = 0.0;
   for (const InkStroke& s : strokes)
-    for (size_t i = 0; i < s.size(); ++i) {
-      min_x = std::min(min_x, s[i].x);
-      max_x = std::max(max_x, s[i].x);
-      min_y = std::min(min_y, s[i].y);
-      max_y = std::max(max_y, s[i].y);
-      if (i > 0) length += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
-    }
-  if (min_x > max_x) return -1;
-  return static_cast<int>(
-      std::lround(1000.0 * length / std::max({max_x - min_x, max_y - min_y, 1})));
+    for (size_t i = 1; i < s.size(); ++i)
+      length += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
+  return static_cast<int>(std::lround(1000.0 * length / std::max(box.size(), 1)));
 }
 
 bool GatherEvidence(const TemplateSet& set, std::span<const InkStroke> strokes, Evidence& out,

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <limits>
 
+#include "penlib/ink/ink_box.h"
+
 namespace penlib::ink {
 namespace {
 
@@ -161,17 +163,11 @@ bool ReadPenDataFile(const std::string& path, std::vector<PenSegment>& out, std:
 }
 
 std::vector<InkStroke> ScaleToHeight(const std::vector<InkStroke>& strokes, int height) {
-  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
-  int max_y = std::numeric_limits<int>::min();
-  for (const InkStroke& s : strokes)
-    for (const InkPoint& p : s) {
-      min_x = std::min(min_x, p.x);
-      min_y = std::min(min_y, p.y);
-      max_y = std::max(max_y, p.y);
-    }
+  const Box box = BoxOf(strokes);
+  const int min_x = box.left, min_y = box.top;
   std::vector<InkStroke> result;
-  if (strokes.empty() || min_y > max_y) return strokes;
-  const double span = std::max(1, max_y - min_y);
+  if (strokes.empty() || box.empty()) return strokes;
+  const double span = std::max(1, box.height());
   const double factor = static_cast<double>(height) / span;
   result.reserve(strokes.size());
   for (const InkStroke& s : strokes) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "penlib/ink/ink_box.h"
 #include "penlib/ink/matcher.h"
 
 // The digit templates, generated from real writers' digits by cafe-orsa-ink-train.
@@ -114,33 +115,6 @@ TemplateSet DecodeBuiltin() {
 const TemplateSet& Builtin() {
   static const TemplateSet set = DecodeBuiltin();
   return set;
-}
-
-struct Box {
-  int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
-  int right = std::numeric_limits<int>::min(), bottom = std::numeric_limits<int>::min();
-  bool empty() const { return left > right; }
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  void Add(const InkPoint& p) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  void Add(const Box& b) {
-    if (b.empty()) return;
-    left = std::min(left, b.left);
-    right = std::max(right, b.right);
-    top = std::min(top, b.top);
-    bottom = std::max(bottom, b.bottom);
-  }
-};
-
-Box BoxOf(const InkStroke& s) {
-  Box b;
-  for (const InkPoint& p : s) b.Add(p);
-  return b;
 }
 
 // Share of the narrower of two x-extents that the other covers; extents narrower than

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "penlib/ink/ink_box.h"
+
 namespace penlib::ink {
 namespace {
 
@@ -101,16 +103,8 @@ void SmoothStroke(const InkStroke& in, double sigma, InkStroke& out) {
 bool SmoothSmallInk(std::span<const InkStroke> strokes, const SmoothParams& params,
                     std::vector<InkStroke>& out) {
   if (params.max_size <= 0) return false;
-  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
-  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
-  for (const InkStroke& s : strokes)
-    for (const InkPoint& p : s) {
-      min_x = std::min(min_x, p.x);
-      max_x = std::max(max_x, p.x);
-      min_y = std::min(min_y, p.y);
-      max_y = std::max(max_y, p.y);
-    }
-  if (min_x > max_x || std::max(max_x - min_x, max_y - min_y) > params.max_size) return false;
+  const Box box = BoxOf(strokes);
+  if (box.empty() || box.size() > params.max_size) return false;
   out.assign(strokes.size(), InkStroke{});
   for (size_t i = 0; i < strokes.size(); ++i)
     SmoothStroke(strokes[i], params.sigma / 1000.0, out[i]);

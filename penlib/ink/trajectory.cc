@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "penlib/ink/ink_box.h"
+
 namespace penlib::ink {
 namespace {
 
@@ -83,18 +85,14 @@ void SetDirections(TrajectoryPoint* points, int count) {
 bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
   out = Trajectory{};
   int count = 0;
-  int min_x = std::numeric_limits<int>::max(), min_y = min_x;
-  int max_x = std::numeric_limits<int>::min(), max_y = max_x;
+  Box box;
   std::array<double, kMaxStrokes> lengths{};
   for (const InkStroke& s : strokes) {
     if (s.empty()) continue;
     if (count == kMaxStrokes) return false;
     double len = 0.0;
     for (size_t i = 0; i < s.size(); ++i) {
-      min_x = std::min(min_x, s[i].x);
-      max_x = std::max(max_x, s[i].x);
-      min_y = std::min(min_y, s[i].y);
-      max_y = std::max(max_y, s[i].y);
+      box.Add(s[i]);
       if (i > 0) len += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
     }
     lengths[static_cast<size_t>(count++)] = len;
@@ -102,8 +100,8 @@ bool ComputeTrajectory(std::span<const InkStroke> strokes, Trajectory& out) {
   if (count == 0) return false;
   double total = 0.0;
   for (int i = 0; i < count; ++i) total += lengths[static_cast<size_t>(i)];
-  const double size = std::max({max_x - min_x, max_y - min_y, 1});
-  const double cx = 0.5 * (min_x + max_x), cy = 0.5 * (min_y + max_y);
+  const double size = std::max(box.size(), 1);
+  const double cx = 0.5 * (box.left + box.right), cy = 0.5 * (box.top + box.bottom);
   auto qpos = [&](double v, double c) {
     const double u = (v - c) / size + 0.5;
     return static_cast<uint8_t>(

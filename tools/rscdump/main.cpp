@@ -1,7 +1,5 @@
 // cafe-orsa-rscdump: lists the directory of a resource container (in an executable or a
 // container file of its own) and, with --png DIR, writes every picture as a PNG file.
-#include <png.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "penlib/core/abi.h"
 #include "penlib/rsc/bitmap.h"
 #include "penlib/rsc/resources.h"
+#include "resources/tools/bitmap_encode.h"
 
 namespace {
 
@@ -24,17 +23,6 @@ const char* TypeName(uint16_t type) {
     default:
       return "?";
   }
-}
-
-bool WritePng(const std::string& path, const penlib::Bitmap& b) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(b.width);
-  image.height = static_cast<png_uint_32>(b.height);
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<uint8_t> grey(b.pixels.size());
-  for (size_t i = 0; i < grey.size(); ++i) grey[i] = b.pixels[i] ? 0 : 255;
-  return png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr) != 0;
 }
 
 }  // namespace
@@ -122,8 +110,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cafe-orsa-rscdump: bitmap 0x%04X: %s\n", id,
                    error.empty() ? "cannot be read" : error.c_str());
       result = 1;
-    } else if (!WritePng(pngDir + name, bitmap)) {
-      std::fprintf(stderr, "cafe-orsa-rscdump: cannot write %s%s\n", pngDir.c_str(), name);
+    } else if (!rscbuild::WritePng(pngDir + name,
+                                   rscbuild::Picture{bitmap.width, bitmap.height, bitmap.pixels},
+                                   &error)) {
+      std::fprintf(stderr, "cafe-orsa-rscdump: cannot write %s\n", error.c_str());
       result = 1;
     } else {
       std::printf("wrote %s%s (%d x %d)\n", pngDir.c_str(), name, bitmap.width, bitmap.height);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/png_writer.h"
 #include "penlib/backend.h"
 
 namespace runtime_test {
@@ -15,34 +16,11 @@ namespace {
 constexpr int kW = penlib::kPanelPixelsWide;
 constexpr int kH = penlib::kPanelPixelsHigh;
 
-// One bit a pixel, grey: a black pixel is 0.
+// The golden images are written as the host writes its snapshots: one bit a pixel.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& panel) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kW, kH, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(kW / 8);
-  for (int y = 0; y < kH; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    for (int x = 0; x < kW; ++x) {
-      if (!panel[static_cast<size_t>(y) * kW + x]) row[x / 8] |= 0x80 >> (x % 8);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
+  std::string error;
+  return WritePanelPng(path, panel.data(), kW, kH, error);
 }
 
 bool ReadPng(const std::string& path, std::vector<uint8_t>& panel) {

@@ -322,7 +322,8 @@ void Recorder::Add(const penlib::InputEvent& event, uint32_t timeMs) {
     case T::kNone:
       return;
   }
-  long gap = static_cast<long>(timeMs) - static_cast<long>(lastTime_.value_or(0));
+  // The signed difference, as the millisecond clock wraps after 49.7 days.
+  long gap = lastTime_ ? static_cast<int32_t>(timeMs - *lastTime_) : static_cast<long>(timeMs);
   long pause = gap - kEventStepMs;
   if (pause < kMinRecordedWaitMs) pause = 0;
   lastTime_ = timeMs;

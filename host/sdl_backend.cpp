@@ -355,7 +355,7 @@ bool SdlBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
       Timed t = queue_.front();
       queue_.pop_front();
       if (recorder_) {
-        uint32_t at = t.timeMs >= recordStart_ ? t.timeMs - recordStart_ : 0;
+        uint32_t at = Before(t.timeMs, recordStart_) ? 0 : t.timeMs - recordStart_;
         recorder_->Add(t.event, at);
       }
       event = t.event;

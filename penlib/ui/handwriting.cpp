@@ -153,8 +153,9 @@ void HandwritingSeeInput(const EventRecord& ev) {
 int HandwritingTimeout() {
   const PendingEntry& e = Rt().entry;
   if (!e.form || e.penDown) return -1;
-  uint32_t now = Now();
-  return e.due > now ? static_cast<int>(e.due - now) : 0;
+  // The millisecond clock wraps after 49.7 days: what is left is the signed difference.
+  int32_t left = static_cast<int32_t>(e.due - Now());
+  return left > 0 ? left : 0;
 }
 
 void FinishPendingEntry() {

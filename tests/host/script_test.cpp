@@ -207,4 +207,15 @@ TEST(ScriptRecorder, CoalescesAndWritesWhatThePlayerPlaysBack) {
   EXPECT_EQ(k, expected.size());
 }
 
+TEST(ScriptRecorder, PausesAcrossTheClocksWrapKeepTheirLength) {
+  script::Recorder r;
+  r.Add(Pen(T::kPenDown, 100, 50), 0xFFFFFF00u);
+  r.Add(Pen(T::kPenUp, 100, 50), 0xFFFFFF00u + script::kEventStepMs);
+  r.Add(Pen(T::kPenDown, 20, 30), 0x00000100u);  // 0x200 - 10 ms later, past the wrap
+  r.Add(Pen(T::kPenUp, 20, 30), 0x00000100u + script::kEventStepMs);
+  EXPECT_EQ(r.Text(), "wait " + std::to_string(0xFFFFFF00u - script::kEventStepMs) +
+                          "\ntap 100 50\nwait " + std::to_string(0x200 - 2 * script::kEventStepMs) +
+                          "\ntap 20 30\n");
+}
+
 }  // namespace

@@ -298,6 +298,35 @@ TEST_F(HandwritingTest, TheEntryIsReadExactlyAtTheEndOfThePause) {
   EXPECT_EQ(Text(kTip), "1");
 }
 
+TEST_F(HandwritingTest, ThePauseHoldsWhenTheMillisecondClockWraps) {
+  // A kiosk left running for 49.7 days: the 32-bit clock passes 0 before, during or after the
+  // entry's pause. "1", then "5" within the pause, is one entry read once.
+  std::vector<ink::InkStroke> one = Entry("1", kTipBounds);
+  std::vector<ink::InkStroke> five = Entry("15", kTipBounds);
+  five.erase(five.begin(), five.begin() + static_cast<long>(one.size()));
+  for (uint32_t before : {50u, 300u, 600u, 1000u, 1500u}) {
+    SetText(kTip, "");
+    Draw();
+    backend.waits.clear();
+    backend.now = 0u - before;
+    backend.Write(one);
+    PumpInput();
+    uint32_t lifted = backend.now;
+    EXPECT_EQ(Text(kTip), "") << before;  // not read before the pause is over
+    backend.Write(five, 600);
+    PumpInput();
+    EXPECT_EQ(Text(kTip), "") << before;
+    lifted = backend.now;
+    EventRecord ev = NextEvent();
+    EXPECT_EQ(ev.eType, penlib::kNilEvent);
+    EXPECT_EQ(backend.now, lifted + penlib::kEntryPauseMs) << before;
+    EXPECT_EQ(Text(kTip), "15") << before;
+    for (const auto& w : backend.waits) {
+      EXPECT_LE(w.timeout, static_cast<int>(penlib::kEntryPauseMs)) << before;
+    }
+  }
+}
+
 TEST_F(HandwritingTest, ScratchOutClearsTextAndPendingInk) {
   // Through recognised text, and through ink not yet read on top of it.
   backend.Write(Entry("15", kTipBounds));

@@ -1,5 +1,7 @@
 #include "penlib/rsc/bitmap.h"
 
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "formats/resource_format.h"
@@ -7,7 +9,8 @@
 namespace penlib {
 namespace {
 
-// Pictures larger than this are refused rather than held.
+// Pictures larger than this are refused rather than held: the largest picture of a 640 x 400
+// panel, with room to spare, and a bound on what a damaged header can make the decoder allocate.
 constexpr int kMaxSide = 4096;
 
 bool Fail(std::string* error, const char* why) {
@@ -19,24 +22,24 @@ bool Fail(std::string* error, const char* why) {
 
 bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* error) {
   using namespace rscfmt;
-  if (!data || size < kBitmapHeaderSize + sizeof kBitmapStreamPrefix + 1) {
+  const std::span<const uint8_t> bytesIn(data, data ? size : 0);
+  const BitmapHeader* h = Record<BitmapHeader>(bytesIn, 0);
+  if (!h || size < sizeof(BitmapHeader) + sizeof kBitmapStreamPrefix + 1) {
     return Fail(error, "bitmap shorter than its header");
   }
-  if (data[0] != kBitmapMagic[0] || data[1] != kBitmapMagic[1]) {
+  if (std::memcmp(h->mark, kBitmapMark, sizeof kBitmapMark) != 0) {
     return Fail(error, "bitmap without its BI mark");
   }
-  if (GetU16(data + kBitmapHeaderSizeOffset) != kBitmapHeaderSize) {
-    return Fail(error, "bitmap header of an unknown size");
-  }
-  const int width = GetI16(data + kBitmapWidthOffset);
-  const int height = GetI16(data + kBitmapHeightOffset);
+  if (h->headerSize != sizeof(BitmapHeader)) return Fail(error, "bitmap header of an unknown size");
+  const int width = h->width;
+  const int height = h->height;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     return Fail(error, "bitmap size out of range");
   }
-  if (GetU16(data + kBitmapDataSizeOffset) != size - kBitmapHeaderSize) {
+  if (h->dataSize != size - sizeof(BitmapHeader)) {
     return Fail(error, "bitmap data size differs from the resource size");
   }
-  const uint8_t* s = data + kBitmapHeaderSize;
+  const uint8_t* s = data + sizeof(BitmapHeader);
   const uint8_t* end = data + size;
   for (uint8_t b : kBitmapStreamPrefix) {
     if (*s++ != b) return Fail(error, "bitmap stream without its FA 06 40 opening");
@@ -55,10 +58,10 @@ bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* er
       ended = true;
       break;
     }
-    if (c == 0x80) return Fail(error, "bitmap stream with an empty run");
-    size_t n = c < 0x80 ? c : c - 0x80u;
+    if (c == kRleRunBase) return Fail(error, "bitmap stream with an empty run");
+    size_t n = c < kRleRunBase ? c : c - kRleRunBase;
     if (bytes.size() + n > most) return Fail(error, "bitmap stream runs long");
-    if (c < 0x80) {
+    if (c < kRleRunBase) {
       if (static_cast<size_t>(end - s) < n) return Fail(error, "bitmap copy past the end");
       bytes.insert(bytes.end(), s, s + n);
       s += n;

@@ -1,5 +1,7 @@
 #include "penlib/rsc/font.h"
 
+#include <span>
+
 #include "formats/resource_format.h"
 
 namespace penlib {
@@ -9,6 +11,10 @@ const uint8_t kSystemFont[] = {
 #include "system_font.inc"
 };
 
+// The largest character cell side the reader takes, in pixels: far above any font of a 640 x 400
+// panel, and a bound on how far a damaged character table can send the glyph reader.
+constexpr int kMaxCellSide = 255;
+
 bool Fail(std::string* error, const char* why) {
   if (error) *error = why;
   return false;
@@ -16,48 +22,57 @@ bool Fail(std::string* error, const char* why) {
 
 }  // namespace
 
+namespace {
+
+// The character table entry of c; a character outside first..last takes the default's.
+const rscfmt::FontCharEntry& Entry(const FontFace& f, uint8_t c) {
+  if (c < f.firstChar || c > f.lastChar) c = f.defaultChar;
+  return *rscfmt::Record<rscfmt::FontCharEntry>(
+      std::span<const uint8_t>(f.data, f.size),
+      rscfmt::FontCharEntryAt(static_cast<size_t>(c - f.firstChar)));
+}
+
+}  // namespace
+
 int FontFace::CharWidth(uint8_t c) const {
   if (!data) return 0;
-  if (c < firstChar || c > lastChar) c = defaultChar;
-  return rscfmt::GetU16(data + rscfmt::kFontCharTableOffset +
-                        static_cast<size_t>(c - firstChar) * rscfmt::kFontCharEntrySize);
+  return Entry(*this, c).width;
 }
 
 bool FontFace::GlyphPixel(uint8_t c, int x, int y) const {
   if (!data) return false;
-  if (c < firstChar || c > lastChar) c = defaultChar;
-  const uint8_t* e = data + rscfmt::kFontCharTableOffset +
-                     static_cast<size_t>(c - firstChar) * rscfmt::kFontCharEntrySize;
-  int width = rscfmt::GetU16(e);
+  const rscfmt::FontCharEntry& e = Entry(*this, c);
+  const int width = e.width;
   if (x < 0 || y < 0 || x >= width || y >= pixelHeight) return false;
-  size_t offset = rscfmt::GetU16(e + 2);
+  const size_t offset = e.offset;
   uint8_t b = data[offset + static_cast<size_t>(x / 8) * pixelHeight + y];
   return (b >> (7 - x % 8)) & 1;
 }
 
 bool ParseFont(const uint8_t* data, size_t size, FontFace& face, std::string* error) {
   using namespace rscfmt;
-  if (!data || size < kFontCharTableOffset) return Fail(error, "font shorter than its header");
-  if (GetU16(data + kFontVersionOffset) != kFontVersion) return Fail(error, "not a 0x0200 font");
-  if (GetU32(data + kFontSizeOffset) > size) return Fail(error, "font larger than its data");
-  if (GetU16(data + kFontTypeOffset) & 1) return Fail(error, "not a raster font");
-  int height = GetI16(data + kFontPixelHeightOffset);
-  if (height <= 0 || height > 255) return Fail(error, "font height out of range");
-  uint8_t first = data[kFontFirstCharOffset], last = data[kFontLastCharOffset];
+  const std::span<const uint8_t> bytes(data, data ? size : 0);
+  const FontHeader* h = Record<FontHeader>(bytes, 0);
+  if (!h) return Fail(error, "font shorter than its header");
+  if (h->version != kFontVersion) return Fail(error, "not a 0x0200 font");
+  if (h->size > size) return Fail(error, "font larger than its data");
+  if (h->type & kFontTypeVector) return Fail(error, "not a raster font");
+  const int height = h->pixelHeight;
+  if (height <= 0 || height > kMaxCellSide) return Fail(error, "font height out of range");
+  const uint8_t first = h->firstChar, last = h->lastChar;
   if (first > last) return Fail(error, "font's first character above its last");
-  uint8_t def = static_cast<uint8_t>(first + data[kFontDefaultCharOffset]);
+  const uint8_t def = static_cast<uint8_t>(first + h->defaultChar);
   if (def < first || def > last) return Fail(error, "font's default character outside it");
-  size_t entries = static_cast<size_t>(last - first) + 2;
-  if (kFontCharTableOffset + entries * kFontCharEntrySize > size) {
-    return Fail(error, "font's character table past its end");
-  }
+  const size_t entries = static_cast<size_t>(last - first) + 2;
+  if (FontCharEntryAt(entries) > size) return Fail(error, "font's character table past its end");
   int maxWidth = 0;
   for (size_t k = 0; k < entries; ++k) {
-    const uint8_t* e = data + kFontCharTableOffset + k * kFontCharEntrySize;
-    size_t width = GetU16(e), offset = GetU16(e + 2);
-    if (width > 255) return Fail(error, "font character wider than 255 pixels");
-    size_t bytes = (width + 7) / 8 * static_cast<size_t>(height);
-    if (offset > size || bytes > size - offset) {
+    const FontCharEntry* e = Record<FontCharEntry>(bytes, FontCharEntryAt(k));
+    const size_t width = e->width, offset = e->offset;
+    if (width > static_cast<size_t>(kMaxCellSide))
+      return Fail(error, "font character wider than 255 pixels");
+    const size_t glyphBytes = (width + 7) / 8 * static_cast<size_t>(height);
+    if (offset > size || glyphBytes > size - offset) {
       return Fail(error, "font character table points outside the font");
     }
     if (k + 1 < entries && static_cast<int>(width) > maxWidth) maxWidth = static_cast<int>(width);
@@ -66,7 +81,7 @@ bool ParseFont(const uint8_t* data, size_t size, FontFace& face, std::string* er
   face.size = size;
   face.pixelHeight = height;
   face.maxWidth = maxWidth;
-  face.ascent = GetI16(data + kFontAscentOffset);
+  face.ascent = h->ascent;
   face.firstChar = first;
   face.lastChar = last;
   face.defaultChar = def;

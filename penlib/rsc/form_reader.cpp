@@ -1,4 +1,6 @@
 // Forms: a form resource turned into the library's form model, and the form objects' data.
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "formats/resource_format.h"
@@ -11,9 +13,8 @@ bool ReadResource(uint16_t id, std::vector<uint8_t>& out, uint16_t* type, uint16
 
 namespace {
 
-Rect GetRect(const uint8_t* p) {
-  return Rect{rscfmt::GetI16(p), rscfmt::GetI16(p + 2), rscfmt::GetI16(p + 4),
-              rscfmt::GetI16(p + 6)};
+Rect ToRect(const rscfmt::RscRect& r) {
+  return Rect{r.left, r.top, r.width, r.height};
 }
 
 }  // namespace
@@ -26,55 +27,67 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
     if (error) *error = why;
     return false;
   };
-  if (!data || size < kFormHeaderSize) return fail("form shorter than its header");
-  // A section: count records of recordSize bytes where its RelPtr points, inside the resource.
-  auto section = [&](size_t countAt, size_t ptrAt, size_t recordSize, size_t* offset) {
-    size_t count = GetU16(data + countAt);
-    *offset = 0;
+  const std::span<const uint8_t> bytes(data, data ? size : 0);
+  const FormResourceHeader* h = Record<FormResourceHeader>(bytes, 0);
+  if (!h) return fail("form shorter than its header");
+  // A section: count records of type T where its RelPtr points, inside the resource.
+  auto section = []<typename T>(std::span<const uint8_t> in, uint16_t count, const RelPtr& ptr,
+                                std::span<const T>* out) {
+    *out = {};
     if (count == 0) return true;
-    if (GetU16(data + ptrAt + 2) != kRelPtrMarker) return false;
-    size_t at = GetU16(data + ptrAt);
-    if (at < kFormHeaderSize || at > size || count * recordSize > size - at) return false;
-    *offset = at;
+    if (ptr.marker != kRelPtrMarker) return false;
+    const size_t at = ptr.offset;
+    if (at < sizeof(FormResourceHeader) || at > in.size() || count * sizeof(T) > in.size() - at) {
+      return false;
+    }
+    *out = std::span<const T>(Record<T>(in, at), count);
     return true;
   };
-  size_t fieldsAt, controlsAt, labelsAt, picturesAt;
-  if (!section(kFormFieldCountOffset, kFormFieldPtrOffset, kFieldRecordSize, &fieldsAt) ||
-      !section(kFormControlCountOffset, kFormControlPtrOffset, kControlRecordSize, &controlsAt) ||
-      !section(kFormLabelCountOffset, kFormLabelPtrOffset, kLabelRecordSize, &labelsAt) ||
-      !section(kFormPictureCountOffset, kFormPicturePtrOffset, kPictureRecordSize, &picturesAt)) {
+  std::span<const FieldRecord> fields;
+  std::span<const ControlRecord> controls;
+  std::span<const LabelRecord> labels;
+  std::span<const PictureRecord> pictures;
+  if (!section(bytes, h->fieldCount, h->fields, &fields) ||
+      !section(bytes, h->controlCount, h->controls, &controls) ||
+      !section(bytes, h->labelCount, h->labels, &labels) ||
+      !section(bytes, h->pictureCount, h->pictures, &pictures)) {
     return fail("a form section reaches past the end of the resource");
   }
   // The fifth list holds records of a kind this library does not know.
-  if (GetU16(data + kFormFifthCountOffset) != 0) return fail("form with a fifth list");
+  if (h->fifthCount != 0) return fail("form with a fifth list");
 
   // The string table: its texts, each zero-terminated inside its own range.
   std::vector<std::string> texts;
-  if (GetU16(data + kFormStringPtrOffset + 2) == kRelPtrMarker) {
-    size_t at = GetU16(data + kFormStringPtrOffset);
-    if (at < kFormHeaderSize || at > size || size - at < kStringTableHeaderSize) {
+  if (h->strings.marker == kRelPtrMarker) {
+    const size_t at = h->strings.offset;
+    if (at < sizeof(FormResourceHeader) || at > size) {
       return fail("string table past the end of the resource");
     }
-    const uint8_t* t = data + at;
-    if (t[0] != kStringTableMagic[0] || t[1] != kStringTableMagic[1]) {
+    const std::span<const uint8_t> t = bytes.subspan(at);
+    const StringTableHeader* th = Record<StringTableHeader>(t, 0);
+    if (!th) return fail("string table past the end of the resource");
+    if (std::memcmp(th->mark, kStringTableMark, sizeof kStringTableMark) != 0) {
       return fail("string table without its SS mark");
     }
-    size_t n = GetU16(t + kStringTableCountOffset);
-    size_t first = kStringTableHeaderSize + 2 * (n + 1);
-    if (first > size - at) return fail("string table offsets past the end of the resource");
-    size_t tableSize = GetU16(t + kStringTableHeaderSize + 2 * n);
-    if (tableSize < first || tableSize > size - at) {
+    const size_t n = th->count;
+    const size_t first = sizeof(StringTableHeader) + sizeof(Le16) * (n + 1);
+    if (first > t.size()) return fail("string table offsets past the end of the resource");
+    // Entry k of the offsets; entry n is the table's size.
+    auto offset = [&t](size_t k) -> size_t {
+      return *Record<Le16>(t, sizeof(StringTableHeader) + sizeof(Le16) * k);
+    };
+    const size_t tableSize = offset(n);
+    if (tableSize < first || tableSize > t.size()) {
       return fail("string table past the end of the resource");
     }
     for (size_t k = 0; k < n; ++k) {
-      size_t from = GetU16(t + kStringTableHeaderSize + 2 * k);
-      size_t to = GetU16(t + kStringTableHeaderSize + 2 * (k + 1));
+      const size_t from = offset(k), to = offset(k + 1);
       if (from < first || to <= from || to > tableSize || t[to - 1] != 0) {
         return fail("a text outside the string table or without its end");
       }
-      texts.emplace_back(reinterpret_cast<const char*>(t + from));
+      texts.emplace_back(reinterpret_cast<const char*>(t.data() + from));
     }
-  } else if (GetU16(data + kFormStringPtrOffset) != 0) {
+  } else if (h->strings.offset != 0) {
     return fail("string table pointer without its marker");
   }
   auto text = [&](uint16_t index, std::string* out) {
@@ -85,51 +98,47 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
   };
 
   Form f;
-  f.resource.assign(data, data + size);
-  f.bounds = GetRect(data + kFormBoundsOffset);
+  f.resource.assign(bytes.begin(), bytes.end());
+  f.bounds = ToRect(h->bounds);
   if (f.bounds.width == -1) f.bounds.width = kPanelWidth;
   if (f.bounds.height == -1) f.bounds.height = kPanelHeight;
-  for (size_t i = 0, n = GetU16(data + kFormFieldCountOffset); i < n; ++i) {
-    const uint8_t* r = data + fieldsAt + i * kFieldRecordSize;
+  for (const FieldRecord& r : fields) {
     FormField x;
-    x.id = GetU16(r + kFieldIdOffset);
-    x.bounds = GetRect(r + kFieldBoundsOffset);
-    x.attributes = GetU16(r + kFieldAttributesOffset);
-    x.byte33 = r[kFieldByte33];
-    x.byte34 = r[kFieldByte34];
-    x.byte63 = r[kFieldByte63];
-    x.byte65 = r[kFieldByte65];
+    x.id = r.id;
+    x.bounds = ToRect(r.bounds);
+    x.attributes = r.attributes;
+    x.byte33 = r.byte33;
+    x.byte34 = r.byte34;
+    x.byte63 = r.byte63;
+    x.byte65 = r.byte65;
     f.fields.push_back(x);
   }
-  for (size_t i = 0, n = GetU16(data + kFormControlCountOffset); i < n; ++i) {
-    const uint8_t* r = data + controlsAt + i * kControlRecordSize;
+  for (const ControlRecord& r : controls) {
     FormControl x;
-    x.textIndex = GetU16(r + kControlTextIndexOffset);
-    x.group = GetU16(r + kControlGroupOffset);
-    x.bounds = GetRect(r + kControlBoundsOffset);
-    x.id = GetU16(r + kControlIdOffset);
-    x.style = GetU16(r + kControlStyleOffset);
-    x.drawn = GetU16(r + kControlDrawnOffset);
+    x.textIndex = r.textIndex;
+    x.group = r.group;
+    x.bounds = ToRect(r.bounds);
+    x.id = r.id;
+    x.style = r.style;
+    x.drawn = r.drawn;
     // The stored caption pointer is not used: the caption comes from the textIndex.
     if (!text(x.textIndex, &x.caption)) return fail("a control's text index beyond the table");
     f.controls.push_back(x);
   }
-  for (size_t i = 0, n = GetU16(data + kFormLabelCountOffset); i < n; ++i) {
-    const uint8_t* r = data + labelsAt + i * kLabelRecordSize;
+  for (const LabelRecord& r : labels) {
     FormLabel x;
-    x.id = GetU16(r + kLabelIdOffset);
-    x.textIndex = GetU16(r + kLabelTextIndexOffset);
-    x.kind = GetU16(r + kLabelKindOffset);
-    x.rect = GetRect(r + kLabelRectOffset);
+    x.id = r.id;
+    x.textIndex = r.textIndex;
+    x.kind = r.kind;
+    x.rect = ToRect(r.rect);
     if (!text(x.textIndex, &x.text)) return fail("a label's text index beyond the table");
     f.labels.push_back(x);
   }
-  for (size_t i = 0, n = GetU16(data + kFormPictureCountOffset); i < n; ++i) {
-    const uint8_t* r = data + picturesAt + i * kPictureRecordSize;
+  for (const PictureRecord& r : pictures) {
     FormPicture x;
-    x.id = GetU16(r + kPictureIdOffset);
-    x.rect = GetRect(r + kPictureRectOffset);
-    x.bitmapId = GetU16(r + kPictureBitmapOffset);
+    x.id = r.id;
+    x.rect = ToRect(r.rect);
+    x.bitmapId = r.bitmapId;
     if (bitmaps) {
       x.bitmap = bitmaps(x.bitmapId, status);
       if (!x.bitmap) {

@@ -1,5 +1,6 @@
 // Resource files: locating the container, reading its directory, copying resources out.
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <vector>
 
@@ -95,29 +96,28 @@ uint16_t OpenResourceFile(const char* path, uint16_t* status) {
     return penlib::rsc::ReadAt(fp, fileSize, offset, out, n);
   };
   uint64_t start = 0;
-  uint8_t header[kFileHeaderSize];
-  if (!FindContainerStart(read, &start) || !read(start, header, kFileHeaderSize)) {
+  RscFileHeader header;
+  if (!FindContainerStart(read, &start) ||
+      !read(start, reinterpret_cast<uint8_t*>(&header), sizeof header)) {
     return refuse(kErrNotContainer);
   }
-  for (size_t i = 0; i < sizeof kFileHeaderMagic; ++i) {
-    if (header[i] != kFileHeaderMagic[i]) return refuse(kErrNotContainer);
+  if (std::memcmp(header.mark, kFileHeaderMark, sizeof kFileHeaderMark) != 0) {
+    return refuse(kErrNotContainer);
   }
-  const size_t count = GetU16(header + kHeaderDirCountOffset);
-  if (GetU16(header + kHeaderDirSizeOffset) != count * kDirEntrySize) {
-    return refuse(kErrDamaged);
-  }
-  std::vector<uint8_t> dir(count * kDirEntrySize);
-  if (!read(start + kFileHeaderSize, dir.data(), dir.size())) return refuse(kErrDamaged);
-  const uint64_t dataStart = start + kFileHeaderSize + dir.size();
+  const size_t count = header.dirCount;
+  if (header.dirSize != count * sizeof(RscDirEntry)) return refuse(kErrDamaged);
+  std::vector<uint8_t> dir(count * sizeof(RscDirEntry));
+  if (!read(start + sizeof header, dir.data(), dir.size())) return refuse(kErrDamaged);
+  const uint64_t dataStart = start + sizeof header + dir.size();
   OpenFile f;
   f.fileSize = fileSize;
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = dir.data() + i * kDirEntrySize;
+    const RscDirEntry* p = Record<RscDirEntry>(dir, i * sizeof(RscDirEntry));
     DirEntry e;
-    e.id = GetU16(p + kEntryIdOffset);
-    e.type = GetU16(p + kEntryTypeOffset);
-    e.size = GetU16(p + kEntrySizeOffset);
-    e.offset = GetU32(p + kEntryFileOffsetOffset);
+    e.id = p->id;
+    e.type = p->type;
+    e.size = p->size;
+    e.offset = p->fileOffset;
     // Every resource lies behind the directory and inside the file.
     if (e.offset < dataStart || e.offset > fileSize || e.size > fileSize - e.offset) {
       return refuse(kErrDamaged);

@@ -95,7 +95,7 @@ std::vector<uint8_t> RunLength(const std::vector<uint8_t>& in) {
     // A run of three or more pays for itself; shorter repeats go into a copy.
     if (run >= 3) {
       flushCopy(i);
-      out.push_back(static_cast<uint8_t>(0x80 + run));
+      out.push_back(static_cast<uint8_t>(rscfmt::kRleRunBase + run));
       out.push_back(in[i]);
       i += run;
       copyFrom = i;
@@ -112,17 +112,16 @@ std::vector<uint8_t> EncodeBitmap(const Picture& picture) {
   using namespace rscfmt;
   std::vector<uint8_t> stream =
       RunLength(RowDelta(PackRows(picture), BitmapRowBytes(picture.width)));
+  BitmapHeader h{};
+  std::copy(std::begin(kBitmapMark), std::end(kBitmapMark), h.mark);
+  h.headerSize = static_cast<uint16_t>(sizeof h);
+  h.width = static_cast<int16_t>(picture.width);
+  h.height = static_cast<int16_t>(picture.height);
+  h.dataSize = static_cast<uint16_t>(sizeof kBitmapStreamPrefix + stream.size());
+  std::copy(std::begin(kBitmapHeaderTail), std::end(kBitmapHeaderTail), h.tail);
   std::vector<uint8_t> out;
-  out.reserve(kBitmapHeaderSize + sizeof kBitmapStreamPrefix + stream.size());
-  out.resize(kBitmapHeaderSize, 0);
-  out[0] = kBitmapMagic[0];
-  out[1] = kBitmapMagic[1];
-  PutU16(out.data() + kBitmapHeaderSizeOffset, static_cast<uint16_t>(kBitmapHeaderSize));
-  PutU16(out.data() + kBitmapWidthOffset, static_cast<uint16_t>(picture.width));
-  PutU16(out.data() + kBitmapHeightOffset, static_cast<uint16_t>(picture.height));
-  PutU16(out.data() + kBitmapDataSizeOffset,
-         static_cast<uint16_t>(sizeof kBitmapStreamPrefix + stream.size()));
-  for (size_t k = 0; k < sizeof kBitmapHeaderTail; ++k) out[10 + k] = kBitmapHeaderTail[k];
+  out.reserve(sizeof h + sizeof kBitmapStreamPrefix + stream.size());
+  AppendRecord(out, h);
   for (uint8_t b : kBitmapStreamPrefix) out.push_back(b);
   for (uint8_t b : stream) out.push_back(b);
   return out;

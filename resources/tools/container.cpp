@@ -40,59 +40,62 @@ bool BuildContainer(std::vector<Resource> resources, uint64_t start, std::vector
     }
   }
   const size_t count = resources.size();
-  if (count * kDirEntrySize > 0xFFFF) {
+  if (count * sizeof(RscDirEntry) > 0xFFFF) {
     if (error) *error = "too many resources";
     return false;
   }
-  out.assign(kFileHeaderSize + count * kDirEntrySize, 0);
-  std::copy(std::begin(kFileHeaderMagic), std::end(kFileHeaderMagic), out.begin());
-  PutU16(out.data() + kHeaderDirSizeOffset, static_cast<uint16_t>(count * kDirEntrySize));
-  PutU16(out.data() + kHeaderDirCountOffset, static_cast<uint16_t>(count));
-  for (size_t i = 0; i < count; ++i) {
-    const Resource& r = resources[i];
+  RscFileHeader header{};
+  std::copy(std::begin(kFileHeaderMark), std::end(kFileHeaderMark), header.mark);
+  header.dirSize = static_cast<uint16_t>(count * sizeof(RscDirEntry));
+  header.dirCount = static_cast<uint16_t>(count);
+  out.clear();
+  AppendRecord(out, header);
+  std::vector<uint8_t> data;
+  for (const Resource& r : resources) {
     if (r.data.size() > 0xFFFF) {
       if (error) *error = "resource " + std::to_string(r.id) + " is larger than 65535 bytes";
       return false;
     }
-    uint64_t at = start + out.size();
+    uint64_t at = start + sizeof header + count * sizeof(RscDirEntry) + data.size();
     if (at > 0xFFFFFFFFu) {
       if (error) *error = "the container would start beyond 4 GiB";
       return false;
     }
-    uint16_t attributes = kAttrOther;
-    if (r.type == kRscTypeForm) attributes = kAttrForm;
-    if (r.type == kRscTypeBitmap && r.id == 0x8000) attributes = kAttrFirstBitmap;
-    uint8_t* e = out.data() + kFileHeaderSize + i * kDirEntrySize;
-    PutU16(e + kEntryIdOffset, r.id);
-    PutU16(e + kEntryTypeOffset, r.type);
-    PutU16(e + kEntrySizeOffset, static_cast<uint16_t>(r.data.size()));
-    PutU16(e + kEntryAttributesOffset, attributes);
-    PutU32(e + kEntryFileOffsetOffset, static_cast<uint32_t>(at));
-    out.insert(out.end(), r.data.begin(), r.data.end());
+    RscDirEntry e{};
+    e.id = r.id;
+    e.type = r.type;
+    e.size = static_cast<uint16_t>(r.data.size());
+    e.attributes = kAttrOther;
+    if (r.type == kRscTypeForm) e.attributes = kAttrForm;
+    if (r.type == kRscTypeBitmap && r.id == kFirstBitmapId) e.attributes = kAttrFirstBitmap;
+    e.fileOffset = static_cast<uint32_t>(at);
+    AppendRecord(out, e);
+    data.insert(data.end(), r.data.begin(), r.data.end());
   }
+  out.insert(out.end(), data.begin(), data.end());
   return true;
 }
 
 bool RelocateContainer(std::vector<uint8_t>& c, int64_t delta, std::string* error) {
   using namespace rscfmt;
-  if (c.size() < kFileHeaderSize ||
-      !std::equal(std::begin(kFileHeaderMagic), std::end(kFileHeaderMagic), c.begin())) {
+  const RscFileHeader* h = Record<RscFileHeader>(c, 0);
+  if (!h || !std::equal(std::begin(kFileHeaderMark), std::end(kFileHeaderMark), h->mark)) {
     if (error) *error = "not a resource container";
     return false;
   }
-  size_t count = GetU16(c.data() + kHeaderDirCountOffset);
-  if (kFileHeaderSize + count * kDirEntrySize > c.size()) {
+  const size_t count = h->dirCount;
+  if (sizeof(RscFileHeader) + count * sizeof(RscDirEntry) > c.size()) {
     if (error) *error = "the directory runs past the end of the container";
     return false;
   }
   for (size_t i = 0; i < count; ++i) {
-    uint8_t* e = c.data() + kFileHeaderSize + i * kDirEntrySize + kEntryFileOffsetOffset;
-    int64_t v = static_cast<int64_t>(GetU32(e)) + delta;
+    RscDirEntry* e = EditRecord<RscDirEntry>(c, sizeof(RscFileHeader) + i * sizeof(RscDirEntry));
+    int64_t v = static_cast<int64_t>(static_cast<uint32_t>(e->fileOffset)) + delta;
     if (v < 0 || v > 0xFFFFFFFFll) {
       if (error) *error = "an offset does not fit in 32 bits";
       return false;
     }
-    PutU32(e, static_cast<uint32_t>(v));
+    e->fileOffset = static_cast<uint32_t>(v);
   }
   return true;
 }
@@ -119,8 +122,9 @@ bool AppendContainer(const std::string& executable, std::vector<uint8_t> contain
       !rscfmt::ElfImageEnd(read, &start) || start > fileSize) {
     // Only the MZ rule would place it otherwise; this build links ELF executables.
     bool mz = head[0] == 'M' && head[1] == 'Z';
-    uint8_t mzHead[6];
-    if (!mz || !read(0, mzHead, 6) || (start = rscfmt::MzImageEnd(mzHead)) > fileSize) {
+    rscfmt::MzHeader mzHead;
+    if (!mz || !read(0, reinterpret_cast<uint8_t*>(&mzHead), sizeof mzHead) ||
+        (start = rscfmt::MzImageEnd(mzHead)) > fileSize) {
       if (error) *error = executable + ": no executable image found";
       return false;
     }

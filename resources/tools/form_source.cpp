@@ -243,100 +243,107 @@ bool ParseFormSource(const std::string& text, FormSource& form, std::string* err
 
 std::vector<uint8_t> CompileForm(const FormSource& form) {
   using namespace rscfmt;
-  const size_t fieldsAt = kFormHeaderSize;
-  const size_t controlsAt = fieldsAt + form.fields.size() * kFieldRecordSize;
-  const size_t labelsAt = controlsAt + form.controls.size() * kControlRecordSize;
-  const size_t picturesAt = labelsAt + form.labels.size() * kLabelRecordSize;
-  const size_t tableAt = picturesAt + form.pictures.size() * kPictureRecordSize;
+  const size_t fieldsAt = sizeof(FormResourceHeader);
+  const size_t controlsAt = fieldsAt + form.fields.size() * sizeof(FieldRecord);
+  const size_t labelsAt = controlsAt + form.controls.size() * sizeof(ControlRecord);
+  const size_t picturesAt = labelsAt + form.labels.size() * sizeof(LabelRecord);
+  const size_t tableAt = picturesAt + form.pictures.size() * sizeof(PictureRecord);
   const size_t n = form.texts.size();
   std::vector<size_t> textAt;  // offsets from the table start
   size_t tableSize = 0;
   if (n) {
-    tableSize = kStringTableHeaderSize + 2 * (n + 1);
+    tableSize = sizeof(StringTableHeader) + sizeof(Le16) * (n + 1);
     for (const std::string& t : form.texts) {
       textAt.push_back(tableSize);
       tableSize += t.size() + 1;
     }
   }
-  std::vector<uint8_t> out(tableAt + tableSize, 0);
-  uint8_t* p = out.data();
-  auto putRect = [](uint8_t* q, const SrcRect& r) {
-    PutU16(q, static_cast<uint16_t>(r.left));
-    PutU16(q + 2, static_cast<uint16_t>(r.top));
-    PutU16(q + 4, static_cast<uint16_t>(r.width));
-    PutU16(q + 6, static_cast<uint16_t>(r.height));
+  auto rect = [](const SrcRect& r) {
+    RscRect out;
+    out.left = r.left;
+    out.top = r.top;
+    out.width = r.width;
+    out.height = r.height;
+    return out;
   };
-  auto relPtr = [&](size_t headerOffset, size_t count, size_t at) {
-    if (!count) return;
-    PutU16(p + headerOffset, static_cast<uint16_t>(at));
-    PutU16(p + headerOffset + 2, kRelPtrMarker);
+  auto relPtr = [](size_t count, size_t at) {
+    RelPtr p{};  // null without records
+    if (count) {
+      p.offset = static_cast<uint16_t>(at);
+      p.marker = kRelPtrMarker;
+    }
+    return p;
   };
-  putRect(p + kFormBoundsOffset, form.bounds);
-  PutU16(p + kFormFieldCountOffset, static_cast<uint16_t>(form.fields.size()));
-  PutU16(p + kFormControlCountOffset, static_cast<uint16_t>(form.controls.size()));
-  PutU16(p + kFormLabelCountOffset, static_cast<uint16_t>(form.labels.size()));
-  PutU16(p + kFormPictureCountOffset, static_cast<uint16_t>(form.pictures.size()));
-  relPtr(kFormFieldPtrOffset, form.fields.size(), fieldsAt);
-  relPtr(kFormControlPtrOffset, form.controls.size(), controlsAt);
-  relPtr(kFormLabelPtrOffset, form.labels.size(), labelsAt);
-  relPtr(kFormPicturePtrOffset, form.pictures.size(), picturesAt);
-  relPtr(kFormStringPtrOffset, n, tableAt);
+  FormResourceHeader h{};
+  h.bounds = rect(form.bounds);
+  h.fieldCount = static_cast<uint16_t>(form.fields.size());
+  h.controlCount = static_cast<uint16_t>(form.controls.size());
+  h.labelCount = static_cast<uint16_t>(form.labels.size());
+  h.pictureCount = static_cast<uint16_t>(form.pictures.size());
+  h.fields = relPtr(form.fields.size(), fieldsAt);
+  h.controls = relPtr(form.controls.size(), controlsAt);
+  h.labels = relPtr(form.labels.size(), labelsAt);
+  h.pictures = relPtr(form.pictures.size(), picturesAt);
+  h.strings = relPtr(n, tableAt);
+  std::vector<uint8_t> out;
+  out.reserve(tableAt + tableSize);
+  AppendRecord(out, h);
 
-  for (size_t i = 0; i < form.fields.size(); ++i) {
-    const SrcField& f = form.fields[i];
-    uint8_t* q = p + fieldsAt + i * kFieldRecordSize;
-    PutU16(q + kFieldIdOffset, f.id);
-    putRect(q + kFieldBoundsOffset, f.bounds);
-    PutU16(q + kFieldAttributesOffset, f.attributes);
-    q[kFieldByte33] = f.bytes[0];
-    q[kFieldByte34] = f.bytes[1];
-    q[kFieldByte63] = f.bytes[2];
-    q[kFieldByte65] = f.bytes[3];
+  for (const SrcField& f : form.fields) {
+    FieldRecord r{};
+    r.id = f.id;
+    r.bounds = rect(f.bounds);
+    r.attributes = f.attributes;
+    r.byte33 = f.bytes[0];
+    r.byte34 = f.bytes[1];
+    r.byte63 = f.bytes[2];
+    r.byte65 = f.bytes[3];
+    AppendRecord(out, r);
   }
-  for (size_t i = 0; i < form.controls.size(); ++i) {
-    const SrcControl& c = form.controls[i];
-    uint8_t* q = p + controlsAt + i * kControlRecordSize;
-    PutU16(q + kControlTextIndexOffset, c.textIndex);
-    PutU16(q + kControlGroupOffset, c.group);
-    putRect(q + kControlBoundsOffset, c.bounds);
-    PutU16(q + kControlIdOffset, c.id);
-    PutU16(q + kControlStyleOffset, c.style);
-    PutU16(q + kControlDrawnOffset, c.drawn);
-    for (size_t k = 0; k < sizeof kControlConstBytes; ++k) {
-      q[kControlConstOffset + k] = kControlConstBytes[k];
-    }
+  for (const SrcControl& c : form.controls) {
+    ControlRecord r{};
+    r.textIndex = c.textIndex;
+    r.group = c.group;
+    r.bounds = rect(c.bounds);
+    r.id = c.id;
+    r.style = c.style;
+    r.drawn = c.drawn;
+    std::copy(std::begin(kControlConstant), std::end(kControlConstant), r.constant);
     // The caption pointer holds the caption's offset within this resource (0 without one).
-    if (c.textIndex) {
-      PutU32(q + kControlCaptionOffset, static_cast<uint32_t>(tableAt + textAt[c.textIndex - 1]));
-    }
+    if (c.textIndex) r.caption = static_cast<uint32_t>(tableAt + textAt[c.textIndex - 1]);
+    AppendRecord(out, r);
   }
-  for (size_t i = 0; i < form.labels.size(); ++i) {
-    const SrcLabel& l = form.labels[i];
-    uint8_t* q = p + labelsAt + i * kLabelRecordSize;
-    PutU16(q + kLabelIdOffset, l.id);
-    PutU16(q + kLabelTextIndexOffset, l.textIndex);
-    PutU16(q + kLabelKindOffset, l.kind);
-    putRect(q + kLabelRectOffset, l.rect);
+  for (const SrcLabel& l : form.labels) {
+    LabelRecord r{};
+    r.id = l.id;
+    r.textIndex = l.textIndex;
+    r.kind = l.kind;
+    r.rect = rect(l.rect);
+    AppendRecord(out, r);
   }
-  for (size_t i = 0; i < form.pictures.size(); ++i) {
-    const SrcPicture& pic = form.pictures[i];
-    uint8_t* q = p + picturesAt + i * kPictureRecordSize;
-    PutU16(q + kPictureIdOffset, pic.id);
-    putRect(q + kPictureRectOffset, pic.rect);
-    PutU16(q + kPictureBitmapOffset, pic.bitmapId);
+  for (const SrcPicture& pic : form.pictures) {
+    PictureRecord r{};
+    r.id = pic.id;
+    r.rect = rect(pic.rect);
+    r.bitmapId = pic.bitmapId;
+    AppendRecord(out, r);
   }
   if (n) {
-    uint8_t* t = p + tableAt;
-    t[0] = kStringTableMagic[0];
-    t[1] = kStringTableMagic[1];
-    PutU16(t + kStringTableCountOffset, static_cast<uint16_t>(n));
+    StringTableHeader t{};
+    std::copy(std::begin(kStringTableMark), std::end(kStringTableMark), t.mark);
+    t.count = static_cast<uint16_t>(n);
+    AppendRecord(out, t);
+    Le16 offset;
     for (size_t k = 0; k < n; ++k) {
-      PutU16(t + kStringTableHeaderSize + 2 * k, static_cast<uint16_t>(textAt[k]));
-      for (size_t j = 0; j < form.texts[k].size(); ++j) {
-        t[textAt[k] + j] = static_cast<uint8_t>(form.texts[k][j]);
-      }
+      offset = static_cast<uint16_t>(textAt[k]);
+      AppendRecord(out, offset);
     }
-    PutU16(t + kStringTableHeaderSize + 2 * n, static_cast<uint16_t>(tableSize));
+    offset = static_cast<uint16_t>(tableSize);
+    AppendRecord(out, offset);
+    for (const std::string& text : form.texts) {
+      out.insert(out.end(), text.begin(), text.end());
+      out.push_back(0);
+    }
   }
   return out;
 }

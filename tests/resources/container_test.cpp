@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <span>
 
 #include "formats/resource_format.h"
 #include "penlib/rsc/resources.h"
@@ -33,25 +34,27 @@ const Expected kDirectory[] = {
 
 // Checks header and directory of the container that starts at start in file.
 void CheckDirectory(const std::vector<uint8_t>& file, size_t start) {
-  ASSERT_GE(file.size(), start + kFileHeaderSize + 23 * kDirEntrySize);
-  const uint8_t* c = file.data() + start;
-  EXPECT_TRUE(std::equal(std::begin(kFileHeaderMagic), std::end(kFileHeaderMagic), c));
-  EXPECT_EQ(GetU16(c + kHeaderDirSizeOffset), 368);
-  EXPECT_EQ(GetU16(c + kHeaderDirCountOffset), 23);
-  for (size_t i = 16; i < 26; ++i) EXPECT_EQ(c[i], 0);
+  const std::span<const uint8_t> c = std::span<const uint8_t>(file).subspan(start);
+  const RscFileHeader* h = Record<RscFileHeader>(c, 0);
+  ASSERT_NE(h, nullptr);
+  ASSERT_GE(c.size(), sizeof *h + 23 * sizeof(RscDirEntry));
+  EXPECT_TRUE(std::equal(std::begin(kFileHeaderMark), std::end(kFileHeaderMark), h->mark));
+  EXPECT_EQ(h->dirSize, 368);
+  EXPECT_EQ(h->dirCount, 23);
+  for (uint8_t b : h->reserved) EXPECT_EQ(b, 0);
   size_t next = start + 394;
   for (size_t i = 0; i < 23; ++i) {
-    const uint8_t* e = c + kFileHeaderSize + i * kDirEntrySize;
+    const RscDirEntry& e = *Record<RscDirEntry>(c, sizeof *h + i * sizeof(RscDirEntry));
     SCOPED_TRACE("entry " + std::to_string(i));
-    EXPECT_EQ(GetU16(e + kEntryIdOffset), kDirectory[i].id);
-    EXPECT_EQ(GetU16(e + kEntryTypeOffset), kDirectory[i].type);
+    EXPECT_EQ(e.id, kDirectory[i].id);
+    EXPECT_EQ(e.type, kDirectory[i].type);
     if (kDirectory[i].size) {
-      EXPECT_EQ(GetU16(e + kEntrySizeOffset), kDirectory[i].size);
+      EXPECT_EQ(e.size, kDirectory[i].size);
     }
-    EXPECT_EQ(GetU16(e + kEntryAttributesOffset), kDirectory[i].attributes);
-    EXPECT_EQ(GetU32(e + kEntryFileOffsetOffset), next);  // absolute, without gaps
-    EXPECT_EQ(GetU32(e + 12), 0u);
-    next += GetU16(e + kEntrySizeOffset);
+    EXPECT_EQ(e.attributes, kDirectory[i].attributes);
+    EXPECT_EQ(e.fileOffset, next);  // absolute, without gaps
+    for (uint8_t b : e.reserved) EXPECT_EQ(b, 0);
+    next += e.size;
   }
   EXPECT_EQ(next, file.size());  // the last resource ends the file
 }

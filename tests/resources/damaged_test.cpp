@@ -33,20 +33,20 @@ bool ParseForm(const Bytes& b) {
 
 TEST(Damaged, Containers) {
   const Bytes good = rsctest::ReadBytes(ORSA_CONTAINER);
-  auto entry = [](Bytes& b, size_t i) { return b.data() + kFileHeaderSize + i * kDirEntrySize; };
+  auto entry = [](Bytes& b, size_t i) {
+    return EditRecord<RscDirEntry>(b, sizeof(RscFileHeader) + i * sizeof(RscDirEntry));
+  };
+  auto header = [](Bytes& b) { return EditRecord<RscFileHeader>(b, 0); };
   const Damage cases[] = {
       {"directory longer than the file",
-       [](Bytes& b) {
-         PutU16(b.data() + kHeaderDirCountOffset, 4000);
-         PutU16(b.data() + kHeaderDirSizeOffset, 64000);
+       [&](Bytes& b) {
+         header(b)->dirCount = 4000;
+         header(b)->dirSize = 64000;
        }},
-      {"directory size and count disagree", [](Bytes& b) { PutU16(b.data() + 12, 352); }},
-      {"entry reaching past the end",
-       [&](Bytes& b) { PutU16(entry(b, 22) + kEntrySizeOffset, 2835); }},
-      {"entry starting past the end",
-       [&](Bytes& b) { PutU32(entry(b, 3) + kEntryFileOffsetOffset, 0x7FFFFFF0); }},
-      {"entry inside the directory",
-       [&](Bytes& b) { PutU32(entry(b, 0) + kEntryFileOffsetOffset, 30); }},
+      {"directory size and count disagree", [&](Bytes& b) { header(b)->dirSize = 352; }},
+      {"entry reaching past the end", [&](Bytes& b) { entry(b, 22)->size = 2835; }},
+      {"entry starting past the end", [&](Bytes& b) { entry(b, 3)->fileOffset = 0x7FFFFFF0; }},
+      {"entry inside the directory", [&](Bytes& b) { entry(b, 0)->fileOffset = 30; }},
       {"file cut inside the directory", [](Bytes& b) { b.resize(200); }},
       {"file cut inside the last resource", [](Bytes& b) { b.resize(b.size() - 1); }},
       {"header mark broken", [](Bytes& b) { b[0] = 0xFC; }},
@@ -70,21 +70,29 @@ TEST(Damaged, Forms) {
   const Bytes check = rsctest::BuiltResource(0x8042);
   ASSERT_TRUE(ParseForm(beef));
   ASSERT_TRUE(ParseForm(check));
+  // beefForm: seven controls, eight labels, one picture, then its string table of 11 texts.
   const size_t controls = 80, labels = 80 + 7 * 51, table = labels + 8 * 19 + 16;
+  auto head = [](Bytes& b) { return EditRecord<FormResourceHeader>(b, 0); };
+  auto offsets = [&](Bytes& b, size_t k) {
+    return EditRecord<Le16>(b, table + sizeof(StringTableHeader) + 2 * k);
+  };
   const Damage cases[] = {
       {"shorter than its header", [](Bytes& b) { b.resize(79); }},
-      {"control textIndex beyond the table", [&](Bytes& b) { PutU16(&b[controls + 51], 12); }},
-      {"label textIndex beyond the table", [&](Bytes& b) { PutU16(&b[labels + 19 + 2], 40); }},
-      {"control count that does not fit", [](Bytes& b) { PutU16(&b[12], 30); }},
-      {"label section past the end", [](Bytes& b) { PutU16(&b[28], 1200); }},
-      {"section pointer without its marker", [](Bytes& b) { PutU16(&b[26], 0); }},
-      {"section inside the header", [](Bytes& b) { PutU16(&b[24], 10); }},
-      {"a fifth list", [](Bytes& b) { PutU16(&b[16], 1); }},
-      {"string table past the end", [](Bytes& b) { PutU16(&b[40], 1266); }},
-      {"text count past the end", [&](Bytes& b) { PutU16(&b[table + 2], 3000); }},
+      {"control textIndex beyond the table",
+       [&](Bytes& b) { EditRecord<ControlRecord>(b, controls + 51)->textIndex = 12; }},
+      {"label textIndex beyond the table",
+       [&](Bytes& b) { EditRecord<LabelRecord>(b, labels + 19)->textIndex = 40; }},
+      {"control count that does not fit", [&](Bytes& b) { head(b)->controlCount = 30; }},
+      {"label section past the end", [&](Bytes& b) { head(b)->labels.offset = 1200; }},
+      {"section pointer without its marker", [&](Bytes& b) { head(b)->controls.marker = 0; }},
+      {"section inside the header", [&](Bytes& b) { head(b)->controls.offset = 10; }},
+      {"a fifth list", [&](Bytes& b) { head(b)->fifthCount = 1; }},
+      {"string table past the end", [&](Bytes& b) { head(b)->strings.offset = 1266; }},
+      {"text count past the end",
+       [&](Bytes& b) { EditRecord<StringTableHeader>(b, table)->count = 3000; }},
       {"table size past the end",
-       [&](Bytes& b) { PutU16(&b[table + 16 + 22], static_cast<uint16_t>(b.size())); }},
-      {"text offsets out of order", [&](Bytes& b) { PutU16(&b[table + 16 + 2], 2); }},
+       [&](Bytes& b) { *offsets(b, 11) = static_cast<uint16_t>(b.size()); }},
+      {"text offsets out of order", [&](Bytes& b) { *offsets(b, 1) = 2; }},
       {"text without its terminating zero", [](Bytes& b) { b.back() = 'x'; }},
       {"resource cut inside the table", [](Bytes& b) { b.resize(b.size() - 10); }},
       {"table mark broken", [&](Bytes& b) { b[table] = 'T'; }},
@@ -96,9 +104,9 @@ TEST(Damaged, Forms) {
     EXPECT_FALSE(ParseForm(b));
   }
   Bytes fields = check;
-  PutU16(&fields[10], 5);  // five fields of 71 bytes run into the controls: still inside
+  head(fields)->fieldCount = 5;  // five fields of 71 bytes run into the controls: still inside
   EXPECT_TRUE(ParseForm(fields));
-  PutU16(&fields[10], 12);  // twelve reach past the end
+  head(fields)->fieldCount = 12;  // twelve reach past the end
   EXPECT_FALSE(ParseForm(fields));
 }
 
@@ -112,10 +120,11 @@ TEST(Damaged, Bitmaps) {
     return penlib::DecodeBitmap(exact.get(), b.size(), bitmap, nullptr);
   };
   ASSERT_TRUE(decodes(good));
-  auto withStream = [&good](Bytes& b, const Bytes& stream) {
+  auto head = [](Bytes& b) { return EditRecord<BitmapHeader>(b, 0); };
+  auto withStream = [&](Bytes& b, const Bytes& stream) {
     b.assign(good.begin(), good.begin() + 19);
     b.insert(b.end(), stream.begin(), stream.end());
-    PutU16(&b[8], static_cast<uint16_t>(b.size() - 16));
+    head(b)->dataSize = static_cast<uint16_t>(b.size() - 16);
   };
   const Damage cases[] = {
       {"stream ends early (end byte too soon)",
@@ -134,14 +143,14 @@ TEST(Damaged, Bitmaps) {
       {"run without its byte", [&](Bytes& b) { withStream(b, {0x85}); }},
       {"no end byte", [](Bytes& b) { b.back() = 0x81; }},
       {"bytes behind the end byte",
-       [](Bytes& b) {
+       [&](Bytes& b) {
          b.push_back(0x00);
-         PutU16(&b[8], static_cast<uint16_t>(b.size() - 16));
+         head(b)->dataSize = static_cast<uint16_t>(b.size() - 16);
        }},
-      {"data size disagrees", [](Bytes& b) { PutU16(&b[8], 100); }},
+      {"data size disagrees", [&](Bytes& b) { head(b)->dataSize = 100; }},
       {"mark broken", [](Bytes& b) { b[0] = 'X'; }},
       {"opening bytes broken", [](Bytes& b) { b[17] = 0x07; }},
-      {"width zero", [](Bytes& b) { PutU16(&b[4], 0); }},
+      {"width zero", [&](Bytes& b) { head(b)->width = 0; }},
       {"mask bit past the row",
        [&](Bytes& b) {
          Bytes s(22, 0);  // row 0
@@ -173,17 +182,19 @@ TEST(Damaged, Fonts) {
     return penlib::ParseFont(exact.get(), b.size(), face, nullptr);
   };
   ASSERT_TRUE(parses(good));
+  auto head = [](Bytes& b) { return EditRecord<FontHeader>(b, 0); };
+  auto entry = [](Bytes& b, size_t k) { return EditRecord<FontCharEntry>(b, FontCharEntryAt(k)); };
   const Damage cases[] = {
-      {"table entry pointing outside", [](Bytes& b) { PutU16(&b[118 + 4 * 96 + 2], 2820); }},
-      {"table entry wider than its data", [](Bytes& b) { PutU16(&b[118 + 4 * 96], 20); }},
+      {"table entry pointing outside", [&](Bytes& b) { entry(b, 96)->offset = 2820; }},
+      {"table entry wider than its data", [&](Bytes& b) { entry(b, 96)->width = 20; }},
       {"cut inside the glyphs", [](Bytes& b) { b.resize(2000); }},
       {"cut inside the table", [](Bytes& b) { b.resize(300); }},
       {"cut inside the header", [](Bytes& b) { b.resize(100); }},
-      {"last character beyond the table", [](Bytes& b) { b[96] = 0xFF; }},
-      {"first above last", [](Bytes& b) { b[95] = 0x80; }},
-      {"default character outside", [](Bytes& b) { b[97] = 0x70; }},
-      {"another version", [](Bytes& b) { PutU16(&b[0], 0x0300); }},
-      {"height zero", [](Bytes& b) { PutU16(&b[88], 0); }},
+      {"last character beyond the table", [&](Bytes& b) { head(b)->lastChar = 0xFF; }},
+      {"first above last", [&](Bytes& b) { head(b)->firstChar = 0x80; }},
+      {"default character outside", [&](Bytes& b) { head(b)->defaultChar = 0x70; }},
+      {"another version", [&](Bytes& b) { head(b)->version = 0x0300; }},
+      {"height zero", [&](Bytes& b) { head(b)->pixelHeight = 0; }},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);

@@ -123,7 +123,7 @@ TEST(Font, ReaderMatchesTheGlyphSources) {
   ASSERT_EQ(penlib::SystemFontSize(), sys.size());
   EXPECT_TRUE(std::equal(sys.begin(), sys.end(), penlib::SystemFontData()));
   EXPECT_EQ(sys.size(), 118u + 97 * 4 + 97 * 16);
-  EXPECT_EQ(GetU16(sys.data() + kFontWidthBytesOffset), 98);
+  EXPECT_EQ(Record<FontHeader>(sys, 0)->widthBytes, 98);
 }
 
 // The same fonts read by FreeType's raster-font driver: the 'A' it renders is the one drawn.

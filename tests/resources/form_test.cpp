@@ -22,59 +22,62 @@ TEST_F(FormsTest, RecordLayoutOfBeefForm) {
   std::vector<uint8_t> r = rsctest::BuiltResource(0x800B);
   ASSERT_EQ(r.size(), 1267u);
   const uint8_t* p = r.data();
-  EXPECT_EQ(GetI16(p + 4), -1);
-  EXPECT_EQ(GetU16(p + kFormFieldCountOffset), 0);
-  EXPECT_EQ(GetU16(p + kFormControlCountOffset), 7);
-  EXPECT_EQ(GetU16(p + kFormLabelCountOffset), 8);
-  EXPECT_EQ(GetU16(p + kFormPictureCountOffset), 1);
-  EXPECT_EQ(GetU32(p + kFormFieldPtrOffset), 0u);    // no fields: null pointer
-  EXPECT_EQ(GetU16(p + kFormControlPtrOffset), 80);  // controls come first
-  EXPECT_EQ(GetU16(p + kFormControlPtrOffset + 2), 0xFFFF);
-  EXPECT_EQ(GetU16(p + kFormLabelPtrOffset), 80 + 7 * 51);
-  EXPECT_EQ(GetU32(p + kFormFifthPtrOffset), 0u);
-  EXPECT_EQ(GetU16(p + kFormPicturePtrOffset), 80 + 7 * 51 + 8 * 19);
-  size_t table = GetU16(p + kFormStringPtrOffset);
+  const FormResourceHeader& h = *Record<FormResourceHeader>(r, 0);
+  EXPECT_EQ(h.bounds.width, -1);
+  EXPECT_EQ(h.fieldCount, 0);
+  EXPECT_EQ(h.controlCount, 7);
+  EXPECT_EQ(h.labelCount, 8);
+  EXPECT_EQ(h.pictureCount, 1);
+  EXPECT_EQ(GetU32(p + 20), 0u);     // no fields: null pointer
+  EXPECT_EQ(h.controls.offset, 80);  // controls come first
+  EXPECT_EQ(h.controls.marker, 0xFFFF);
+  EXPECT_EQ(h.labels.offset, 80 + 7 * 51);
+  EXPECT_EQ(GetU32(p + 32), 0u);  // the fifth list
+  EXPECT_EQ(h.pictures.offset, 80 + 7 * 51 + 8 * 19);
+  size_t table = h.strings.offset;
   EXPECT_EQ(table, 80u + 7 * 51 + 8 * 19 + 16);
   EXPECT_EQ(p[table], 'S');
   EXPECT_EQ(GetU16(p + table + 2), 11);
   EXPECT_EQ(table + GetU16(p + table + 16 + 2 * 11), r.size());  // the table ends the resource
   for (size_t i = 44; i < 80; ++i) EXPECT_EQ(p[i], 0);
   // The fourth control: check box 0x800D, group 1, text 4, with its caption's offset.
-  const uint8_t* c = p + 80 + 3 * 51;
-  EXPECT_EQ(GetU16(c + kControlTextIndexOffset), 4);
-  EXPECT_EQ(GetU16(c + kControlGroupOffset), 1);
-  EXPECT_EQ(GetI16(c + kControlBoundsOffset + 4), 225);
-  EXPECT_EQ(GetU16(c + kControlIdOffset), 0x800D);
-  EXPECT_EQ(GetU16(c + kControlStyleOffset), 1);
-  EXPECT_EQ(GetU16(c + kControlDrawnOffset), 1);
+  const ControlRecord& c = *Record<ControlRecord>(r, 80 + 3 * 51);
+  EXPECT_EQ(c.textIndex, 4);
+  EXPECT_EQ(c.group, 1);
+  EXPECT_EQ(c.bounds.width, 225);
+  EXPECT_EQ(c.id, 0x800D);
+  EXPECT_EQ(c.style, 1);
+  EXPECT_EQ(c.drawn, 1);
   const uint8_t constants[] = {11, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1};
-  EXPECT_TRUE(std::equal(std::begin(constants), std::end(constants), c + 24));
-  size_t caption = GetU32(c + kControlCaptionOffset);
+  EXPECT_TRUE(std::equal(std::begin(constants), std::end(constants), p + 80 + 3 * 51 + 24));
+  size_t caption = c.caption;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + caption)), "Boeuf Bourgignon - $12.50");
   // The first line label: kind 1, no text, 248 x 0.
-  const uint8_t* l = p + 80 + 7 * 51;
-  EXPECT_EQ(GetU16(l + kLabelIdOffset), 111);
-  EXPECT_EQ(GetU16(l + kLabelKindOffset), 1);
-  EXPECT_EQ(GetI16(l + kLabelRectOffset + 4), 248);
+  const LabelRecord& l = *Record<LabelRecord>(r, 80 + 7 * 51);
+  EXPECT_EQ(l.id, 111);
+  EXPECT_EQ(l.kind, 1);
+  EXPECT_EQ(l.rect.width, 248);
 }
 
 TEST_F(FormsTest, CalcFormHasNoTextsAndNoCaptions) {
   std::vector<uint8_t> r = rsctest::BuiltResource(0x804A);
   ASSERT_EQ(r.size(), 1085u);
-  EXPECT_EQ(GetU32(r.data() + kFormStringPtrOffset), 0u);
-  EXPECT_EQ(GetU16(r.data() + kFormFieldPtrOffset), 80);
-  const uint8_t* f = r.data() + 80;
-  EXPECT_EQ(GetU16(f + kFieldIdOffset), 3);
-  EXPECT_EQ(GetU16(f + kFieldAttributesOffset), 0x0200);
-  EXPECT_EQ(f[33], 0);
-  EXPECT_EQ(f[34], 2);
-  EXPECT_EQ(f[63], 18);
-  EXPECT_EQ(f[65], 1);
+  const FormResourceHeader& h = *Record<FormResourceHeader>(r, 0);
+  EXPECT_EQ(h.strings.offset, 0);
+  EXPECT_EQ(h.strings.marker, 0);
+  EXPECT_EQ(h.fields.offset, 80);
+  const FieldRecord& f = *Record<FieldRecord>(r, 80);
+  EXPECT_EQ(f.id, 3);
+  EXPECT_EQ(f.attributes, 0x0200);
+  EXPECT_EQ(r[80 + 33], 0);
+  EXPECT_EQ(r[80 + 34], 2);
+  EXPECT_EQ(r[80 + 63], 18);
+  EXPECT_EQ(r[80 + 65], 1);
   for (int i = 0; i < 18; ++i) {
-    const uint8_t* c = r.data() + 80 + 71 + i * 51;
-    EXPECT_EQ(GetU16(c + kControlTextIndexOffset), 0);
-    EXPECT_EQ(GetU32(c + kControlCaptionOffset), 0u);
-    EXPECT_EQ(GetU16(c + kControlDrawnOffset), 0);
+    const ControlRecord& c = *Record<ControlRecord>(r, 80 + 71 + i * 51);
+    EXPECT_EQ(c.textIndex, 0);
+    EXPECT_EQ(c.caption, 0u);
+    EXPECT_EQ(c.drawn, 0);
   }
   Form* form = rsctest::LoadBuiltForm(0x804A);
   ASSERT_NE(form, nullptr);

@@ -35,14 +35,14 @@ std::string TempPath(const std::string& name) {
 }
 
 std::vector<uint8_t> BuiltResource(uint16_t id) {
+  using namespace rscfmt;
   std::vector<uint8_t> c = ReadBytes(ORSA_CONTAINER);
-  if (c.size() < rscfmt::kFileHeaderSize) return {};
-  size_t count = rscfmt::GetU16(c.data() + rscfmt::kHeaderDirCountOffset);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* e = c.data() + rscfmt::kFileHeaderSize + i * rscfmt::kDirEntrySize;
-    if (rscfmt::GetU16(e) != id) continue;
-    size_t at = rscfmt::GetU32(e + rscfmt::kEntryFileOffsetOffset);
-    size_t size = rscfmt::GetU16(e + rscfmt::kEntrySizeOffset);
+  const RscFileHeader* h = Record<RscFileHeader>(c, 0);
+  if (!h) return {};
+  for (size_t i = 0; i < h->dirCount; ++i) {
+    const RscDirEntry* e = Record<RscDirEntry>(c, sizeof *h + i * sizeof(RscDirEntry));
+    if (!e || e->id != id) continue;
+    const size_t at = e->fileOffset, size = e->size;
     return std::vector<uint8_t>(c.begin() + at, c.begin() + at + size);
   }
   return {};

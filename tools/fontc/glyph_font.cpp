@@ -71,7 +71,7 @@ bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* err
       size_t q1 = line.find('"'), q2 = line.rfind('"');
       if (q1 == std::string::npos || q2 == q1) return fail("notice wants a quoted text");
       font.notice = line.substr(q1 + 1, q2 - q1 - 1);
-      if (font.notice.size() >= rscfmt::kFontNoticeSize) return fail("notice too long");
+      if (font.notice.size() >= sizeof(rscfmt::FontHeader::notice)) return fail("notice too long");
       continue;
     }
     std::vector<std::string> args;
@@ -152,43 +152,46 @@ std::vector<uint8_t> CompileFont(const GlyphFont& font) {
   const size_t entries = static_cast<size_t>(font.last - font.first) + 2;
   const int columns = (font.width + 7) / 8;
   const size_t glyphBytes = static_cast<size_t>(columns) * font.height;
-  const size_t bitsOffset = kFontCharTableOffset + entries * kFontCharEntrySize;
+  const size_t bitsOffset = FontCharEntryAt(entries);
   const size_t total = bitsOffset + entries * glyphBytes;
-  std::vector<uint8_t> out(total, 0);
-  uint8_t* p = out.data();
-  PutU16(p + kFontVersionOffset, kFontVersion);
-  PutU32(p + kFontSizeOffset, static_cast<uint32_t>(total));
-  for (size_t i = 0; i < font.notice.size(); ++i) {
-    p[kFontNoticeOffset + i] = static_cast<uint8_t>(font.notice[i]);
-  }
-  PutU16(p + kFontTypeOffset, 0);
-  PutU16(p + kFontPointsOffset, static_cast<uint16_t>(font.points));
-  PutU16(p + kFontVertResOffset, static_cast<uint16_t>(font.vertRes));
-  PutU16(p + kFontHorizResOffset, static_cast<uint16_t>(font.horizRes));
-  PutU16(p + kFontAscentOffset, static_cast<uint16_t>(font.ascent));
-  PutU16(p + kFontInternalLeadingOffset, static_cast<uint16_t>(font.internalLeading));
-  PutU16(p + kFontExternalLeadingOffset, static_cast<uint16_t>(font.externalLeading));
-  PutU16(p + kFontWeightOffset, static_cast<uint16_t>(font.weight));
-  p[kFontCharSetOffset] = static_cast<uint8_t>(font.charSet);
-  PutU16(p + kFontPixelWidthOffset, static_cast<uint16_t>(font.width));
-  PutU16(p + kFontPixelHeightOffset, static_cast<uint16_t>(font.height));
-  p[kFontPitchFamilyOffset] = static_cast<uint8_t>(font.pitchFamily);
-  PutU16(p + kFontAvgWidthOffset, static_cast<uint16_t>(font.width));
-  PutU16(p + kFontMaxWidthOffset, static_cast<uint16_t>(font.width));
-  p[kFontFirstCharOffset] = font.first;
-  p[kFontLastCharOffset] = font.last;
-  p[kFontDefaultCharOffset] = static_cast<uint8_t>(font.defaultChar - font.first);
-  p[kFontBreakCharOffset] = static_cast<uint8_t>(font.breakChar - font.first);
+  FontHeader h{};
+  h.version = kFontVersion;
+  h.size = static_cast<uint32_t>(total);
+  std::copy(font.notice.begin(), font.notice.end(), h.notice);
+  h.type = 0;  // raster
+  h.points = static_cast<uint16_t>(font.points);
+  h.vertRes = static_cast<uint16_t>(font.vertRes);
+  h.horizRes = static_cast<uint16_t>(font.horizRes);
+  h.ascent = static_cast<int16_t>(font.ascent);
+  h.internalLeading = static_cast<uint16_t>(font.internalLeading);
+  h.externalLeading = static_cast<uint16_t>(font.externalLeading);
+  h.weight = static_cast<uint16_t>(font.weight);
+  h.charSet = static_cast<uint8_t>(font.charSet);
+  h.pixelWidth = static_cast<uint16_t>(font.width);
+  h.pixelHeight = static_cast<int16_t>(font.height);
+  h.pitchFamily = static_cast<uint8_t>(font.pitchFamily);
+  h.avgWidth = static_cast<uint16_t>(font.width);
+  h.maxWidth = static_cast<uint16_t>(font.width);
+  h.firstChar = font.first;
+  h.lastChar = font.last;
+  h.defaultChar = static_cast<uint8_t>(font.defaultChar - font.first);
+  h.breakChar = static_cast<uint8_t>(font.breakChar - font.first);
   // Bytes of one pixel row across every glyph, rounded up to an even count.
   size_t widthBytes = entries * columns;
   widthBytes += widthBytes & 1;
-  PutU16(p + kFontWidthBytesOffset, static_cast<uint16_t>(widthBytes));
-  PutU32(p + kFontBitsOffsetOffset, static_cast<uint32_t>(bitsOffset));
+  h.widthBytes = static_cast<uint16_t>(widthBytes);
+  h.bitsOffset = static_cast<uint32_t>(bitsOffset);
+  std::vector<uint8_t> out;
+  out.reserve(total);
+  AppendRecord(out, h);
   for (size_t k = 0; k < entries; ++k) {
-    uint8_t* e = p + kFontCharTableOffset + k * kFontCharEntrySize;
-    size_t offset = bitsOffset + k * glyphBytes;
-    PutU16(e, static_cast<uint16_t>(font.width));
-    PutU16(e + 2, static_cast<uint16_t>(offset));
+    FontCharEntry e;
+    e.width = static_cast<uint16_t>(font.width);
+    e.offset = static_cast<uint16_t>(bitsOffset + k * glyphBytes);
+    AppendRecord(out, e);
+  }
+  // Each glyph as byte-columns of height bytes, most significant bit leftmost.
+  for (size_t k = 0; k < entries; ++k) {
     const std::vector<uint8_t>& g = font.glyphs[k];
     for (int col = 0; col < columns; ++col) {
       for (int y = 0; y < font.height; ++y) {
@@ -199,7 +202,7 @@ std::vector<uint8_t> CompileFont(const GlyphFont& font) {
             byte |= static_cast<uint8_t>(0x80 >> bit);
           }
         }
-        p[offset + static_cast<size_t>(col) * font.height + y] = byte;
+        out.push_back(byte);
       }
     }
   }

@@ -1,6 +1,7 @@
 // cafe-orsa-rscdump: lists the directory of a resource container (in an executable or a
 // container file of its own) and, with --png DIR, writes every picture as a PNG file.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,15 +59,17 @@ int main(int argc, char** argv) {
     return std::fread(out, 1, n, f) == n;
   };
   uint64_t start = 0;
-  uint8_t header[rscfmt::kFileHeaderSize];
-  if (!rscfmt::FindContainerStart(read, &start) || !read(start, header, rscfmt::kFileHeaderSize)) {
+  rscfmt::RscFileHeader header;
+  if (!rscfmt::FindContainerStart(read, &start) ||
+      !read(start, reinterpret_cast<uint8_t*>(&header), sizeof header)) {
     std::fprintf(stderr, "cafe-orsa-rscdump: '%s' carries no resource container\n", file.c_str());
     std::fclose(f);
     return 1;
   }
-  size_t count = rscfmt::GetU16(header + rscfmt::kHeaderDirCountOffset);
-  std::vector<uint8_t> dir(count * rscfmt::kDirEntrySize);
-  bool dirOk = read(start + rscfmt::kFileHeaderSize, dir.data(), dir.size());
+  const size_t count = header.dirCount;
+  std::vector<rscfmt::RscDirEntry> dir(count);
+  bool dirOk = read(start + sizeof header, reinterpret_cast<uint8_t*>(dir.data()),
+                    count * sizeof(rscfmt::RscDirEntry));
   std::fclose(f);
   if (!dirOk) {
     std::fprintf(stderr, "cafe-orsa-rscdump: the directory runs past the end of the file\n");
@@ -77,17 +80,21 @@ int main(int argc, char** argv) {
               fileSize);
   std::printf("entry  id      type        size  attr    file offset\n");
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* e = dir.data() + i * rscfmt::kDirEntrySize;
-    uint16_t type = rscfmt::GetU16(e + rscfmt::kEntryTypeOffset);
-    std::printf("%5zu  0x%04X  %u %-7s %6u  0x%04X  0x%05X\n", i,
-                rscfmt::GetU16(e + rscfmt::kEntryIdOffset), type, TypeName(type),
-                rscfmt::GetU16(e + rscfmt::kEntrySizeOffset),
-                rscfmt::GetU16(e + rscfmt::kEntryAttributesOffset),
-                rscfmt::GetU32(e + rscfmt::kEntryFileOffsetOffset));
+    const rscfmt::RscDirEntry& e = dir[i];
+    const uint16_t type = e.type;
+    std::printf("%5zu  0x%04X  %u %-7s %6u  0x%04X  0x%05X\n", i, uint16_t{e.id}, type,
+                TypeName(type), uint16_t{e.size}, uint16_t{e.attributes}, uint32_t{e.fileOffset});
   }
   if (pngDir.empty()) return 0;
 
-  // The pictures, read and decoded as the library reads them.
+  // The pictures, read and decoded as the library reads them, into a folder made when missing.
+  std::error_code ec;
+  std::filesystem::create_directories(pngDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "cafe-orsa-rscdump: cannot create the folder '%s': %s\n", pngDir.c_str(),
+                 ec.message().c_str());
+    return 1;
+  }
   uint16_t status = 0;
   uint16_t ref = penlib::rsc::OpenResourceFile(file.c_str(), &status);
   if (status != 0) {
@@ -95,10 +102,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   int result = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* e = dir.data() + i * rscfmt::kDirEntrySize;
-    if (rscfmt::GetU16(e + rscfmt::kEntryTypeOffset) != rscfmt::kRscTypeBitmap) continue;
-    uint16_t id = rscfmt::GetU16(e + rscfmt::kEntryIdOffset);
+  for (const rscfmt::RscDirEntry& e : dir) {
+    if (e.type != rscfmt::kRscTypeBitmap) continue;
+    const uint16_t id = e.id;
     uint16_t type = 0;
     size_t size = 0;
     const uint8_t* data = penlib::rsc::GetResource(id, &type, &status, &size);

@@ -1,0 +1,55 @@
+// The resource dump: the directory listing, and --png into a folder that does not exist yet.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "resources/tools/bitmap_encode.h"
+#include "tests/resources/helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Dump, WritesEveryPictureIntoAFolderItMakes) {
+  const fs::path dir = fs::path(rsctest::TempPath("dump")) / "not" / "there";
+  fs::remove_all(dir.parent_path());
+  const fs::path listing = rsctest::TempPath("dump.txt");
+  const std::string command = std::string(ORSA_RSCDUMP) + " " + ORSA_PROGRAM + " --png " +
+                              dir.string() + " > " + listing.string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string text = rsctest::ReadText(listing.string());
+  EXPECT_NE(text.find("23 resources"), std::string::npos) << text;
+  EXPECT_NE(text.find("   22  0x800A  2 font      2834  0x0103"), std::string::npos) << text;
+  // Each picture comes back with the pixels of its source.
+  const struct {
+    const char* id;
+    const char* source;
+  } pictures[] = {{"8000", "calc-face"}, {"8001", "final"},        {"8002", "intro"},
+                  {"8003", "entree"},    {"8004", "instructions"}, {"8005", "chicken"},
+                  {"8006", "seafood"},   {"8007", "beef"},         {"8008", "extras"},
+                  {"8009", "plain"}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.source);
+    rscbuild::Picture dumped, source;
+    std::string error;
+    ASSERT_TRUE(rscbuild::ReadPng((dir / (std::string(p.id) + ".png")).string(), dumped, &error))
+        << error;
+    ASSERT_TRUE(
+        rscbuild::ReadPng(std::string(ORSA_PICTURES) + "/" + p.source + ".png", source, &error))
+        << error;
+    EXPECT_EQ(dumped.width, source.width);
+    EXPECT_EQ(dumped.height, source.height);
+    EXPECT_TRUE(dumped.pixels == source.pixels);
+  }
+}
+
+TEST(Dump, RefusesAFolderItCannotMake) {
+  const fs::path file = rsctest::TempPath("plain-file");
+  rsctest::WriteBytes(file.string(), {1});
+  const std::string command = std::string(ORSA_RSCDUMP) + " " + ORSA_PROGRAM + " --png " +
+                              (file / "sub").string() + " > /dev/null 2>&1";
+  EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+}  // namespace

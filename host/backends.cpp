@@ -9,14 +9,14 @@
 
 std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error,
                                                int& exitCode) {
-  std::vector<script::Step> steps;
+  script::Script steps;
   if (!options.script.empty()) {
-    auto commands = script::Load(options.script, error);
-    if (!commands) {
+    auto loaded = script::Load(options.script, error);
+    if (!loaded) {
       exitCode = kExitScriptError;
       return nullptr;
     }
-    steps = script::Expand(*commands);
+    steps = std::move(*loaded);
   }
   if (options.headless) {
     if (!options.record.empty()) {

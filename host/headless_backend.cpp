@@ -5,8 +5,8 @@
 #include "host/png_writer.h"
 #include "host/run_end.h"
 
-HeadlessBackend::HeadlessBackend(std::vector<script::Step> steps, std::string snapshotDir)
-    : steps_(std::move(steps)),
+HeadlessBackend::HeadlessBackend(script::Script script, std::string snapshotDir)
+    : player_(std::move(script)),
       snapshotDir_(std::move(snapshotDir)),
       panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {}
 
@@ -17,35 +17,30 @@ void HeadlessBackend::Present(const uint8_t* panel) {
 bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
   EndRunOnSignal();
   long budget = timeoutMs;  // negative: no limit
-  while (next_ < steps_.size()) {
-    script::Step& step = steps_[next_];
-    switch (step.kind) {
-      case script::Step::Kind::kSnapshot: {
+  while (!player_.Ended()) {
+    // The library's limit comes first: part of a wait may pass, the rest stays.
+    long passed = player_.PassWaits(budget);
+    now_ += passed;
+    if (budget >= 0) budget -= passed;
+    if (player_.AtWait()) return false;
+    if (player_.Ended()) break;
+    script::Player::Item item = player_.Peek();
+    player_.Pop();
+    switch (item.kind) {
+      case script::Player::Item::Kind::kSnapshot: {
         std::string error;
-        if (!WriteSnapshot(snapshotDir_, step.name, panel_.data(), error)) {
+        if (!WriteSnapshot(snapshotDir_, item.name, panel_.data(), error)) {
           EndRun(kExitSnapshotFailed, "cafe-orsa: " + error);
         }
-        ++next_;
         break;
       }
-      case script::Step::Kind::kWait: {
-        if (waitLeft_ < 0) waitLeft_ = step.ms;
-        if (budget >= 0 && waitLeft_ > budget) {
-          // The library's limit comes first: part of the wait passes, the rest stays.
-          now_ += budget;
-          waitLeft_ -= budget;
-          return false;
-        }
-        now_ += waitLeft_;
-        if (budget >= 0) budget -= waitLeft_;
-        waitLeft_ = -1;
-        ++next_;
+      case script::Player::Item::Kind::kView:  // pictures are never turned
         break;
-      }
-      case script::Step::Kind::kEvent:
+      case script::Player::Item::Kind::kClose:
+        EndRun(kExitWindowClosed);
+      case script::Player::Item::Kind::kEvent:
         now_ += script::kEventStepMs;
-        event = step.event;
-        ++next_;
+        event = item.event;
         return true;
     }
   }

@@ -2,14 +2,13 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "host/script.h"
 #include "penlib/backend.h"
 
 class HeadlessBackend : public penlib::Backend {
  public:
-  HeadlessBackend(std::vector<script::Step> steps, std::string snapshotDir);
+  HeadlessBackend(script::Script script, std::string snapshotDir);
 
   void Present(const uint8_t* panel) override;
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
@@ -19,10 +18,10 @@ class HeadlessBackend : public penlib::Backend {
   // run is ended as if the library waited without limit (a library polling for ever).
   static constexpr long kIdleAfterScriptMs = 60'000;
 
+  const std::vector<uint8_t>& panel() const { return panel_; }
+
  private:
-  std::vector<script::Step> steps_;
-  size_t next_ = 0;
-  long waitLeft_ = -1;  // what is left of the current wait step, -1 when not started
+  script::Player player_;
   long now_ = 0;
   long idleAfterEnd_ = 0;
   std::string snapshotDir_;

@@ -1,6 +1,8 @@
 // The stand-in tablet: sets up the clock, the console and the display and pen backends, loads
 // the pen-interface library into its interrupt vector (as the resident library is loaded
 // before the program), then runs the demonstration.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +19,14 @@
 namespace {
 
 std::ofstream traceFile;
+std::string tracePath;
+
+// Flushes the trace and says so when it could not be written in full (a full disk).
+void FlushTrace() {
+  if (!traceFile.is_open()) return;
+  traceFile.flush();
+  if (!traceFile) NoteOutputFailure("cannot write the trace file '" + tracePath + "'");
+}
 
 }  // namespace
 
@@ -38,7 +48,11 @@ int main(int argc, char** argv) {
     services.date = [date] { return date; };
   }
   services.terminate = [](uint8_t) {
-    if (traceFile.is_open()) traceFile.flush();
+    FlushTrace();
+    if (OutputFailed()) {
+      std::fflush(stdout);
+      ::_exit(kExitOutputFailed);
+    }
   };
   machine::SetServices(services);
 
@@ -52,13 +66,15 @@ int main(int argc, char** argv) {
                      options.trace.c_str());
         return kUsageExitCode;
       }
-      config.trace = [](const std::string& line) { traceFile << line << '\n'; };
+      tracePath = options.trace;
+      config.trace = [](const std::string& line) {
+        traceFile << line << '\n';
+        if (!traceFile) NoteOutputFailure("cannot write the trace file '" + tracePath + "'");
+      };
     }
     // A run ended from inside a backend (window closed, signal, script used up) still leaves
     // the whole trace behind.
-    AddRunEndHook([] {
-      if (traceFile.is_open()) traceFile.flush();
-    });
+    AddRunEndHook([] { FlushTrace(); });
     InstallSignalHandlers();
     int exitCode = 1;
     backend = CreateBackend(options, error, exitCode);
@@ -74,6 +90,6 @@ int main(int argc, char** argv) {
   // The program sees only its own path.
   char* programArgs[] = {argv[0], nullptr};
   int status = OrsaMain(1, programArgs);
-  if (traceFile.is_open()) traceFile.flush();
-  return status & 0xFF;
+  FlushTrace();
+  return FinalExitCode(status & 0xFF);
 }

@@ -118,6 +118,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       }
       options.scale = static_cast<int>(n);
     } else if (arg == "--script") {
+      if (!options.script.empty()) {
+        error = "--script is given twice; one script is played (join them into one file)";
+        return false;
+      }
       if (!needValue(options.script)) return false;
     } else if (arg == "--record") {
       if (!needValue(options.record)) return false;

@@ -21,6 +21,7 @@ std::vector<Hook>& Hooks() {
 int nextHookId = 1;
 
 volatile std::sig_atomic_t pendingSignal = 0;
+bool outputFailed = false;
 
 void OnSignal(int sig) {
   if (pendingSignal != 0) ::_exit(128 + sig);
@@ -43,6 +44,22 @@ void ClearRunEndHooks() {
   Hooks().clear();
 }
 
+void NoteOutputFailure(const std::string& message) {
+  if (outputFailed) return;
+  outputFailed = true;
+  std::fflush(stdout);
+  std::fprintf(stderr, "cafe-orsa: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+bool OutputFailed() {
+  return outputFailed;
+}
+
+int FinalExitCode(int code) {
+  return outputFailed ? kExitOutputFailed : code;
+}
+
 void EndRun(int code, const std::string& message) {
   std::fflush(stdout);
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
@@ -54,7 +71,7 @@ void EndRun(int code, const std::string& message) {
     hook.run();
   }
   std::fflush(stdout);
-  ::_exit(code);
+  ::_exit(FinalExitCode(code));
 }
 
 void InstallSignalHandlers() {

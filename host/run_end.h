@@ -11,6 +11,7 @@ constexpr int kExitNoDisplay = 1;
 constexpr int kExitScriptError = 2;
 constexpr int kExitScriptEnded = 3;
 constexpr int kExitSnapshotFailed = 4;
+constexpr int kExitOutputFailed = 5;
 constexpr int kExitSigint = 130;
 constexpr int kExitSigterm = 143;
 
@@ -18,6 +19,13 @@ constexpr int kExitSigterm = 143;
 int AddRunEndHook(std::function<void()> hook);
 void RemoveRunEndHook(int id);
 void ClearRunEndHooks();
+
+// The trace or the recording could not be written in full: says so on standard error (the
+// first time only) and the run ends with kExitOutputFailed in place of its own code.
+void NoteOutputFailure(const std::string& message);
+bool OutputFailed();
+// `code`, or kExitOutputFailed after an output failure.
+int FinalExitCode(int code);
 
 // Writes `message` (when not empty) as one line to standard error, runs the hooks, flushes
 // standard output and ends the process with `code`.

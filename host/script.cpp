@@ -1,8 +1,11 @@
 #include "host/script.h"
 
-#include <cstdlib>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace script {
 namespace {
@@ -18,29 +21,43 @@ constexpr NamedKeyEntry kNamedKeys[] = {
     {"Escape", penlib::kKeyEscape},
 };
 
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  std::string w;
-  while (in >> w) words.push_back(w);
+// What separates words and makes a line blank: space, tab, CR, vertical tab, form feed. The
+// blank-line test and the word splitter use this one set.
+constexpr std::string_view kBlanks = " \t\r\v\f";
+
+bool IsBlank(char c) {
+  return kBlanks.find(c) != std::string_view::npos;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
   return words;
 }
 
-bool ParseNumber(const std::string& word, long& value) {
+bool ParseNumber(std::string_view word, long& value) {
   size_t i = 0;
   if (word.empty()) return false;
   if (word[0] == '-') i = 1;
   if (i == word.size() || word.size() - i > 9) return false;
+  long v = 0;
   for (size_t k = i; k < word.size(); ++k) {
     if (word[k] < '0' || word[k] > '9') return false;
+    v = v * 10 + (word[k] - '0');
   }
-  value = std::strtol(word.c_str(), nullptr, 10);
+  value = i == 1 ? -v : v;
   return true;
 }
 
 class LineParser {
  public:
-  LineParser(const std::vector<std::string>& words, std::string& reason)
+  LineParser(const std::vector<std::string_view>& words, std::string& reason)
       : words_(words), reason_(reason) {}
 
   // The numbers after the command word.
@@ -48,7 +65,7 @@ class LineParser {
     for (size_t i = 1; i < words_.size(); ++i) {
       long v = 0;
       if (!ParseNumber(words_[i], v)) {
-        reason_ = "bad number '" + words_[i] + "'";
+        reason_ = "bad number " + Quote(words_[i]);
         return false;
       }
       out.push_back(v);
@@ -76,21 +93,20 @@ class LineParser {
   }
 
  private:
-  const std::vector<std::string>& words_;
+  const std::vector<std::string_view>& words_;
   std::string& reason_;
 };
 
 // Parses one line that holds a command; false with the reason.
-bool ParseCommand(const std::string& rawLine, Command& cmd, std::string& reason) {
-  size_t start = rawLine.find_first_not_of(" \t");
-  std::string line = rawLine.substr(start);
-  if (line.rfind("type", 0) == 0 && (line.size() == 4 || line[4] == ' ' || line[4] == '\t')) {
+bool ParseCommand(std::string_view line, Command& cmd, std::string& reason) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  if (line.starts_with("type") && (line.size() == 4 || IsBlank(line[4]))) {
     cmd.kind = Command::Kind::kType;
     if (line.size() <= 5 || line[4] != ' ') {
       reason = "type takes the text to type after one space";
       return false;
     }
-    cmd.text = line.substr(5);
+    cmd.text = std::string(line.substr(5));
     for (unsigned char c : cmd.text) {
       if (c < 32 || c > 126) {
         reason = "type takes printable characters only";
@@ -100,9 +116,10 @@ bool ParseCommand(const std::string& rawLine, Command& cmd, std::string& reason)
     return true;
   }
   size_t hash = line.find('#');
-  if (hash != std::string::npos) line.erase(hash);
-  std::vector<std::string> words = SplitWords(line);
-  const std::string& name = words[0];
+  if (hash != std::string_view::npos) line = line.substr(0, hash);
+  std::vector<std::string_view> words = SplitWords(line);
+  if (words.empty()) return true;  // not reached: blank lines are skipped before
+  const std::string_view name = words[0];
   LineParser p(words, reason);
   if (name == "tap" || name == "down" || name == "move") {
     cmd.kind = name == "tap"    ? Command::Kind::kTap
@@ -110,7 +127,7 @@ bool ParseCommand(const std::string& rawLine, Command& cmd, std::string& reason)
                                 : Command::Kind::kMove;
     if (!p.Points(cmd.points)) return false;
     if (cmd.points.size() != 1) {
-      reason = name + " takes one point X Y";
+      reason = std::string(name) + " takes one point X Y";
       return false;
     }
     return true;
@@ -124,10 +141,10 @@ bool ParseCommand(const std::string& rawLine, Command& cmd, std::string& reason)
     }
     return true;
   }
-  if (name == "up") {
-    cmd.kind = Command::Kind::kUp;
+  if (name == "up" || name == "close") {
+    cmd.kind = name == "up" ? Command::Kind::kUp : Command::Kind::kClose;
     if (words.size() != 1) {
-      reason = "up takes nothing after it";
+      reason = std::string(name) + " takes nothing after it";
       return false;
     }
     return true;
@@ -145,6 +162,17 @@ bool ParseCommand(const std::string& rawLine, Command& cmd, std::string& reason)
       return false;
     }
     cmd.ms = n[0];
+    return true;
+  }
+  if (name == "view") {
+    cmd.kind = Command::Kind::kView;
+    std::vector<long> n;
+    if (!p.Numbers(n)) return false;
+    if (n.size() != 1 || n[0] < 0 || n[0] > 270 || n[0] % 90 != 0) {
+      reason = "view takes one of 0, 90, 180, 270 (degrees clockwise)";
+      return false;
+    }
+    cmd.quarters = static_cast<int>(n[0] / 90);
     return true;
   }
   if (name == "key") {
@@ -166,16 +194,61 @@ bool ParseCommand(const std::string& rawLine, Command& cmd, std::string& reason)
       reason = "snapshot takes one NAME";
       return false;
     }
-    cmd.text = words[1];
+    cmd.text = std::string(words[1]);
     if (cmd.text.find('/') != std::string::npos || cmd.text.find("..") != std::string::npos) {
-      reason = "snapshot name '" + cmd.text + "' may not contain '/' or '..'";
+      reason = "snapshot name " + Quote(cmd.text) + " may not contain '/' or '..'";
       return false;
     }
     return true;
   }
-  reason = "unknown command '" + name + "'";
+  reason = "unknown command " + Quote(name);
   return false;
 }
+
+// Reads a script line by line and checks the pen's state across lines.
+class Reader {
+ public:
+  explicit Reader(std::string fileName) : fileName_(std::move(fileName)) {}
+
+  // One line (without its LF). True with `isCommand` set when the line holds a command;
+  // false with "FILE:LINE: reason" in `error`.
+  bool Line(std::string_view line, Command& cmd, bool& isCommand, std::string& error) {
+    ++number_;
+    isCommand = false;
+    size_t first = 0;
+    while (first < line.size() && IsBlank(line[first])) ++first;
+    if (first == line.size() || line[first] == '#') return true;
+    // A line may end in CR LF: the CR is no part of a typed text.
+    if (line.back() == '\r') line.remove_suffix(1);
+    cmd = Command{};
+    cmd.line = number_;
+    std::string reason;
+    if (ParseCommand(line, cmd, reason)) {
+      // The pen's state across lines: a press must be released before the next one.
+      using K = Command::Kind;
+      if ((cmd.kind == K::kTap || cmd.kind == K::kStroke || cmd.kind == K::kDown) && penDown_) {
+        reason = "the pen is already down (lift it with up first)";
+      } else if ((cmd.kind == K::kMove || cmd.kind == K::kUp) && !penDown_) {
+        reason = "the pen is not down (put it down with down first)";
+      }
+      if (cmd.kind == K::kDown) penDown_ = true;
+      if (cmd.kind == K::kUp) penDown_ = false;
+    }
+    if (!reason.empty()) {
+      error = Where() + reason;
+      return false;
+    }
+    isCommand = true;
+    return true;
+  }
+
+  std::string Where() const { return fileName_ + ":" + std::to_string(number_) + ": "; }
+
+ private:
+  std::string fileName_;
+  long number_ = 0;
+  bool penDown_ = false;
+};
 
 }  // namespace
 
@@ -186,116 +259,240 @@ const char* KeyName(int key) {
   return nullptr;
 }
 
+std::string Quote(std::string_view text) {
+  std::string out = "'";
+  size_t shown = std::min(text.size(), kMaxQuotedChars);
+  for (size_t i = 0; i < shown; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 32 && c <= 126) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  if (shown < text.size()) out += "...";
+  return out + "'";
+}
+
 std::optional<std::vector<Command>> Parse(const std::string& text, const std::string& fileName,
                                           std::string& error) {
   std::vector<Command> commands;
-  std::istringstream in(text);
-  std::string line;
-  int number = 0;
-  bool penDown = false;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+  Reader reader(fileName);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     Command cmd;
-    cmd.line = number;
-    std::string reason;
-    if (ParseCommand(line, cmd, reason)) {
-      // The pen's state across lines: a press must be released before the next one.
-      using K = Command::Kind;
-      if ((cmd.kind == K::kTap || cmd.kind == K::kStroke || cmd.kind == K::kDown) && penDown) {
-        reason = "the pen is already down (lift it with up first)";
-      } else if ((cmd.kind == K::kMove || cmd.kind == K::kUp) && !penDown) {
-        reason = "the pen is not down (put it down with down first)";
-      }
-      if (cmd.kind == K::kDown) penDown = true;
-      if (cmd.kind == K::kUp) penDown = false;
-    }
-    if (!reason.empty()) {
-      error = fileName + ":" + std::to_string(number) + ": " + reason;
-      return std::nullopt;
-    }
-    commands.push_back(std::move(cmd));
+    bool isCommand = false;
+    if (!reader.Line(line, cmd, isCommand, error)) return std::nullopt;
+    if (isCommand) commands.push_back(std::move(cmd));
   }
   return commands;
 }
 
-std::optional<std::vector<Command>> Load(const std::string& path, std::string& error) {
+std::optional<Script> Load(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error = path + ": cannot read the script (" + std::strerror(errno) + ")";
+    return std::nullopt;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = path + ": cannot read the script (it is a folder)";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot read the script";
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, error);
-}
-
-std::vector<Step> Expand(const std::vector<Command>& commands) {
-  std::vector<Step> steps;
-  Point pen;
-  auto pen_event = [&](penlib::InputEvent::Type type, Point at) {
-    Step s;
-    s.event.type = type;
-    s.event.x = at.x;
-    s.event.y = at.y;
-    pen = at;
-    steps.push_back(s);
-  };
-  auto key_event = [&](int key) {
-    Step s;
-    s.event.type = penlib::InputEvent::Type::kKey;
-    s.event.key = key;
-    steps.push_back(s);
-  };
-  using T = penlib::InputEvent::Type;
-  for (const Command& c : commands) {
-    switch (c.kind) {
-      case Command::Kind::kTap:
-        pen_event(T::kPenDown, c.points[0]);
-        pen_event(T::kPenUp, c.points[0]);
-        break;
-      case Command::Kind::kStroke:
-        pen_event(T::kPenDown, c.points[0]);
-        for (size_t i = 1; i < c.points.size(); ++i) pen_event(T::kPenMove, c.points[i]);
-        pen_event(T::kPenUp, c.points.back());
-        break;
-      case Command::Kind::kDown:
-        pen_event(T::kPenDown, c.points[0]);
-        break;
-      case Command::Kind::kMove:
-        pen_event(T::kPenMove, c.points[0]);
-        break;
-      case Command::Kind::kUp:
-        pen_event(T::kPenUp, pen);
-        break;
-      case Command::Kind::kType:
-        for (unsigned char ch : c.text) key_event(ch);
-        break;
-      case Command::Kind::kKey:
-        key_event(c.key);
-        break;
-      case Command::Kind::kWait: {
-        Step s;
-        s.kind = Step::Kind::kWait;
-        s.ms = c.ms;
-        steps.push_back(s);
-        break;
-      }
-      case Command::Kind::kSnapshot: {
-        Step s;
-        s.kind = Step::Kind::kSnapshot;
-        s.name = c.text;
-        steps.push_back(s);
-        break;
-      }
+  Script script;
+  // The densest lines ("tap X Y", "up") give about one step for four bytes.
+  if (S_ISREG(st.st_mode)) script.Reserve(static_cast<size_t>(st.st_size) / 4);
+  Reader reader(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    Command cmd;
+    bool isCommand = false;
+    if (!reader.Line(line, cmd, isCommand, error)) return std::nullopt;
+    if (isCommand && !script.Add(cmd)) {
+      error = reader.Where() + "the script is too large to play";
+      return std::nullopt;
     }
   }
-  return steps;
+  if (in.bad()) {
+    error = path + ": cannot read the script (a read error)";
+    return std::nullopt;
+  }
+  return script;
+}
+
+Script Expand(const std::vector<Command>& commands) {
+  Script script;
+  for (const Command& c : commands) script.Add(c);
+  return script;
 }
 
 // ---------------------------------------------------------------------------------------------
+
+bool Script::AddText(Step::Kind kind, const std::string& text) {
+  if (pool_.size() + text.size() + 1 > Step::kValueMask) return false;
+  steps_.push_back(Step::Make(kind, static_cast<uint32_t>(pool_.size())));
+  pool_ += text;
+  pool_ += '\0';
+  return true;
+}
+
+bool Script::Add(const Command& c) {
+  using K = Step::Kind;
+  switch (c.kind) {
+    case Command::Kind::kTap:
+      steps_.push_back(Step::Pen(K::kPenDown, c.points[0]));
+      steps_.push_back(Step::Pen(K::kPenUp, c.points[0]));
+      pen_ = c.points[0];
+      break;
+    case Command::Kind::kStroke:
+      steps_.push_back(Step::Pen(K::kPenDown, c.points[0]));
+      for (size_t i = 1; i < c.points.size(); ++i) {
+        steps_.push_back(Step::Pen(K::kPenMove, c.points[i]));
+      }
+      steps_.push_back(Step::Pen(K::kPenUp, c.points.back()));
+      pen_ = c.points.back();
+      break;
+    case Command::Kind::kDown:
+      steps_.push_back(Step::Pen(K::kPenDown, c.points[0]));
+      pen_ = c.points[0];
+      break;
+    case Command::Kind::kMove:
+      steps_.push_back(Step::Pen(K::kPenMove, c.points[0]));
+      pen_ = c.points[0];
+      break;
+    case Command::Kind::kUp:
+      steps_.push_back(Step::Pen(K::kPenUp, pen_));
+      break;
+    case Command::Kind::kType:
+      if (c.text.size() == 1) {
+        steps_.push_back(Step::Make(K::kKey, static_cast<unsigned char>(c.text[0])));
+      } else if (!AddText(K::kType, c.text)) {
+        return false;
+      }
+      break;
+    case Command::Kind::kKey:
+      steps_.push_back(Step::Make(K::kKey, static_cast<uint32_t>(c.key)));
+      break;
+    case Command::Kind::kWait:
+      steps_.push_back(Step::Make(K::kWait, static_cast<uint32_t>(c.ms)));
+      break;
+    case Command::Kind::kSnapshot:
+      return AddText(K::kSnapshot, c.text);
+    case Command::Kind::kView:
+      steps_.push_back(Step::Make(K::kView, static_cast<uint32_t>(c.quarters)));
+      break;
+    case Command::Kind::kClose:
+      steps_.push_back(Step::Make(K::kClose, 0));
+      break;
+  }
+  return true;
+}
+
+std::string_view Script::Text(const Step& step) const {
+  return std::string_view(pool_.c_str() + step.value());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool Player::AtWait() const {
+  return !Ended() && script_.steps()[next_].kind() == Step::Kind::kWait;
+}
+
+long Player::WaitLeftMs() const {
+  return AtWait() ? static_cast<long>(script_.steps()[next_].value()) - waitPassed_ : 0;
+}
+
+long Player::PassWaits(long budgetMs) {
+  long passed = 0;
+  while (AtWait()) {
+    long left = WaitLeftMs();
+    if (budgetMs >= 0 && left > budgetMs - passed) {
+      waitPassed_ += budgetMs - passed;
+      return budgetMs;
+    }
+    passed += left;
+    waitPassed_ = 0;
+    ++next_;
+  }
+  return passed;
+}
+
+Player::Item Player::Peek() const {
+  using K = Step::Kind;
+  using T = penlib::InputEvent::Type;
+  const Step& step = script_.steps()[next_];
+  Item item;
+  switch (step.kind()) {
+    case K::kPenDown:
+    case K::kPenMove:
+    case K::kPenUp:
+      item.event.type = step.kind() == K::kPenDown   ? T::kPenDown
+                        : step.kind() == K::kPenMove ? T::kPenMove
+                                                     : T::kPenUp;
+      item.event.x = step.point().x;
+      item.event.y = step.point().y;
+      break;
+    case K::kKey:
+      item.event.type = T::kKey;
+      item.event.key = static_cast<int>(step.value());
+      break;
+    case K::kType:
+      item.event.type = T::kKey;
+      item.event.key = static_cast<unsigned char>(script_.Text(step)[charIndex_]);
+      break;
+    case K::kSnapshot:
+      item.kind = Item::Kind::kSnapshot;
+      item.name = std::string(script_.Text(step));
+      break;
+    case K::kView:
+      item.kind = Item::Kind::kView;
+      item.quarters = static_cast<int>(step.value());
+      break;
+    case K::kClose:
+      item.kind = Item::Kind::kClose;
+      break;
+    case K::kWait:
+      break;
+  }
+  return item;
+}
+
+void Player::Pop() {
+  const Step& step = script_.steps()[next_];
+  if (step.kind() == Step::Kind::kType && charIndex_ + 1 < script_.Text(step).size()) {
+    ++charIndex_;
+    return;
+  }
+  charIndex_ = 0;
+  waitPassed_ = 0;
+  ++next_;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Recorder::Push(Entry entry, uint32_t timeMs, long stepMs) {
+  // The signed difference, as the millisecond clock wraps after 49.7 days.
+  long gap = lastTime_ ? static_cast<int32_t>(timeMs - *lastTime_) : static_cast<long>(timeMs);
+  long pause = gap - stepMs - ahead_;
+  if (pause >= kMinRecordedWaitMs) {
+    entry.pauseMs = pause;
+    ahead_ = 0;
+  } else {
+    entry.pauseMs = 0;
+    ahead_ += stepMs - gap;
+  }
+  lastTime_ = timeMs;
+  entries_.push_back(std::move(entry));
+}
 
 void Recorder::Add(const penlib::InputEvent& event, uint32_t timeMs) {
   using T = penlib::InputEvent::Type;
@@ -322,27 +519,65 @@ void Recorder::Add(const penlib::InputEvent& event, uint32_t timeMs) {
     case T::kNone:
       return;
   }
-  // The signed difference, as the millisecond clock wraps after 49.7 days.
-  long gap = lastTime_ ? static_cast<int32_t>(timeMs - *lastTime_) : static_cast<long>(timeMs);
-  long pause = gap - kEventStepMs;
-  if (pause < kMinRecordedWaitMs) pause = 0;
-  lastTime_ = timeMs;
-  entries_.push_back(Entry{event, pause});
+  Entry entry;
+  entry.event = event;
+  Push(std::move(entry), timeMs, kEventStepMs);
   if (event.type == T::kPenDown) penDown_ = true;
   if (event.type == T::kPenUp) penDown_ = false;
   if (event.type != T::kKey) pen_ = at;
 }
 
+void Recorder::AddView(int quarters, uint32_t timeMs) {
+  Entry entry;
+  entry.kind = Entry::Kind::kView;
+  entry.quarters = quarters & 3;
+  Push(std::move(entry), timeMs, 0);
+}
+
+void Recorder::AddSnapshot(const std::string& name, uint32_t timeMs) {
+  Entry entry;
+  entry.kind = Entry::Kind::kSnapshot;
+  entry.name = name;
+  Push(std::move(entry), timeMs, 0);
+}
+
+void Recorder::AddClose(uint32_t timeMs) {
+  Entry entry;
+  entry.kind = Entry::Kind::kClose;
+  Push(std::move(entry), timeMs, 0);
+}
+
 std::string Recorder::Text() const {
   using T = penlib::InputEvent::Type;
+  using EK = Entry::Kind;
   std::string out;
   auto point = [](const penlib::InputEvent& e) {
     return std::to_string(e.x) + " " + std::to_string(e.y);
+  };
+  auto isEvent = [&](size_t j, T type) {
+    return j < entries_.size() && entries_[j].kind == EK::kEvent && entries_[j].pauseMs == 0 &&
+           entries_[j].event.type == type;
   };
   size_t i = 0;
   while (i < entries_.size()) {
     const Entry& e = entries_[i];
     if (e.pauseMs > 0) out += "wait " + std::to_string(e.pauseMs) + "\n";
+    switch (e.kind) {
+      case EK::kView:
+        out += "view " + std::to_string(e.quarters * 90) + "\n";
+        ++i;
+        continue;
+      case EK::kSnapshot:
+        out += "snapshot " + e.name + "\n";
+        ++i;
+        continue;
+      case EK::kClose:
+        out += "close\n";
+        ++i;
+        continue;
+      case EK::kEvent:
+        break;
+    }
     if (e.event.type == T::kKey) {
       if (const char* name = KeyName(e.event.key)) {
         out += std::string("key ") + name + "\n";
@@ -351,8 +586,7 @@ std::string Recorder::Text() const {
       }
       std::string text(1, static_cast<char>(e.event.key));
       size_t j = i + 1;
-      while (j < entries_.size() && entries_[j].pauseMs == 0 && entries_[j].event.type == T::kKey &&
-             !KeyName(entries_[j].event.key)) {
+      while (isEvent(j, T::kKey) && !KeyName(entries_[j].event.key)) {
         text += static_cast<char>(entries_[j].event.key);
         ++j;
       }
@@ -363,11 +597,8 @@ std::string Recorder::Text() const {
     if (e.event.type == T::kPenDown) {
       // A press released with no pause in between: one tap or stroke line.
       size_t j = i + 1;
-      while (j < entries_.size() && entries_[j].pauseMs == 0 &&
-             entries_[j].event.type == T::kPenMove) {
-        ++j;
-      }
-      if (j < entries_.size() && entries_[j].pauseMs == 0 && entries_[j].event.type == T::kPenUp) {
+      while (isEvent(j, T::kPenMove)) ++j;
+      if (isEvent(j, T::kPenUp)) {
         if (j == i + 1) {
           out += "tap " + point(e.event) + "\n";
         } else {

@@ -1,10 +1,12 @@
 // Scripts of pen and key input: one command a line, parsed and checked as a whole before a run,
-// then expanded into the steps a backend plays (input events, pauses, snapshots).
+// then kept as compact steps (four bytes each) that a player hands to a backend: input events,
+// pauses, snapshots, view turns and the window's close.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "penlib/backend.h"
@@ -15,6 +17,8 @@ namespace script {
 constexpr int kEventStepMs = 10;
 // The longest single wait a script may ask for (one day).
 constexpr long kMaxWaitMs = 86'400'000;
+// Input quoted in a message is cut to this many characters.
+constexpr size_t kMaxQuotedChars = 40;
 
 struct Point {
   int x = 0;
@@ -23,59 +27,172 @@ struct Point {
 };
 
 struct Command {
-  enum class Kind { kTap, kStroke, kDown, kMove, kUp, kType, kKey, kWait, kSnapshot };
+  enum class Kind {
+    kTap,
+    kStroke,
+    kDown,
+    kMove,
+    kUp,
+    kType,
+    kKey,
+    kWait,
+    kSnapshot,
+    kView,
+    kClose
+  };
   Kind kind = Kind::kTap;
-  int line = 0;
+  long line = 0;
   std::vector<Point> points;  // tap, down, move: one; stroke: two or more
   std::string text;           // type: the characters; snapshot: the name
   int key = 0;                // key: the key code
   long ms = 0;                // wait
+  int quarters = 0;           // view: quarter turns clockwise, 0 to 3
 };
 
-struct Step {
-  enum class Kind { kEvent, kWait, kSnapshot };
-  Kind kind = Kind::kEvent;
-  penlib::InputEvent event;
-  long ms = 0;
-  std::string name;
+// One played step in four bytes: a kind and its value (a point, a key, milliseconds, a turn,
+// or where its text starts in the script's text pool).
+class Step {
+ public:
+  enum class Kind : uint8_t {
+    kPenDown,
+    kPenMove,
+    kPenUp,
+    kKey,
+    kType,
+    kWait,
+    kSnapshot,
+    kView,
+    kClose
+  };
+
+  static Step Pen(Kind kind, Point at) {
+    return Step(kind, static_cast<uint32_t>(at.x) | static_cast<uint32_t>(at.y) << 10);
+  }
+  static Step Make(Kind kind, uint32_t value) { return Step(kind, value); }
+
+  Kind kind() const { return static_cast<Kind>(bits_ >> kValueBits); }
+  uint32_t value() const { return bits_ & kValueMask; }
+  Point point() const {
+    return Point{static_cast<int>(value() & 0x3FF), static_cast<int>(value() >> 10)};
+  }
+
+  static constexpr int kValueBits = 28;
+  static constexpr uint32_t kValueMask = (1u << kValueBits) - 1;
+
+ private:
+  Step(Kind kind, uint32_t value) : bits_(static_cast<uint32_t>(kind) << kValueBits | value) {}
+  uint32_t bits_;
+};
+static_assert(sizeof(Step) == 4);
+
+// A script ready to play: its steps, and one pool for the typed text and snapshot names the
+// steps point into (each piece ends with a zero byte).
+class Script {
+ public:
+  // Appends the steps a command stands for; false when the script has grown past what a step
+  // can point to (hundreds of megabytes of text).
+  bool Add(const Command& command);
+  void Reserve(size_t steps) { steps_.reserve(steps); }
+
+  const std::vector<Step>& steps() const { return steps_; }
+  // The text a type or snapshot step points to.
+  std::string_view Text(const Step& step) const;
+  bool empty() const { return steps_.empty(); }
+
+ private:
+  bool AddText(Step::Kind kind, const std::string& text);
+  std::vector<Step> steps_;
+  std::string pool_;
+  Point pen_;
 };
 
 // Parses a whole script. On the first error returns nothing and sets `error` to
 // "FILE:LINE: reason".
 std::optional<std::vector<Command>> Parse(const std::string& text, const std::string& fileName,
                                           std::string& error);
-// Reads and parses a file; an unreadable file is an error too.
-std::optional<std::vector<Command>> Load(const std::string& path, std::string& error);
+// Reads a file line by line into a script to play (its memory stays near the file's size); an
+// unreadable file, a folder, or a read error is an error too.
+std::optional<Script> Load(const std::string& path, std::string& error);
 
 // The steps the commands stand for, in order.
-std::vector<Step> Expand(const std::vector<Command>& commands);
+Script Expand(const std::vector<Command>& commands);
 
 // A key name as scripts write it ("Tab", "Backspace", "Enter", "Escape"), or null.
 const char* KeyName(int key);
 
-// Writes what happened in a window as a script: each input event with the time it arrived.
-// Pauses longer than the player's own step become `wait` lines, moves to the point the pen is
-// already at are dropped, a press and release without moves or pause becomes `tap`, a press,
-// moves and release without pauses becomes `stroke`, keys in a row become `type` and `key`.
+// `text` quoted for a message: cut to kMaxQuotedChars (with "..." after), bytes outside
+// 32..126 written as \xNN.
+std::string Quote(std::string_view text);
+
+// Hands out a script's steps in order: the waits as time to let pass, the rest one at a time
+// (a typed text one key at a time). Both backends play through it: virtual time passes the
+// waits at once, a window waits them out in real time.
+class Player {
+ public:
+  struct Item {
+    enum class Kind { kEvent, kSnapshot, kView, kClose };
+    Kind kind = Kind::kEvent;
+    penlib::InputEvent event;  // kEvent
+    std::string name;          // kSnapshot
+    int quarters = 0;          // kView
+  };
+
+  Player() = default;
+  explicit Player(Script script) : script_(std::move(script)) {}
+
+  bool Ended() const { return next_ >= script_.steps().size(); }
+  // The next step is a wait; WaitLeftMs() is what is left of it.
+  bool AtWait() const;
+  long WaitLeftMs() const;
+  // Lets up to `budgetMs` (negative: no limit) of the waits ahead pass, stopping at the next
+  // step that is not a wait; returns the time that passed.
+  long PassWaits(long budgetMs);
+  // The next step that is not a wait (only when !Ended() && !AtWait()), and taking it.
+  Item Peek() const;
+  void Pop();
+
+ private:
+  Script script_;
+  size_t next_ = 0;
+  size_t charIndex_ = 0;  // within a type step
+  long waitPassed_ = 0;   // of the current wait step
+};
+
+// Writes what happened in a window as a script: each input event, view turn and snapshot with
+// the time it happened. Pauses longer than the player would take become `wait` lines, keeping
+// the played time within kMinRecordedWaitMs of the recorded time (slow strokes keep their
+// pace); moves to the point the pen is already at are dropped; a press and release without
+// pause becomes `tap`, a press, moves and release without pauses `stroke`; keys in a row become
+// `type` and `key`.
 class Recorder {
  public:
   void Add(const penlib::InputEvent& event, uint32_t timeMs);
-  // The script so far, complete up to the last event (a pen still down ends with `down`/`move`
+  void AddView(int quarters, uint32_t timeMs);
+  void AddSnapshot(const std::string& name, uint32_t timeMs);
+  // The window was closed: the recording ends with `close`.
+  void AddClose(uint32_t timeMs);
+  // The script so far, complete up to the last entry (a pen still down ends with `down`/`move`
   // lines and no `up`).
   std::string Text() const;
 
  private:
   struct Entry {
+    enum class Kind { kEvent, kView, kSnapshot, kClose };
+    Kind kind = Kind::kEvent;
     penlib::InputEvent event;
-    long pauseMs;  // wait before this event, 0 when within the step
+    long pauseMs = 0;  // wait before this entry, 0 when within the player's pace
+    int quarters = 0;
+    std::string name;
   };
+  void Push(Entry entry, uint32_t timeMs, long stepMs);
   std::vector<Entry> entries_;
   bool penDown_ = false;
   Point pen_;
   std::optional<uint32_t> lastTime_;
+  long ahead_ = 0;  // how far the played time is ahead of the recorded time at the last entry
 };
 
-// Pauses shorter than this (after the player's own step) are not written.
+// Pauses shorter than this (after the player's own pace) are not written.
 constexpr long kMinRecordedWaitMs = 20;
 
 }  // namespace script

@@ -23,7 +23,8 @@ bool Before(uint32_t a, uint32_t b) {
 
 SdlBackend::SdlBackend(const Settings& settings)
     : settings_(settings),
-      panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {}
+      panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0),
+      player_(settings.script) {}
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const Settings& settings, std::string& error) {
   std::unique_ptr<SdlBackend> b(new SdlBackend(settings));
@@ -79,7 +80,7 @@ bool SdlBackend::Open(std::string& error) {
     WriteRecording();
     SDL_Quit();
   });
-  if (settings_.script.empty()) handedOver_ = true;
+  if (player_.Ended()) handedOver_ = true;
   Redraw();
   return true;
 }
@@ -298,25 +299,19 @@ void SdlBackend::Pump(uint32_t untilTicks) {
 
 bool SdlBackend::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut) {
   timedOut = false;
-  auto& steps = settings_.script;
   if (!scriptClock_) scriptClock_ = SDL_GetTicks();
-  while (nextStep_ < steps.size()) {
-    script::Step& step = steps[nextStep_];
-    if (step.kind == script::Step::Kind::kSnapshot) {
-      std::string error;
-      if (!WriteSnapshot(settings_.snapshotDir, step.name, panel_.data(), error)) {
-        EndRun(kExitSnapshotFailed, "cafe-orsa: " + error);
-      }
-      ++nextStep_;
-      continue;
-    }
-    uint32_t due = *scriptClock_ + static_cast<uint32_t>(step.kind == script::Step::Kind::kWait
-                                                             ? step.ms
-                                                             : script::kEventStepMs);
+  while (!player_.Ended()) {
+    // A wait, or the player's step before an event, is waited out in real time.
+    bool atWait = player_.AtWait();
+    script::Player::Item item;
+    if (!atWait) item = player_.Peek();
+    long needs = atWait                                            ? player_.WaitLeftMs()
+                 : item.kind == script::Player::Item::Kind::kEvent ? script::kEventStepMs
+                                                                   : 0;
+    uint32_t due = *scriptClock_ + static_cast<uint32_t>(needs);
     uint32_t now = SDL_GetTicks();
     if (Before(now, due)) {
-      uint32_t until = Before(deadline, due) ? deadline : due;
-      Pump(until);
+      Pump(Before(deadline, due) ? deadline : due);
       now = SDL_GetTicks();
       if (Before(now, due)) {
         if (!Before(now, deadline)) {
@@ -327,10 +322,27 @@ bool SdlBackend::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool&
       }
     }
     scriptClock_ = due;
-    ++nextStep_;
-    if (step.kind == script::Step::Kind::kEvent) {
-      event = step.event;
-      return true;
+    if (atWait) {
+      player_.PassWaits(needs);
+      continue;
+    }
+    player_.Pop();
+    switch (item.kind) {
+      case script::Player::Item::Kind::kSnapshot: {
+        std::string error;
+        if (!WriteSnapshot(settings_.snapshotDir, item.name, panel_.data(), error)) {
+          EndRun(kExitSnapshotFailed, "cafe-orsa: " + error);
+        }
+        break;
+      }
+      case script::Player::Item::Kind::kView:
+        Turn((item.quarters - rotation_.quarters + 4) % 4);
+        break;
+      case script::Player::Item::Kind::kClose:
+        EndRun(kExitWindowClosed);
+      case script::Player::Item::Kind::kEvent:
+        event = item.event;
+        return true;
     }
   }
   handedOver_ = true;

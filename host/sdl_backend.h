@@ -20,8 +20,8 @@ class SdlBackend : public penlib::Backend {
     int scale = 2;
     bool fullscreen = false;
     std::string snapshotDir = ".";
-    std::vector<script::Step> script;  // played in real time first, then the pen is the user's
-    std::string recordPath;            // where to write what the user did; empty: nothing
+    script::Script script;   // played in real time first, then the pen is the user's
+    std::string recordPath;  // where to write what the user did; empty: nothing
   };
 
   // Null with a one-line message in `error` when no window can be opened.
@@ -70,7 +70,7 @@ class SdlBackend : public penlib::Backend {
   std::optional<SDL_FingerID> finger_;
   std::optional<view::PanelPoint> lastPen_;
   // Script playing.
-  size_t nextStep_ = 0;
+  script::Player player_;
   std::optional<uint32_t> scriptClock_;  // ticks at which the last script step happened
   bool handedOver_ = false;
   uint32_t recordStart_ = 0;

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using T = penlib::InputEvent::Type;
 
-std::vector<script::Step> Steps(const std::string& text) {
+script::Script Steps(const std::string& text) {
   std::string error;
   auto commands = script::Parse(text, "t", error);
   EXPECT_TRUE(commands) << error;
@@ -140,6 +140,16 @@ TEST(HeadlessDeathTest, LibraryPollingForEverAfterTheScriptEndsTheRunToo) {
     for (;;) b.WaitInput(e, 500);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(3), "script ended");
+}
+
+TEST(HeadlessDeathTest, ACloseLineEndsTheRunWithCode0) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    HeadlessBackend b(Steps("tap 1 1\nview 180\nclose\n"), ".");
+    penlib::InputEvent e;
+    for (;;) b.WaitInput(e, -1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "^$");
 }
 
 TEST(PngWriter, UnwritablePathIsReported) {

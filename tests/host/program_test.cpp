@@ -35,6 +35,29 @@ TEST(HostProgram, ScriptWithAnErrorIsRefusedBeforeTheRunWithCode2) {
   EXPECT_EQ(RunProgram("", "--headless --script /no/such/file").exitCode, 2);
 }
 
+TEST(HostProgram, OutputAndInputThatCannotBeUsedAreReported) {
+  auto file = std::filesystem::temp_directory_path() / ("orsa-ok2-" + std::to_string(getpid()));
+  std::ofstream(file) << "tap 1 1\n";
+  const struct {
+    std::string args;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"--headless --script .", 2, "cafe-orsa: .: cannot read the script (it is a folder)\n"},
+      {"--headless --script " + file.string() + " --script " + file.string(), 2,
+       "--script is given twice"},
+      // The run goes on; the exit code tells that its trace is not whole.
+      {"--headless --script " + file.string() + " --trace /dev/full", 5,
+       "cafe-orsa: cannot write the trace file '/dev/full'\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = RunProgram("", c.args);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.args;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
+  }
+  std::filesystem::remove(file);
+}
+
 TEST(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {
   Outcome o = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "");
   EXPECT_EQ(o.exitCode, 1);

@@ -8,7 +8,6 @@
 namespace {
 
 using script::Command;
-using script::Step;
 using T = penlib::InputEvent::Type;
 
 std::vector<Command> ParseOk(const std::string& text) {
@@ -79,6 +78,16 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
       {"move 1 1\n", "s.txt:1: the pen is not down (put it down with down first)"},
       {"up\n", "s.txt:1: the pen is not down (put it down with down first)"},
       {"down 1 1\ntap 2 2\n", "s.txt:2: the pen is already down (lift it with up first)"},
+      {"view 45\n", "s.txt:1: view takes one of 0, 90, 180, 270 (degrees clockwise)"},
+      {"view\n", "s.txt:1: view takes one of 0, 90, 180, 270 (degrees clockwise)"},
+      {"close now\n", "s.txt:1: close takes nothing after it"},
+      // CR, vertical tab and form feed are blanks wherever they stand.
+      {"\r#\n\vjump\n", "s.txt:2: unknown command 'jump'"},
+      {"\f\r\v\ntap\f1\v2\r3\n", "s.txt:2: coordinates come in pairs X Y"},
+      {"\x1b[2Jx\n", "s.txt:1: unknown command '\\x1B[2Jx'"},
+      // Long input is cut in the message.
+      {"tap 1 1234567890123456789012345678901234567890123456789\n",
+       "s.txt:1: bad number '1234567890123456789012345678901234567890...'"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -87,45 +96,121 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
   }
 }
 
-TEST(ScriptParse, UnreadableFileIsAnError) {
-  std::string error;
-  EXPECT_FALSE(script::Load("no/such/script.txt", error).has_value());
-  EXPECT_EQ(error, "no/such/script.txt: cannot read the script");
+TEST(ScriptParse, BlanksOtherThanSpaceAndTabAreBlanksToo) {
+  // Each of these once crashed the parser or was read as a command.
+  for (const char* text : {"\r", "\r#", "\v", "\f", "\r\n", "\v# x", "\f\t\r"}) {
+    std::string error;
+    auto c = script::Parse(text, "s.txt", error);
+    ASSERT_TRUE(c.has_value()) << error;
+    EXPECT_TRUE(c->empty());
+  }
+  auto c = ParseOk("\vtap\f1\r2\r\n\fwait 1");
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].points, (std::vector<script::Point>{{1, 2}}));
+  EXPECT_EQ(c[1].ms, 1);
 }
 
-TEST(ScriptExpand, CommandsBecomeEventsInOrder) {
-  auto steps =
-      script::Expand(ParseOk("tap 1 2\nstroke 3 4 5 6 7 8\ndown 9 9\nwait 5\nmove 10 11\nup\n"
-                             "type ab\nkey Enter\nsnapshot x\n"));
+TEST(ScriptParse, UnreadableFileIsAnError) {
+  const struct {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"no/such/script.txt",
+       "no/such/script.txt: cannot read the script (No such file or directory)"},
+      {".", ".: cannot read the script (it is a folder)"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(script::Load(c.path, error).has_value()) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(ScriptParse, AScriptTakesFourBytesAStep) {
+  // A long script is kept as compact steps, not as parsed lines.
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "tap 1 2\nwait 5\ntype hello\nsnapshot s\n";
+  std::string error;
+  auto commands = script::Parse(text, "s", error);
+  ASSERT_TRUE(commands) << error;
+  script::Script s = script::Expand(*commands);
+  EXPECT_EQ(s.steps().size(), 5000u);
+  EXPECT_EQ(sizeof(script::Step), 4u);
+  EXPECT_EQ(s.Text(s.steps()[3]), "hello");
+  EXPECT_EQ(s.Text(s.steps()[4]), "s");
+}
+
+// Everything a script's steps stand for, in order, as a player hands it out.
+struct Played {
+  std::vector<script::Player::Item> items;
+  std::vector<long> waits;  // the wait before each item
+};
+
+Played Play(const std::string& text) {
+  std::string error;
+  auto commands = script::Parse(text, "s", error);
+  EXPECT_TRUE(commands) << error;
+  script::Player player(script::Expand(commands.value_or(std::vector<Command>{})));
+  Played p;
+  for (;;) {
+    long waited = player.PassWaits(-1);
+    if (player.Ended()) break;
+    p.waits.push_back(waited);
+    p.items.push_back(player.Peek());
+    player.Pop();
+  }
+  return p;
+}
+
+TEST(ScriptPlayer, CommandsBecomeEventsInOrder) {
+  Played p = Play(
+      "tap 1 2\nstroke 3 4 5 6 7 8\ndown 9 9\nwait 5\nwait 7\nmove 10 11\nup\n"
+      "type ab\nkey Enter\nsnapshot x\nview 270\ntype c\nclose\n");
+  using I = script::Player::Item::Kind;
   struct Want {
-    Step::Kind kind;
+    I kind;
     T type;
     int x, y, key;
   };
   const Want want[] = {
-      {Step::Kind::kEvent, T::kPenDown, 1, 2, 0},   {Step::Kind::kEvent, T::kPenUp, 1, 2, 0},
-      {Step::Kind::kEvent, T::kPenDown, 3, 4, 0},   {Step::Kind::kEvent, T::kPenMove, 5, 6, 0},
-      {Step::Kind::kEvent, T::kPenMove, 7, 8, 0},   {Step::Kind::kEvent, T::kPenUp, 7, 8, 0},
-      {Step::Kind::kEvent, T::kPenDown, 9, 9, 0},   {Step::Kind::kWait, T::kNone, 0, 0, 0},
-      {Step::Kind::kEvent, T::kPenMove, 10, 11, 0}, {Step::Kind::kEvent, T::kPenUp, 10, 11, 0},
-      {Step::Kind::kEvent, T::kKey, 0, 0, 'a'},     {Step::Kind::kEvent, T::kKey, 0, 0, 'b'},
-      {Step::Kind::kEvent, T::kKey, 0, 0, 13},      {Step::Kind::kSnapshot, T::kNone, 0, 0, 0},
+      {I::kEvent, T::kPenDown, 1, 2, 0}, {I::kEvent, T::kPenUp, 1, 2, 0},
+      {I::kEvent, T::kPenDown, 3, 4, 0}, {I::kEvent, T::kPenMove, 5, 6, 0},
+      {I::kEvent, T::kPenMove, 7, 8, 0}, {I::kEvent, T::kPenUp, 7, 8, 0},
+      {I::kEvent, T::kPenDown, 9, 9, 0}, {I::kEvent, T::kPenMove, 10, 11, 0},
+      {I::kEvent, T::kPenUp, 10, 11, 0}, {I::kEvent, T::kKey, 0, 0, 'a'},
+      {I::kEvent, T::kKey, 0, 0, 'b'},   {I::kEvent, T::kKey, 0, 0, 13},
+      {I::kSnapshot, T::kNone, 0, 0, 0}, {I::kView, T::kNone, 0, 0, 0},
+      {I::kEvent, T::kKey, 0, 0, 'c'},   {I::kClose, T::kNone, 0, 0, 0},
   };
-  ASSERT_EQ(steps.size(), std::size(want));
-  for (size_t i = 0; i < steps.size(); ++i) {
+  ASSERT_EQ(p.items.size(), std::size(want));
+  for (size_t i = 0; i < p.items.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(steps[i].kind, want[i].kind);
-    if (steps[i].kind != Step::Kind::kEvent) continue;
-    EXPECT_EQ(steps[i].event.type, want[i].type);
+    EXPECT_EQ(p.items[i].kind, want[i].kind);
+    EXPECT_EQ(p.waits[i], i == 7 ? 12 : 0);  // two waits in a row pass together
+    if (p.items[i].kind != I::kEvent) continue;
+    EXPECT_EQ(p.items[i].event.type, want[i].type);
     if (want[i].type == T::kKey) {
-      EXPECT_EQ(steps[i].event.key, want[i].key);
+      EXPECT_EQ(p.items[i].event.key, want[i].key);
     } else {
-      EXPECT_EQ(steps[i].event.x, want[i].x);
-      EXPECT_EQ(steps[i].event.y, want[i].y);
+      EXPECT_EQ(p.items[i].event.x, want[i].x);
+      EXPECT_EQ(p.items[i].event.y, want[i].y);
     }
   }
-  EXPECT_EQ(steps[7].ms, 5);
-  EXPECT_EQ(steps[13].name, "x");
+  EXPECT_EQ(p.items[12].name, "x");
+  EXPECT_EQ(p.items[13].quarters, 3);
+}
+
+TEST(ScriptPlayer, ABudgetStopsPartWayThroughAWait) {
+  script::Player player(script::Expand(ParseOk("wait 100\nwait 50\ntap 1 1\n")));
+  EXPECT_EQ(player.PassWaits(30), 30);
+  EXPECT_TRUE(player.AtWait());
+  EXPECT_EQ(player.WaitLeftMs(), 70);
+  EXPECT_EQ(player.PassWaits(100), 100);
+  EXPECT_EQ(player.WaitLeftMs(), 20);
+  EXPECT_EQ(player.PassWaits(0), 0);
+  EXPECT_EQ(player.PassWaits(-1), 20);
+  EXPECT_FALSE(player.AtWait());
+  EXPECT_EQ(player.Peek().event.type, T::kPenDown);
 }
 
 penlib::InputEvent Pen(T type, int x, int y) {
@@ -169,15 +254,12 @@ TEST(ScriptRecorder, CoalescesAndWritesWhatThePlayerPlaysBack) {
   const std::string text = r.Text();
   EXPECT_EQ(text,
             "wait 490\ntap 100 50\n"
-            "wait 470\nstroke 10 10 11 12 14 15\n"
+            "wait 480\nstroke 10 10 11 12 14 15\n"
             "wait 960\ndown 200 200\nwait 390\nmove 210 205\nup\n"
-            "wait 590\ntype 42 \nkey Backspace\n");
+            "wait 580\ntype 42 \nkey Backspace\n");
 
   // Played back, the events are the ones given (less the dropped ones), each where it was.
-  std::string error;
-  auto commands = script::Parse(text, "rec", error);
-  ASSERT_TRUE(commands) << error;
-  auto steps = script::Expand(*commands);
+  Played played = Play(text);
   std::vector<Timed> expected;
   for (const Timed& t : input) {
     if (t.t == 1015 || t.t == 1040) continue;
@@ -186,18 +268,15 @@ TEST(ScriptRecorder, CoalescesAndWritesWhatThePlayerPlaysBack) {
   }
   long clock = 0;
   size_t k = 0;
-  for (const Step& s : steps) {
-    if (s.kind == Step::Kind::kWait) {
-      clock += s.ms;
-      continue;
-    }
+  for (size_t i = 0; i < played.items.size(); ++i) {
+    const penlib::InputEvent& ev = played.items[i].event;
     ASSERT_LT(k, expected.size());
-    clock += script::kEventStepMs;
+    clock += played.waits[i] + script::kEventStepMs;
     const penlib::InputEvent& want = expected[k].e;
-    EXPECT_EQ(s.event.type, want.type) << k;
-    EXPECT_EQ(s.event.x, want.type == T::kKey ? 0 : want.x) << k;
-    EXPECT_EQ(s.event.y, want.type == T::kKey ? 0 : want.y) << k;
-    EXPECT_EQ(s.event.key, want.key) << k;
+    EXPECT_EQ(ev.type, want.type) << k;
+    EXPECT_EQ(ev.x, want.type == T::kKey ? 0 : want.x) << k;
+    EXPECT_EQ(ev.y, want.type == T::kKey ? 0 : want.y) << k;
+    EXPECT_EQ(ev.key, want.key) << k;
     // Pauses are kept to within the player's step and the smallest written wait.
     EXPECT_NEAR(clock, static_cast<long>(expected[k].t),
                 script::kMinRecordedWaitMs + script::kEventStepMs)
@@ -216,6 +295,44 @@ TEST(ScriptRecorder, PausesAcrossTheClocksWrapKeepTheirLength) {
   EXPECT_EQ(r.Text(), "wait " + std::to_string(0xFFFFFF00u - script::kEventStepMs) +
                           "\ntap 100 50\nwait " + std::to_string(0x200 - 2 * script::kEventStepMs) +
                           "\ntap 20 30\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptRecorder, ASlowStrokeKeepsItsPace) {
+  // 150 moves 16 ms apart (2.4 s): the player's own pace is 10 ms an event, so waits are
+  // written in between, and the played stroke takes as long as the drawn one.
+  script::Recorder r;
+  uint32_t t = 1000;
+  r.Add(Pen(T::kPenDown, 100, 100), t);
+  for (int i = 1; i <= 150; ++i) r.Add(Pen(T::kPenMove, 100 + i, 100 + i / 2), t += 16);
+  r.Add(Pen(T::kPenUp, 250, 175), t += 16);
+  Played played = Play(r.Text());
+  ASSERT_EQ(played.items.size(), 152u);
+  long clock = 0, first = 0;
+  for (size_t i = 0; i < played.items.size(); ++i) {
+    clock += played.waits[i] + script::kEventStepMs;
+    if (i == 0) first = clock;
+    EXPECT_NEAR(clock - first, 16 * static_cast<long>(i), script::kMinRecordedWaitMs) << i;
+  }
+}
+
+TEST(ScriptRecorder, ViewTurnsSnapshotsAndTheCloseAreRecorded) {
+  script::Recorder r;
+  r.Add(Pen(T::kPenDown, 10, 10), 100);
+  r.Add(Pen(T::kPenUp, 10, 10), 110);
+  r.AddView(2, 500);
+  r.AddSnapshot("snapshot-001", 505);
+  r.Add(KeyEv('x'), 1000);
+  r.AddClose(3000);
+  EXPECT_EQ(r.Text(),
+            "wait 90\ntap 10 10\nwait 390\nview 180\nsnapshot snapshot-001\n"
+            "wait 490\ntype x\nwait 2000\nclose\n");
+  Played p = Play(r.Text());
+  ASSERT_EQ(p.items.size(), 6u);
+  EXPECT_EQ(p.items[5].kind, script::Player::Item::Kind::kClose);
 }
 
 }  // namespace

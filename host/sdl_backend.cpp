@@ -99,6 +99,8 @@ void SdlBackend::WriteRecording() {
   recordingWritten_ = true;
   std::ofstream out(settings_.recordPath, std::ios::out | std::ios::trunc);
   out << "# Recorded pen and key input; play it with --script.\n" << recorder_->Text();
+  out.flush();
+  if (!out) NoteOutputFailure("cannot write the recording '" + settings_.recordPath + "'");
 }
 
 uint32_t SdlBackend::NowMs() {
@@ -139,6 +141,7 @@ void SdlBackend::Redraw() {
 void SdlBackend::Turn(int quarters) {
   bool wasSideways = rotation_.Sideways();
   rotation_.quarters = (rotation_.quarters + quarters) % 4;
+  if (recorder_) recorder_->AddView(rotation_.quarters, NowMs());
   if (!settings_.fullscreen && wasSideways != rotation_.Sideways()) {
     // The window turns with the picture, at the asked scale where the screen has room.
     int vw = view::ViewWidth(rotation_);
@@ -154,11 +157,17 @@ void SdlBackend::Turn(int quarters) {
   Redraw();
 }
 
+void SdlBackend::Close() {
+  if (recorder_) recorder_->AddClose(NowMs());
+  EndRun(kExitWindowClosed);
+}
+
 void SdlBackend::Snapshot() {
   std::string name = NextNumberedSnapshotName(settings_.snapshotDir);
   std::string error;
   if (WriteSnapshot(settings_.snapshotDir, name, panel_.data(), error)) {
     std::fprintf(stderr, "cafe-orsa: wrote %s.png\n", name.c_str());
+    if (recorder_) recorder_->AddSnapshot(name, NowMs());
   } else {
     std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
   }
@@ -199,9 +208,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
   using T = penlib::InputEvent::Type;
   switch (e.type) {
     case SDL_QUIT:
-      EndRun(kExitWindowClosed);
+      Close();
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) EndRun(kExitWindowClosed);
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) Close();
       Redraw();
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -333,6 +342,7 @@ bool SdlBackend::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool&
         if (!WriteSnapshot(settings_.snapshotDir, item.name, panel_.data(), error)) {
           EndRun(kExitSnapshotFailed, "cafe-orsa: " + error);
         }
+        if (recorder_) recorder_->AddSnapshot(item.name, NowMs());
         break;
       }
       case script::Player::Item::Kind::kView:
@@ -341,12 +351,12 @@ bool SdlBackend::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool&
       case script::Player::Item::Kind::kClose:
         EndRun(kExitWindowClosed);
       case script::Player::Item::Kind::kEvent:
+        if (recorder_) recorder_->Add(item.event, NowMs());
         event = item.event;
         return true;
     }
   }
   handedOver_ = true;
-  recordStart_ = NowMs();
   queue_.clear();
   std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
   return false;
@@ -367,8 +377,7 @@ bool SdlBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
       Timed t = queue_.front();
       queue_.pop_front();
       if (recorder_) {
-        uint32_t at = Before(t.timeMs, recordStart_) ? 0 : t.timeMs - recordStart_;
-        recorder_->Add(t.event, at);
+        recorder_->Add(t.event, t.timeMs);
       }
       event = t.event;
       return true;

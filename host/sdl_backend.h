@@ -51,6 +51,7 @@ class SdlBackend : public penlib::Backend {
   void Turn(int quarters);
   void Redraw();
   void Snapshot();
+  [[noreturn]] void Close();
   void WriteRecording();
   // The next script step due, or false when the script is used up.
   bool ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut);
@@ -73,7 +74,6 @@ class SdlBackend : public penlib::Backend {
   script::Player player_;
   std::optional<uint32_t> scriptClock_;  // ticks at which the last script step happened
   bool handedOver_ = false;
-  uint32_t recordStart_ = 0;
   std::unique_ptr<script::Recorder> recorder_;
   bool recordingWritten_ = false;
   int endHook_ = 0;

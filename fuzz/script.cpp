@@ -13,27 +13,57 @@ namespace {
 
 using T = penlib::InputEvent::Type;
 
-// Plays the steps through a recorder with the times a player gives them.
-std::string Record(const std::vector<script::Step>& steps, uint32_t start) {
-  script::Recorder recorder;
+// Everything a script plays, with the time a player gives each item.
+struct Timed {
+  script::Player::Item item;
+  uint32_t at;
+};
+
+std::vector<Timed> Play(script::Script script, uint32_t start) {
+  std::vector<Timed> out;
+  script::Player player(std::move(script));
   uint32_t clock = start;
-  for (const script::Step& s : steps) {
-    if (s.kind == script::Step::Kind::kWait) clock += static_cast<uint32_t>(s.ms);
-    if (s.kind != script::Step::Kind::kEvent) continue;
-    clock += script::kEventStepMs;
-    recorder.Add(s.event, clock);
+  for (;;) {
+    clock += static_cast<uint32_t>(player.PassWaits(-1));
+    if (player.Ended()) break;
+    script::Player::Item item = player.Peek();
+    player.Pop();
+    if (item.kind == script::Player::Item::Kind::kEvent) clock += script::kEventStepMs;
+    out.push_back(Timed{item, clock});
+  }
+  return out;
+}
+
+// Plays the steps through a recorder with the times a player gives them.
+std::string Record(const std::vector<Timed>& played) {
+  script::Recorder recorder;
+  for (const Timed& t : played) {
+    switch (t.item.kind) {
+      case script::Player::Item::Kind::kEvent:
+        recorder.Add(t.item.event, t.at);
+        break;
+      case script::Player::Item::Kind::kSnapshot:
+        recorder.AddSnapshot(t.item.name, t.at);
+        break;
+      case script::Player::Item::Kind::kView:
+        recorder.AddView(t.item.quarters, t.at);
+        break;
+      case script::Player::Item::Kind::kClose:
+        recorder.AddClose(t.at);
+        break;
+    }
   }
   return recorder.Text();
 }
 
 // The input events, less the moves to where the pen already is (the recorder drops them).
-std::vector<penlib::InputEvent> Input(const std::vector<script::Step>& steps) {
+std::vector<penlib::InputEvent> Input(const std::vector<Timed>& played) {
   std::vector<penlib::InputEvent> out;
   bool down = false;
   int x = -1, y = -1;
-  for (const script::Step& s : steps) {
-    if (s.kind != script::Step::Kind::kEvent) continue;
-    const penlib::InputEvent& e = s.event;
+  for (const Timed& t : played) {
+    if (t.item.kind != script::Player::Item::Kind::kEvent) continue;
+    const penlib::InputEvent& e = t.item.event;
     if (e.type == T::kPenMove && down && e.x == x && e.y == y) continue;
     if (e.type == T::kPenDown) down = true;
     if (e.type == T::kPenUp) down = false;
@@ -70,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!IsLineError(error)) std::abort();
     return 0;
   }
-  std::vector<script::Step> steps = script::Expand(*commands);
-  std::string recorded = Record(steps, 0);
+  std::vector<Timed> played = Play(script::Expand(*commands), 0);
+  std::string recorded = Record(played);
   auto again = script::Parse(recorded, "recorded", error);
   if (!again) std::abort();
-  std::vector<script::Step> replayed = script::Expand(*again);
-  if (!Same(Input(steps), Input(replayed))) std::abort();
-  if (Record(replayed, 0) != recorded) std::abort();
+  std::vector<Timed> replayed = Play(script::Expand(*again), 0);
+  if (!Same(Input(played), Input(replayed))) std::abort();
+  if (Record(replayed) != recorded) std::abort();
   return 0;
 }

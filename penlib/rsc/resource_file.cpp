@@ -1,6 +1,7 @@
 // Resource files: locating the container, reading its directory, copying resources out.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -25,9 +26,16 @@ struct OpenFile {
 
 namespace {
 
+// A resource copy handed out by GetResource, and the resource's real size (an empty resource's
+// copy holds one byte so that it has an address of its own).
+struct Copy {
+  std::vector<uint8_t> bytes;
+  size_t size = 0;
+};
+
 struct Files {
   std::list<OpenFile> open;  // in opening order; the last is the one "opened last"
-  std::list<std::vector<uint8_t>> copies;
+  std::list<Copy> copies;
   uint16_t next = 1;
 };
 
@@ -160,11 +168,27 @@ const uint8_t* GetResource(uint16_t id, uint16_t* type, uint16_t* status, size_t
   if (!ReadResource(id, bytes, &t, status)) return nullptr;
   if (type) *type = t;
   if (size) *size = bytes.size();
+  Copy copy;
+  copy.size = bytes.size();
+  copy.bytes = std::move(bytes);
   // An empty resource still gets an address of its own.
-  if (bytes.empty()) bytes.push_back(0);
+  if (copy.bytes.empty()) copy.bytes.push_back(0);
   Files& s = State();
-  s.copies.push_back(std::move(bytes));
-  return s.copies.back().data();
+  s.copies.push_back(std::move(copy));
+  return s.copies.back().bytes.data();
+}
+
+bool ResourceCopyExtent(const void* p, size_t* size) {
+  const auto* at = static_cast<const uint8_t*>(p);
+  std::less<const uint8_t*> before;
+  for (const Copy& c : State().copies) {
+    const uint8_t* begin = c.bytes.data();
+    if (before(at, begin) || !before(at, begin + c.bytes.size())) continue;
+    const size_t into = static_cast<size_t>(at - begin);
+    *size = into < c.size ? c.size - into : 0;
+    return true;
+  }
+  return false;
 }
 
 void CloseAll() {

@@ -22,6 +22,10 @@ void CloseResourceFile(uint16_t file, uint16_t* status);
 // A copy of resource id from the file opened last, kept until the library is closed. type
 // receives the resource's type. Null with a non-zero status when there is none.
 const uint8_t* GetResource(uint16_t id, uint16_t* type, uint16_t* status, size_t* size = nullptr);
+// The bytes from p to the end of the resource copy that holds p, so that whatever reads a
+// resource by its address reads no further than the resource. False when p lies in no copy
+// (the address of an empty resource's copy has an extent of 0).
+bool ResourceCopyExtent(const void* p, size_t* size);
 
 // Builds a form from form resource id of the file opened last and registers it as a window.
 // Returns its handle, or 0xFFFF with a non-zero status.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/resource_format.h"
 #include "penlib/core/ops.h"
+#include "penlib/rsc/resources.h"
 #include "penlib/ui/runtime.h"
 
 namespace penlib {
@@ -182,10 +184,14 @@ machine::FarResult FntSetFont(const Call& call) {
   auto known = rt.fonts.find(data);
   if (known == rt.fonts.end()) {
     FontFace face;
-    // The size word at offset 2 bounds what the reader may look at.
-    size_t size = static_cast<size_t>(data[2]) | (static_cast<size_t>(data[3]) << 8) |
-                  (static_cast<size_t>(data[4]) << 16) | (static_cast<size_t>(data[5]) << 24);
-    if (data == SystemFontData()) size = SystemFontSize();
+    // A resource copy is read no further than the resource; memory the library did not hand
+    // out is taken at the font's own size word.
+    size_t size = 0;
+    if (data == SystemFontData()) {
+      size = SystemFontSize();
+    } else if (!rsc::ResourceCopyExtent(data, &size)) {
+      size = rscfmt::GetU32(data + offsetof(rscfmt::FontHeader, size));
+    }
     if (!ParseFont(data, size, face, nullptr)) return PointerResult(previous);
     known = rt.fonts.emplace(data, face).first;
   }

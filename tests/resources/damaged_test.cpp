@@ -5,9 +5,13 @@
 #include <functional>
 
 #include "formats/resource_format.h"
+#include "penlib/penlib.h"
 #include "penlib/rsc/bitmap.h"
 #include "penlib/rsc/font.h"
 #include "penlib/rsc/resources.h"
+#include "platform/api.h"
+#include "platform/link.h"
+#include "resources/tools/container.h"
 #include "tests/resources/helpers.h"
 
 namespace {
@@ -201,6 +205,53 @@ TEST(Damaged, Fonts) {
     Bytes b = good;
     d.breakIt(b);
     EXPECT_FALSE(parses(b));
+  }
+}
+
+// A font resource shorter than the size its own header states, selected as the program selects
+// its font: through the library, from the copy RscGetResource handed out. The library reads no
+// further than the resource, refuses the font and keeps the current one.
+TEST(Damaged, FontsSelectedThroughTheLibrary) {
+  const Bytes good = rsctest::BuiltResource(0x800A);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> breakIt;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"the font as built", [](Bytes&) {}, true},
+      {"cut inside the glyphs, size word kept", [](Bytes& b) { b.resize(2000); }, false},
+      {"cut inside the table, size word kept", [](Bytes& b) { b.resize(300); }, false},
+      {"cut inside the header", [](Bytes& b) { b.resize(100); }, false},
+      {"only the size word", [](Bytes& b) { b.resize(6); }, false},
+      {"under six bytes", [](Bytes& b) { b.resize(4); }, false},
+      {"empty", [](Bytes& b) { b.clear(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes font = good;
+    c.breakIt(font);
+    Bytes container;
+    ASSERT_TRUE(rscbuild::BuildContainer({{0x800A, kRscTypeFont, font}}, 0, container, nullptr));
+    const std::string path = rsctest::TempPath("short-font.rsc");
+    rsctest::WriteBytes(path, container);
+    penlib::Install(0x60, penlib::Config{});
+    ApiAttach();
+    ErrorWord status = 1;
+    uint16_t file = RscOpenResourceFile(path.c_str(), &status);
+    ASSERT_EQ(status, 0);
+    uint16_t type = 0;
+    FontPtr resource = RscGetResource(0x800A, &type, &status);
+    ASSERT_EQ(status, 0);
+    RscCloseResourceFile(file, &status);
+    FontPtr system = FntSetFont(resource);
+    EXPECT_NE(system, nullptr);
+    EXPECT_EQ(FntLineHeight(), c.accepted ? 12 : 16);
+    EXPECT_EQ(FntCharWidth(), c.accepted ? 10 : 8);
+    // The font given back is the one current before, either way.
+    EXPECT_EQ(FntSetFont(system), c.accepted ? resource : system);
+    ApiDetach();
+    penlib::Uninstall();
   }
 }
 

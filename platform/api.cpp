@@ -1,12 +1,39 @@
 #include "platform/api.h"
 
-using machine::PointerArg;
-using machine::WordArg;
+#include <type_traits>
+
+using ops::Op;
 
 namespace {
 
-uint16_t W(int16_t v) {
-  return static_cast<uint16_t>(v);
+template <typename T>
+machine::FarArg ToFarArg(T value) {
+  if constexpr (std::is_pointer_v<T>) {
+    return machine::PointerArg(value);
+  } else {
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 2, "a word, a signed word or a byte");
+    return machine::WordArg(static_cast<uint16_t>(value));
+  }
+}
+
+// Whether each argument is passed as the list of operations says: an address or a word.
+template <typename... A>
+constexpr bool KindsMatch(const ops::OperationInfo& info) {
+  constexpr bool pointer[] = {std::is_pointer_v<A>..., false};
+  for (size_t i = 0; i < sizeof...(A); ++i) {
+    if (ops::IsPointer(info.args[i].kind) != pointer[i]) return false;
+  }
+  return true;
+}
+
+// Calls operation kOp through its entry with the arguments in the listed order, checked
+// against the list at compile time.
+template <Op kOp, typename... A>
+FarResult Invoke(A... args) {
+  constexpr const ops::OperationInfo& info = ops::Info(kOp);
+  static_assert(info.argCount == sizeof...(A), "argument count differs from the list");
+  static_assert(KindsMatch<A...>(info), "an argument's kind differs from the list");
+  return CallEntry<static_cast<uint8_t>(kOp)>({ToFarArg(args)...});
 }
 
 }  // namespace
@@ -14,180 +41,174 @@ uint16_t W(int16_t v) {
 void CtlNewButton(ControlStorage* control, uint16_t id, uint16_t a, uint16_t b, uint16_t c,
                   uint8_t d, uint16_t e, uint16_t f, uint16_t g, const Rect* bounds,
                   const char* label, uint16_t labelLength) {
-  CallEntry<0x04>({PointerArg(control), WordArg(id), WordArg(a), WordArg(b), WordArg(c), WordArg(d),
-                   WordArg(e), WordArg(f), WordArg(g), PointerArg(bounds), PointerArg(label),
-                   WordArg(labelLength)});
+  Invoke<Op::CtlNewButton>(control, id, a, b, c, d, e, f, g, bounds, label, labelLength);
 }
 
 void CtlDrawControl(ControlStorage* control, uint8_t flag) {
-  CallEntry<0x08>({PointerArg(control), WordArg(flag)});
+  Invoke<Op::CtlDrawControl>(control, flag);
 }
 
 uint8_t CtlHandleEvent(ControlStorage* control, EventRecord* event, ErrorWord* status) {
-  return static_cast<uint8_t>(
-      CallEntry<0x09>({PointerArg(control), PointerArg(event), PointerArg(status)}).ax & 0xFF);
+  return static_cast<uint8_t>(Invoke<Op::CtlHandleEvent>(control, event, status).ax & 0xFF);
 }
 
 void EvtGetEvent(EventRecord* event, ErrorWord* status) {
-  CallEntry<0x0A>({PointerArg(event), PointerArg(status)});
+  Invoke<Op::EvtGetEvent>(event, status);
 }
 
 void PenSetInking(uint8_t on) {
-  CallEntry<0x0F>({WordArg(on)});
+  Invoke<Op::PenSetInking>(on);
 }
 
 uint8_t PenGetInking() {
-  return static_cast<uint8_t>(CallEntry<0x10>({}).ax & 0xFF);
+  return static_cast<uint8_t>(Invoke<Op::PenGetInking>().ax & 0xFF);
 }
 
 void PenSetOrientation(uint8_t orientation) {
-  CallEntry<0x51>({WordArg(orientation)});
+  Invoke<Op::PenSetOrientation>(orientation);
 }
 
 FormHandle FrmInitForm(uint16_t resourceId, ErrorWord* status) {
-  return CallEntry<0x27>({WordArg(resourceId), PointerArg(status)}).ax;
+  return Invoke<Op::FrmInitForm>(resourceId, status).ax;
 }
 
 void FrmDeleteForm(FormHandle* form, ErrorWord* status) {
-  CallEntry<0x28>({PointerArg(form), PointerArg(status)});
+  Invoke<Op::FrmDeleteForm>(form, status);
 }
 
 void FrmDrawForm(FormHandle form, uint16_t one, uint8_t flag) {
-  CallEntry<0x29>({WordArg(form), WordArg(one), WordArg(flag)});
+  Invoke<Op::FrmDrawForm>(form, one, flag);
 }
 
 void FrmEraseForm(FormHandle form) {
-  CallEntry<0x2A>({WordArg(form)});
+  Invoke<Op::FrmEraseForm>(form);
 }
 
 void FrmSetActiveForm(FormHandle form) {
-  CallEntry<0x2B>({WordArg(form)});
+  Invoke<Op::FrmSetActiveForm>(form);
 }
 
 uint16_t FrmGetControlIndex(FormHandle form, uint16_t id) {
-  return CallEntry<0x2E>({WordArg(form), WordArg(id)}).ax;
+  return Invoke<Op::FrmGetControlIndex>(form, id).ax;
 }
 
 uint16_t FrmGetFieldIndex(FormHandle form, uint16_t id) {
-  return CallEntry<0x2F>({WordArg(form), WordArg(id)}).ax;
+  return Invoke<Op::FrmGetFieldIndex>(form, id).ax;
 }
 
 uint16_t FrmGetControlValue(FormHandle form, uint16_t index) {
-  return CallEntry<0x36>({WordArg(form), WordArg(index)}).ax;
+  return Invoke<Op::FrmGetControlValue>(form, index).ax;
 }
 
 void FrmSetControlValue(FormHandle form, uint16_t index, uint16_t value) {
-  CallEntry<0x37>({WordArg(form), WordArg(index), WordArg(value)});
+  Invoke<Op::FrmSetControlValue>(form, index, value);
 }
 
 void FrmGetObjectData(FormHandle form, uint16_t index, uint16_t kind, TextDescriptor* data) {
-  CallEntry<0x3A>({WordArg(form), WordArg(index), WordArg(kind), PointerArg(data)});
+  Invoke<Op::FrmGetObjectData>(form, index, kind, data);
 }
 
 void FrmSetObjectData(FormHandle form, uint16_t index, uint16_t kind, const TextDescriptor* data) {
-  CallEntry<0x3B>({WordArg(form), WordArg(index), WordArg(kind), PointerArg(data)});
+  Invoke<Op::FrmSetObjectData>(form, index, kind, data);
 }
 
 uint8_t FrmHandleEvent(EventRecord* event, ErrorWord* status) {
-  return static_cast<uint8_t>(CallEntry<0x41>({PointerArg(event), PointerArg(status)}).ax & 0xFF);
+  return static_cast<uint8_t>(Invoke<Op::FrmHandleEvent>(event, status).ax & 0xFF);
 }
 
 uint16_t RscOpenResourceFile(const char* path, ErrorWord* status) {
-  return CallEntry<0x52>({PointerArg(path), PointerArg(status)}).ax;
+  return Invoke<Op::RscOpenResourceFile>(path, status).ax;
 }
 
 void RscCloseResourceFile(uint16_t file, ErrorWord* status) {
-  CallEntry<0x53>({WordArg(file), PointerArg(status)});
+  Invoke<Op::RscCloseResourceFile>(file, status);
 }
 
 const void* RscGetResource(uint16_t id, uint16_t* word, ErrorWord* status) {
-  return CallEntry<0x55>({WordArg(id), PointerArg(word), PointerArg(status)}).pointer;
+  return Invoke<Op::RscGetResource>(id, word, status).pointer;
 }
 
 WindowHandle WinCreateWindow(const Rect* bounds, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
                              uint16_t e, uint16_t f, ErrorWord* status) {
-  return CallEntry<0x5B>({PointerArg(bounds), WordArg(a), WordArg(b), WordArg(c), WordArg(d),
-                          WordArg(e), WordArg(f), PointerArg(status)})
-      .ax;
+  return Invoke<Op::WinCreateWindow>(bounds, a, b, c, d, e, f, status).ax;
 }
 
 void WinDeleteWindow(WindowHandle window, uint16_t a, ErrorWord* status) {
-  CallEntry<0x5D>({WordArg(window), WordArg(a), PointerArg(status)});
+  Invoke<Op::WinDeleteWindow>(window, a, status);
 }
 
 void WinSetOrientation(uint8_t orientation) {
-  CallEntry<0x5E>({WordArg(orientation)});
+  Invoke<Op::WinSetOrientation>(orientation);
 }
 
 void WinSetDrawWindow(WindowHandle window) {
-  CallEntry<0x5F>({WordArg(window)});
+  Invoke<Op::WinSetDrawWindow>(window);
 }
 
 void WinSetActiveWindow(WindowHandle window) {
-  CallEntry<0x60>({WordArg(window)});
+  Invoke<Op::WinSetActiveWindow>(window);
 }
 
 WindowHandle WinGetDrawWindow() {
-  return CallEntry<0x61>({}).ax;
+  return Invoke<Op::WinGetDrawWindow>().ax;
 }
 
 WindowHandle WinGetActiveWindow() {
-  return CallEntry<0x62>({}).ax;
+  return Invoke<Op::WinGetActiveWindow>().ax;
 }
 
 WindowHandle WinGetDisplayWindow() {
-  return CallEntry<0x63>({}).ax;
+  return Invoke<Op::WinGetDisplayWindow>().ax;
 }
 
 void WinEnableWindow(WindowHandle window) {
-  CallEntry<0x64>({WordArg(window)});
+  Invoke<Op::WinEnableWindow>(window);
 }
 
 void WinDisableWindow(WindowHandle window) {
-  CallEntry<0x65>({WordArg(window)});
+  Invoke<Op::WinDisableWindow>(window);
 }
 
 void WinGetWindowBounds(WindowHandle window, Rect* bounds) {
-  CallEntry<0x67>({WordArg(window), PointerArg(bounds)});
+  Invoke<Op::WinGetWindowBounds>(window, bounds);
 }
 
 void WinDrawWindowFrame() {
-  CallEntry<0x68>({});
+  Invoke<Op::WinDrawWindowFrame>();
 }
 
 uint16_t WinSaveBits(const Rect* area, ErrorWord* status) {
-  return CallEntry<0x6A>({PointerArg(area), PointerArg(status)}).ax;
+  return Invoke<Op::WinSaveBits>(area, status).ax;
 }
 
 void WinRestoreBits(uint16_t saved, int16_t left, int16_t top, ErrorWord* status) {
-  CallEntry<0x6B>({WordArg(saved), WordArg(W(left)), WordArg(W(top)), PointerArg(status)});
+  Invoke<Op::WinRestoreBits>(saved, left, top, status);
 }
 
 void WinEraseRectangle(const Rect* area, uint16_t a) {
-  CallEntry<0x83>({PointerArg(area), WordArg(a)});
+  Invoke<Op::WinEraseRectangle>(area, a);
 }
 
 void RctSetRectangle(Rect* rect, int16_t left, int16_t top, int16_t width, int16_t height) {
-  CallEntry<0x8A>(
-      {PointerArg(rect), WordArg(W(left)), WordArg(W(top)), WordArg(W(width)), WordArg(W(height))});
+  Invoke<Op::RctSetRectangle>(rect, left, top, width, height);
 }
 
 uint8_t WinGetOrientation() {
-  return static_cast<uint8_t>(CallEntry<0xA6>({}).ax & 0xFF);
+  return static_cast<uint8_t>(Invoke<Op::WinGetOrientation>().ax & 0xFF);
 }
 
 void WinDrawChars(const char* text, uint16_t length, int16_t x, int16_t y) {
-  CallEntry<0x9A>({PointerArg(text), WordArg(length), WordArg(W(x)), WordArg(W(y))});
+  Invoke<Op::WinDrawChars>(text, length, x, y);
 }
 
 FontPtr FntSetFont(FontPtr font) {
-  return CallEntry<0x92>({PointerArg(font)}).pointer;
+  return Invoke<Op::FntSetFont>(font).pointer;
 }
 
 int16_t FntLineHeight() {
-  return static_cast<int16_t>(CallEntry<0x96>({}).ax);
+  return static_cast<int16_t>(Invoke<Op::FntLineHeight>().ax);
 }
 
 int16_t FntCharWidth() {
-  return static_cast<int16_t>(CallEntry<0x97>({}).ax);
+  return static_cast<int16_t>(Invoke<Op::FntCharWidth>().ax);
 }

@@ -1,9 +1,11 @@
-// The pen-interface library's operations that the demonstration calls, with their records and
-// constants. Every entry passes its arguments, in the listed order, through the link.
+// The pen-interface library's operations that the demonstration calls, with their records.
+// Every entry passes its arguments, in the listed order, through the link; the operations'
+// numbers, argument kinds and the named constant arguments are those of formats/operations.h.
 #pragma once
 
 #include <cstdint>
 
+#include "formats/operations.h"
 #include "platform/link.h"
 
 using FormHandle = uint16_t;

@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <utility>
 
+#include "formats/operations.h"
+
 ApiLinkState apiLink = {};
 
 const uint8_t apiSignature[12] = {0x0B, 'Q', 'u', 'i', 'l', 'l', 'e', 't', ' ', 'A', 'P', 'I'};
 
 namespace {
+
+// LibOpen's CX: the version of the calling convention the program speaks.
+constexpr uint16_t kLibOpenVersion = 2;
 
 // Set while an operation call is in progress: the link holds one return address only.
 bool callInProgress = false;
@@ -61,7 +66,7 @@ uint16_t ApiAttach() {
     }
     if (match) {
       apiLink.apiPresent = 1;
-      return EnterLibrary(0x00, 2, {}).ax;  // LibOpen, CX = 2
+      return EnterLibrary(static_cast<uint8_t>(ops::Op::LibOpen), kLibOpenVersion, {}).ax;
     }
   }
   return kApiNotFound;
@@ -70,7 +75,7 @@ uint16_t ApiAttach() {
 void ApiDetach() {
   if (apiLink.apiPresent != 1) return;
   apiLink.apiPresent = 0;
-  EnterLibrary(0x01, 0, {});  // LibClose, past the presence test
+  EnterLibrary(static_cast<uint8_t>(ops::Op::LibClose), 0, {});  // past the presence test
 }
 
 FarResult ApiCall(uint8_t operation, std::span<const FarArg> args) {

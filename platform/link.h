@@ -13,13 +13,8 @@
 using machine::FarArg;
 using machine::FarResult;
 
-// Link state, in this order: return address of the call in progress, the caller's saved
-// registers, the library's far call entry, the presence flag and the signature.
+// Link state: the library's far call entry and the presence flag.
 struct ApiLinkState {
-  uint16_t apiReturn;
-  uint16_t savedDataSegment;
-  uint16_t savedDestinationIndex;
-  uint16_t savedSourceIndex;
   machine::FarAddress apiEntry;
   uint8_t apiPresent;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/operations.h"
 #include "machine/machine.h"
 #include "penlib/core/abi.h"
 #include "penlib/core/state.h"
@@ -12,13 +13,15 @@
 
 namespace {
 
-constexpr uint8_t kVector = 0x60;
 constexpr size_t kPanelBytes = 640 * 400;
 
-machine::FarResult Op(uint8_t number, std::initializer_list<machine::FarArg> args) {
+constexpr uint8_t kVector = 0x60;
+using ops::Op;
+
+machine::FarResult CallOp(Op op, std::initializer_list<machine::FarArg> args) {
   machine::FarAddress t = machine::GetVector(kVector);
   std::vector<machine::FarArg> list(args);
-  machine::FarCallFrame frame{number, 2, list.data(), list.size()};
+  machine::FarCallFrame frame{static_cast<uint8_t>(op), 2, list.data(), list.size()};
   return machine::FarCall({t.segment, static_cast<uint16_t>(t.offset + 2)}, frame);
 }
 
@@ -28,7 +31,7 @@ struct Library {
   Library() {
     machine::ResetMemory();
     penlib::Install(kVector, penlib::Config{});
-    Op(0x00, {});
+    CallOp(Op::LibOpen, {});
     auto w = std::make_unique<penlib::Window>();
     w->bounds = penlib::Rect{0, 0, 640, 400};
     w->form = std::make_unique<penlib::Form>();
@@ -57,7 +60,7 @@ struct Library {
     page = penlib::AddWindow(std::move(w));
   }
   ~Library() {
-    Op(0x01, {});
+    CallOp(Op::LibClose, {});
     penlib::Uninstall();
   }
 };
@@ -65,20 +68,21 @@ struct Library {
 void BM_DrawFullScreenForm(benchmark::State& state) {
   Library lib;
   for (auto _ : state) {
-    Op(0x29, {machine::WordArg(lib.page), machine::WordArg(1), machine::WordArg(1)});
+    CallOp(Op::FrmDrawForm, {machine::WordArg(lib.page), machine::WordArg(1), machine::WordArg(1)});
   }
 }
 BENCHMARK(BM_DrawFullScreenForm);
 
 void BM_SaveRestoreCalculatorArea(benchmark::State& state) {
   Library lib;
-  Op(0x29, {machine::WordArg(lib.page), machine::WordArg(1), machine::WordArg(1)});
+  CallOp(Op::FrmDrawForm, {machine::WordArg(lib.page), machine::WordArg(1), machine::WordArg(1)});
   penlib::Rect r{375, 119, 174, 162};
   uint16_t status = 0;
   for (auto _ : state) {
-    uint16_t h = Op(0x6A, {machine::PointerArg(&r), machine::PointerArg(&status)}).ax;
-    Op(0x6B, {machine::WordArg(h), machine::WordArg(375), machine::WordArg(119),
-              machine::PointerArg(&status)});
+    uint16_t h =
+        CallOp(Op::WinSaveBits, {machine::PointerArg(&r), machine::PointerArg(&status)}).ax;
+    CallOp(Op::WinRestoreBits, {machine::WordArg(h), machine::WordArg(375), machine::WordArg(119),
+                                machine::PointerArg(&status)});
   }
 }
 BENCHMARK(BM_SaveRestoreCalculatorArea);
@@ -88,17 +92,19 @@ BENCHMARK(BM_SaveRestoreCalculatorArea);
 void BM_DrawPage(benchmark::State& state) {
   Library lib;
   uint16_t status = 0;
-  uint16_t file = Op(0x52, {machine::PointerArg(ORSA_CONTAINER), machine::PointerArg(&status)}).ax;
-  uint16_t form = Op(0x27, {machine::WordArg(static_cast<uint16_t>(state.range(0))),
-                            machine::PointerArg(&status)})
+  uint16_t file = CallOp(Op::RscOpenResourceFile,
+                         {machine::PointerArg(ORSA_CONTAINER), machine::PointerArg(&status)})
                       .ax;
-  Op(0x53, {machine::WordArg(file), machine::PointerArg(&status)});
+  uint16_t form = CallOp(Op::FrmInitForm, {machine::WordArg(static_cast<uint16_t>(state.range(0))),
+                                           machine::PointerArg(&status)})
+                      .ax;
+  CallOp(Op::RscCloseResourceFile, {machine::WordArg(file), machine::PointerArg(&status)});
   if (status != 0) {
     state.SkipWithError("the page's form could not be read");
     return;
   }
   for (auto _ : state) {
-    Op(0x29, {machine::WordArg(form), machine::WordArg(1), machine::WordArg(1)});
+    CallOp(Op::FrmDrawForm, {machine::WordArg(form), machine::WordArg(1), machine::WordArg(1)});
   }
 }
 // introForm, instructionsForm, entreeForm, chickenForm, seafoodForm, beefForm, extrasForm,

@@ -78,35 +78,34 @@ std::string FormatRect(const Rect* r) {
 
 // One trace line. Arguments that the operation writes (statuses, rectangles, texts, events) are
 // shown as they are after the call; a handle variable as it was before.
-std::string FormatCall(const OpInfo& info, const Call& call, const std::string& handleBefore,
-                       const machine::FarResult& result) {
+std::string FormatCall(const ops::OperationInfo& info, const Call& call,
+                       const std::string& handleBefore, const machine::FarResult& result) {
+  using ops::Arg;
   std::string line = info.name;
   line += '(';
-  const char* kinds = info.args;
-  size_t n = std::strlen(kinds);
   bool first = true;
-  for (size_t i = 0; i < n && i < call.count(); ++i) {
+  for (size_t i = 0; i < info.argCount && i < call.count(); ++i) {
     if (!first) line += ", ";
     first = false;
-    switch (kinds[i]) {
-      case 'w':
+    switch (info.args[i].kind) {
+      case Arg::kWord:
         line += std::to_string(call.Word(i));
         break;
-      case 'i':
+      case Arg::kSigned:
         line += std::to_string(call.Signed(i));
         break;
-      case 'b':
+      case Arg::kByte:
         line += std::to_string(call.Byte(i));
         break;
-      case 'e': {
+      case Arg::kStatus: {
         auto* e = call.As<uint16_t>(i);
         line += e ? "&" + std::to_string(*e) : "null";
         break;
       }
-      case 'r':
+      case Arg::kRect:
         line += FormatRect(call.As<Rect>(i));
         break;
-      case 'd': {
+      case Arg::kText: {
         auto* d = call.As<TextDescriptor>(i);
         if (!d) {
           line += "null";
@@ -121,7 +120,7 @@ std::string FormatCall(const OpInfo& info, const Call& call, const std::string& 
         }
         break;
       }
-      case 't': {
+      case Arg::kCounted: {
         const char* t = call.As<const char>(i);
         size_t len = i + 1 < call.count() ? call.Word(i + 1) : 0;
         if (t) {
@@ -131,7 +130,7 @@ std::string FormatCall(const OpInfo& info, const Call& call, const std::string& 
         }
         break;
       }
-      case 'z': {
+      case Arg::kPath: {
         const char* z = call.As<const char>(i);
         if (z) {
           AppendQuoted(line, z, std::strlen(z));
@@ -140,10 +139,10 @@ std::string FormatCall(const OpInfo& info, const Call& call, const std::string& 
         }
         break;
       }
-      case 'h':
+      case Arg::kVariable:
         line += "&" + handleBefore;
         break;
-      case 'v': {
+      case Arg::kEvent: {
         auto* ev = call.As<EventRecord>(i);
         if (!ev) {
           line += "null";
@@ -160,34 +159,33 @@ std::string FormatCall(const OpInfo& info, const Call& call, const std::string& 
         }
         break;
       }
-      case 'c':
+      case Arg::kControl:
         line += "control";
         break;
-      case 'f':
+      case Arg::kFont:
         line += FontName(call.Pointer(i));
-        break;
-      default:
-        line += "?";
         break;
     }
   }
   line += ')';
   switch (info.result) {
-    case 'w':
+    case ops::Result::kWord:
       line += " -> " + std::to_string(result.ax);
       break;
-    case 'i':
+    case ops::Result::kSigned:
       line += " -> " + std::to_string(static_cast<int16_t>(result.ax));
       break;
-    case 'b':
+    case ops::Result::kByte:
       line += " -> " + std::to_string(result.ax & 0xFF);
       break;
-    case 'p':
-      line += std::string(" -> ") + (info.number == 0x92 ? FontName(result.pointer)
-                                     : result.pointer    ? "font"
-                                                         : "null");
+    case ops::Result::kFont:
+      line += std::string(" -> ") + FontName(result.pointer);
       break;
-    default:
+    case ops::Result::kPointer:
+      // A resource is shown like a font that is not the system font.
+      line += std::string(" -> ") + (result.pointer ? "font" : "null");
+      break;
+    case ops::Result::kNone:
       break;
   }
   return line;
@@ -208,12 +206,12 @@ machine::FarResult Entry(const machine::FarCallFrame& frame) {
   uint8_t number = frame.al;
   OpHandler handler = FindOp(number);
   if (!handler) LibraryFault(number);
-  const OpInfo* info = FindOpInfo(number);
+  const ops::OperationInfo* info = FindOpInfo(number);
   const auto& trace = Current().config.trace;
   std::string handleBefore;
   if (trace && info) {
-    for (size_t i = 0; info->args[i] && i < call.count(); ++i) {
-      if (info->args[i] == 'h') {
+    for (size_t i = 0; i < info->argCount && i < call.count(); ++i) {
+      if (info->args[i].kind == ops::Arg::kVariable) {
         auto* h = call.As<uint16_t>(i);
         handleBefore = h ? std::to_string(*h) : "null";
       }

@@ -27,8 +27,8 @@ machine::FarResult LibClose(const Call&) {
 }  // namespace
 
 void RegisterLibraryOps() {
-  RegisterOp(0x00, LibOpen);
-  RegisterOp(0x01, LibClose);
+  RegisterOp(Op::LibOpen, LibOpen);
+  RegisterOp(Op::LibClose, LibClose);
 }
 
 }  // namespace penlib

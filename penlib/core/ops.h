@@ -1,32 +1,24 @@
-// The library's operations by number: name, how their arguments read (for the call trace) and
-// the code that performs them.
+// The library's operations by number: the list they are named in (formats/operations.h, with
+// how their arguments read for the call trace) and the code that performs them.
 #pragma once
 
 #include <cstdint>
 
+#include "formats/operations.h"
 #include "penlib/core/abi.h"
 
 namespace penlib {
 
 using OpHandler = machine::FarResult (*)(const Call& call);
 
-// Argument kinds, one letter each, in the listed order:
-//   w word  i signed word  b byte  e ErrorWord address  r Rect address  d TextDescriptor address
-//   t text address whose length is the next argument  z zero-terminated text  h address of a
-//   handle variable  v event record address  c control record address  f font address
-// Result kinds: '-' none, 'w' word, 'i' signed word, 'b' byte, 'p' far pointer.
-struct OpInfo {
-  uint8_t number;
-  const char* name;
-  const char* args;
-  char result;
-};
+using ops::Op;
 
-// The operations the library knows by name (null when the number has no name).
-const OpInfo* FindOpInfo(uint8_t number);
+// The listed operation with that number (null when the number is not listed).
+const ops::OperationInfo* FindOpInfo(uint8_t number);
 
 // Installs the code of an operation; each manager registers its own operations.
-void RegisterOp(uint8_t number, OpHandler handler);
+void RegisterOp(Op op, OpHandler handler);
+// The code of an operation, null when the library does not provide it.
 OpHandler FindOp(uint8_t number);
 
 // Registration by manager (called once by Install).

@@ -58,17 +58,17 @@ machine::FarResult SetDataOp(const Call& call) {
 }  // namespace
 
 void RegisterResourceOps() {
-  RegisterOp(0x52, OpenFileOp);
-  RegisterOp(0x53, CloseFileOp);
-  RegisterOp(0x55, GetResourceOp);
-  RegisterOp(0x27, InitFormOp);
-  RegisterOp(0x28, DeleteFormOp);
-  RegisterOp(0x2E, ControlIndexOp);
-  RegisterOp(0x2F, FieldIndexOp);
-  RegisterOp(0x36, GetValueOp);
-  RegisterOp(0x37, SetValueOp);
-  RegisterOp(0x3A, GetDataOp);
-  RegisterOp(0x3B, SetDataOp);
+  RegisterOp(Op::RscOpenResourceFile, OpenFileOp);
+  RegisterOp(Op::RscCloseResourceFile, CloseFileOp);
+  RegisterOp(Op::RscGetResource, GetResourceOp);
+  RegisterOp(Op::FrmInitForm, InitFormOp);
+  RegisterOp(Op::FrmDeleteForm, DeleteFormOp);
+  RegisterOp(Op::FrmGetControlIndex, ControlIndexOp);
+  RegisterOp(Op::FrmGetFieldIndex, FieldIndexOp);
+  RegisterOp(Op::FrmGetControlValue, GetValueOp);
+  RegisterOp(Op::FrmSetControlValue, SetValueOp);
+  RegisterOp(Op::FrmGetObjectData, GetDataOp);
+  RegisterOp(Op::FrmSetObjectData, SetDataOp);
 }
 
 void ResourcesClose() {

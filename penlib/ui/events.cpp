@@ -210,7 +210,7 @@ void ForgetPenTrail() {
 }
 
 void RegisterEventOps() {
-  RegisterOp(0x0A, EvtGetEvent);
+  RegisterOp(Op::EvtGetEvent, EvtGetEvent);
 }
 
 }  // namespace penlib

@@ -343,13 +343,13 @@ void DrawFormControl(const Canvas& c, const FormControl& ctl, bool inverted) {
 }
 
 void RegisterFormOps() {
-  RegisterOp(0x04, CtlNewButton);
-  RegisterOp(0x08, CtlDrawControl);
-  RegisterOp(0x09, CtlHandleEvent);
-  RegisterOp(0x29, FrmDrawForm);
-  RegisterOp(0x2A, FrmEraseForm);
-  RegisterOp(0x2B, FrmSetActiveForm);
-  RegisterOp(0x41, FrmHandleEvent);
+  RegisterOp(Op::CtlNewButton, CtlNewButton);
+  RegisterOp(Op::CtlDrawControl, CtlDrawControl);
+  RegisterOp(Op::CtlHandleEvent, CtlHandleEvent);
+  RegisterOp(Op::FrmDrawForm, FrmDrawForm);
+  RegisterOp(Op::FrmEraseForm, FrmEraseForm);
+  RegisterOp(Op::FrmSetActiveForm, FrmSetActiveForm);
+  RegisterOp(Op::FrmHandleEvent, FrmHandleEvent);
 }
 
 }  // namespace penlib

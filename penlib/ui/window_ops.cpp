@@ -243,30 +243,30 @@ machine::FarResult PenGetInking(const Call&) {
 }  // namespace
 
 void RegisterWindowOps() {
-  RegisterOp(0x5B, WinCreateWindow);
-  RegisterOp(0x5D, WinDeleteWindow);
-  RegisterOp(0x5E, WinSetOrientation);
-  RegisterOp(0x5F, WinSetDrawWindow);
-  RegisterOp(0x60, WinSetActiveWindow);
-  RegisterOp(0x61, WinGetDrawWindow);
-  RegisterOp(0x62, WinGetActiveWindow);
-  RegisterOp(0x63, WinGetDisplayWindow);
-  RegisterOp(0x64, WinEnableWindow);
-  RegisterOp(0x65, WinDisableWindow);
-  RegisterOp(0x67, WinGetWindowBounds);
-  RegisterOp(0x68, WinDrawWindowFrame);
-  RegisterOp(0x6A, WinSaveBits);
-  RegisterOp(0x6B, WinRestoreBits);
-  RegisterOp(0x83, WinEraseRectangle);
-  RegisterOp(0x8A, RctSetRectangle);
-  RegisterOp(0x92, FntSetFont);
-  RegisterOp(0x96, FntLineHeight);
-  RegisterOp(0x97, FntCharWidth);
-  RegisterOp(0x9A, WinDrawChars);
-  RegisterOp(0xA6, WinGetOrientation);
-  RegisterOp(0x51, PenSetOrientation);
-  RegisterOp(0x0F, PenSetInking);
-  RegisterOp(0x10, PenGetInking);
+  RegisterOp(Op::WinCreateWindow, WinCreateWindow);
+  RegisterOp(Op::WinDeleteWindow, WinDeleteWindow);
+  RegisterOp(Op::WinSetOrientation, WinSetOrientation);
+  RegisterOp(Op::WinSetDrawWindow, WinSetDrawWindow);
+  RegisterOp(Op::WinSetActiveWindow, WinSetActiveWindow);
+  RegisterOp(Op::WinGetDrawWindow, WinGetDrawWindow);
+  RegisterOp(Op::WinGetActiveWindow, WinGetActiveWindow);
+  RegisterOp(Op::WinGetDisplayWindow, WinGetDisplayWindow);
+  RegisterOp(Op::WinEnableWindow, WinEnableWindow);
+  RegisterOp(Op::WinDisableWindow, WinDisableWindow);
+  RegisterOp(Op::WinGetWindowBounds, WinGetWindowBounds);
+  RegisterOp(Op::WinDrawWindowFrame, WinDrawWindowFrame);
+  RegisterOp(Op::WinSaveBits, WinSaveBits);
+  RegisterOp(Op::WinRestoreBits, WinRestoreBits);
+  RegisterOp(Op::WinEraseRectangle, WinEraseRectangle);
+  RegisterOp(Op::RctSetRectangle, RctSetRectangle);
+  RegisterOp(Op::FntSetFont, FntSetFont);
+  RegisterOp(Op::FntLineHeight, FntLineHeight);
+  RegisterOp(Op::FntCharWidth, FntCharWidth);
+  RegisterOp(Op::WinDrawChars, WinDrawChars);
+  RegisterOp(Op::WinGetOrientation, WinGetOrientation);
+  RegisterOp(Op::PenSetOrientation, PenSetOrientation);
+  RegisterOp(Op::PenSetInking, PenSetInking);
+  RegisterOp(Op::PenGetInking, PenGetInking);
 }
 
 }  // namespace penlib

@@ -27,7 +27,7 @@ TEST_F(LinkTest, FindsALibraryInAnyOneVectorAndEntersItAtTargetPlusTwo) {
     EXPECT_EQ(apiLink.apiEntry.segment, 0x7000);
     EXPECT_EQ(apiLink.apiEntry.offset, 0x0FF2);
     ASSERT_EQ(lib.calls.size(), 1u);
-    EXPECT_EQ(lib.calls[0].op, 0x00);  // LibOpen
+    EXPECT_EQ(lib.calls[0].op, Op::LibOpen);  // LibOpen
     EXPECT_EQ(lib.calls[0].cx, 2);
     EXPECT_TRUE(lib.calls[0].args.empty());
   }
@@ -68,13 +68,13 @@ TEST_F(LinkTest, OperationsPassNumberAndArgumentsInListedOrder) {
   WinRestoreBits(9, -5, 6, &status);
   ASSERT_EQ(lib.calls.size(), 3u);
   const auto& set = lib.calls[1];
-  EXPECT_EQ(set.op, 0x8A);
+  EXPECT_EQ(set.op, Op::RctSetRectangle);
   ASSERT_EQ(set.args.size(), 5u);
   EXPECT_EQ(set.Pointer(0), &r);
   EXPECT_EQ(set.Word(1), 1);
   EXPECT_EQ(set.Word(2), 0xFFFE);
   const auto& restore = lib.calls[2];
-  EXPECT_EQ(restore.op, 0x6B);
+  EXPECT_EQ(restore.op, Op::WinRestoreBits);
   EXPECT_EQ(restore.Word(0), 9);
   EXPECT_EQ(restore.Pointer(3), &status);
   EXPECT_EQ(status, 0);
@@ -85,7 +85,8 @@ TEST_F(LinkTest, EveryNumberedEntryCarriesItsNumber) {
   ApiAttach();
   for (size_t i = 0; i < apiEntries.size(); ++i) apiEntries[i]({});
   ASSERT_EQ(lib.calls.size(), 201u);
-  for (size_t i = 0; i < apiEntries.size(); ++i) EXPECT_EQ(lib.calls[i + 1].op, 3 + i);
+  for (size_t i = 0; i < apiEntries.size(); ++i)
+    EXPECT_EQ(static_cast<size_t>(lib.calls[i + 1].op), 3 + i);
 }
 
 TEST_F(LinkTest, DetachClosesOnceAndLeavesTheLinkDetached) {
@@ -93,7 +94,7 @@ TEST_F(LinkTest, DetachClosesOnceAndLeavesTheLinkDetached) {
   ApiAttach();
   ApiDetach();
   ApiDetach();
-  EXPECT_EQ(lib.Ops(), (std::vector<uint8_t>{0x00, 0x01}));
+  EXPECT_EQ(lib.Ops(), (std::vector<Op>{Op::LibOpen, Op::LibClose}));
   EXPECT_EQ(apiLink.apiPresent, 0);
 }
 

@@ -17,8 +17,9 @@ using testing_support::RecordedCall;
 
 namespace {
 
-constexpr uint8_t kOpen = 0x52, kClose = 0x53, kGetResource = 0x55, kInitForm = 0x27,
-                  kDeleteForm = 0x28, kSetFont = 0x92, kLibClose = 0x01;
+constexpr Op kOpen = Op::RscOpenResourceFile, kClose = Op::RscCloseResourceFile,
+             kGetResource = Op::RscGetResource, kInitForm = Op::FrmInitForm,
+             kDeleteForm = Op::FrmDeleteForm, kSetFont = Op::FntSetFont, kLibClose = Op::LibClose;
 
 const uint8_t demoFontBytes[4] = {};
 const uint8_t systemFontBytes[4] = {};

@@ -98,7 +98,8 @@ TEST_F(CalculatorTest, EveryChangeWipesTheDisplayFirst) {
   ASSERT_EQ(tablet.fieldSets.size(), 2u);
   EXPECT_EQ(tablet.fieldSets[0].text, kBlank);
   EXPECT_EQ(tablet.fieldSets[1].text, "4");
-  const std::vector<uint8_t> ops = {0x2F, 0x3B, 0x29, 0x3B, 0x29};
+  const std::vector<Op> ops = {Op::FrmGetFieldIndex, Op::FrmSetObjectData, Op::FrmDrawForm,
+                               Op::FrmSetObjectData, Op::FrmDrawForm};
   EXPECT_EQ(Ops(), ops);
   EXPECT_EQ(tablet.lib->calls[2].Word(2), 0);  // FrmDrawForm(calcForm, 1, 0)
 }
@@ -109,21 +110,24 @@ TEST_F(CalculatorTest, OpeningSavesTheScreenAndClosingPutsItBack) {
   RunCalculator();
   EXPECT_EQ(calcLeaveId, 111);
   EXPECT_EQ(tablet.activeWindow, kNutrition);
-  const std::vector<uint8_t> head = {0x67, 0x63, 0x5F, 0x6A, 0x29, 0x2B, 0x0F};
-  std::vector<uint8_t> ops = Ops();
+  const std::vector<Op> head = {
+      Op::WinGetWindowBounds, Op::WinGetDisplayWindow, Op::WinSetDrawWindow, Op::WinSaveBits,
+      Op::FrmDrawForm,        Op::FrmSetActiveForm,    Op::PenSetInking};
+  std::vector<Op> ops = Ops();
   ASSERT_GT(ops.size(), head.size());
-  EXPECT_EQ(std::vector<uint8_t>(ops.begin(), ops.begin() + 7), head);
-  const std::vector<uint8_t> tail = {0x2A, 0x0F, 0x63, 0x5F, 0x6B};
-  EXPECT_EQ(std::vector<uint8_t>(ops.end() - 5, ops.end()), tail);
-  auto save = tablet.lib->CallsOf(0x6A).at(0);
+  EXPECT_EQ(std::vector<Op>(ops.begin(), ops.begin() + 7), head);
+  const std::vector<Op> tail = {Op::FrmEraseForm, Op::PenSetInking, Op::WinGetDisplayWindow,
+                                Op::WinSetDrawWindow, Op::WinRestoreBits};
+  EXPECT_EQ(std::vector<Op>(ops.end() - 5, ops.end()), tail);
+  auto save = tablet.lib->CallsOf(Op::WinSaveBits).at(0);
   const Rect* r = static_cast<const Rect*>(save.Pointer(0));
   EXPECT_EQ(r->left, 375);
   EXPECT_EQ(r->top, 119);
-  auto restore = tablet.lib->CallsOf(0x6B).at(0);
+  auto restore = tablet.lib->CallsOf(Op::WinRestoreBits).at(0);
   EXPECT_EQ(restore.Word(0), 0x77);
   EXPECT_EQ(restore.Word(1), 375);
   EXPECT_EQ(restore.Word(2), 119);
-  EXPECT_EQ(tablet.lib->CallsOf(0x2A).at(0).Word(0), kCalc);
+  EXPECT_EQ(tablet.lib->CallsOf(Op::FrmEraseForm).at(0).Word(0), kCalc);
   EXPECT_EQ(tablet.inking, 0);
 }
 

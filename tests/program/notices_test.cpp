@@ -56,7 +56,7 @@ TEST_F(NoticeTest, EachPageItsTextAndKindOfWindow) {
     for (size_t i = 0; i < c.count; ++i) expected.push_back(At(c.lines[i], 10, 10 + 19 * int(i)));
     EXPECT_EQ(tablet.drawn, expected);
 
-    auto rects = tablet.lib->CallsOf(0x8A);
+    auto rects = tablet.lib->CallsOf(Op::RctSetRectangle);
     ASSERT_EQ(rects.size(), 2u);
     if (c.portrait) {
       EXPECT_EQ(RectArg(rects[0]), std::vector<int>({130, 310, 80, 25}));
@@ -65,7 +65,7 @@ TEST_F(NoticeTest, EachPageItsTextAndKindOfWindow) {
       EXPECT_EQ(RectArg(rects[0]), std::vector<int>({230, 275, 80, 25}));
       EXPECT_EQ(RectArg(rects[1]), std::vector<int>({50, 50, 540, 315}));
     }
-    EXPECT_EQ(tablet.lib->CallsOf(0x5E).size(), c.portrait ? 2u : 0u);
+    EXPECT_EQ(tablet.lib->CallsOf(Op::WinSetOrientation).size(), c.portrait ? 2u : 0u);
   }
 }
 
@@ -102,15 +102,17 @@ TEST_F(NoticeTest, PortraitNoticePutsEveryStateBack) {
     EXPECT_EQ(tablet.inking, c.inking);
     EXPECT_EQ(tablet.drawWindow, 33);
     EXPECT_EQ(tablet.activeWindow, kBeef);
-    auto inking = tablet.lib->CallsOf(0x0F);
+    auto inking = tablet.lib->CallsOf(Op::PenSetInking);
     ASSERT_EQ(inking.size(), c.inking ? 2u : 1u);
     EXPECT_EQ(inking.front().Word(0), 0);
     // Upright while open; the screen goes back before the orientation, the window after it.
-    const std::vector<uint8_t> tail = {0x5F, 0x6B, 0x5E, 0x51, 0x5D, 0x5F, 0x60, 0x0F};
-    std::vector<uint8_t> ops = Ops();
-    EXPECT_EQ(std::vector<uint8_t>(ops.end() - 8, ops.end()), tail);
-    EXPECT_EQ(tablet.lib->CallsOf(0x5E).front().Word(0), 1);
-    EXPECT_EQ(tablet.lib->CallsOf(0x51).front().Word(0), 1);
+    const std::vector<Op> tail = {
+        Op::WinSetDrawWindow, Op::WinRestoreBits,   Op::WinSetOrientation,  Op::PenSetOrientation,
+        Op::WinDeleteWindow,  Op::WinSetDrawWindow, Op::WinSetActiveWindow, Op::PenSetInking};
+    std::vector<Op> ops = Ops();
+    EXPECT_EQ(std::vector<Op>(ops.end() - 8, ops.end()), tail);
+    EXPECT_EQ(tablet.lib->CallsOf(Op::WinSetOrientation).front().Word(0), 1);
+    EXPECT_EQ(tablet.lib->CallsOf(Op::PenSetOrientation).front().Word(0), 1);
   }
 }
 
@@ -120,17 +122,17 @@ TEST_F(NoticeTest, OnlyItsOwnButtonClosesIt) {
   tablet.lib->events.push_back({3, 0});
   tablet.Select(1);
   ShowPageNotice(kCheck);
-  EXPECT_EQ(tablet.lib->CallsOf(0x0A).size(), 3u);
-  EXPECT_EQ(tablet.lib->CallsOf(0x09).size(), 3u);
-  EXPECT_TRUE(tablet.lib->CallsOf(0x41).empty());
+  EXPECT_EQ(tablet.lib->CallsOf(Op::EvtGetEvent).size(), 3u);
+  EXPECT_EQ(tablet.lib->CallsOf(Op::CtlHandleEvent).size(), 3u);
+  EXPECT_TRUE(tablet.lib->CallsOf(Op::FrmHandleEvent).empty());
   EXPECT_TRUE(PagesDrawn().empty());
 
-  auto button = tablet.lib->CallsOf(0x04).at(0);
+  auto button = tablet.lib->CallsOf(Op::CtlNewButton).at(0);
   const std::vector<uint16_t> words = {1, 0, 1, 5, 1, 0, 0, 0};
   for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(button.Word(i + 1), words[i]) << i;
   EXPECT_EQ(std::string(static_cast<const char*>(button.Pointer(10)), 8), "CONTINUE");
   EXPECT_EQ(button.Word(11), 8);
-  auto window = tablet.lib->CallsOf(0x5B).at(0);
+  auto window = tablet.lib->CallsOf(Op::WinCreateWindow).at(0);
   const std::vector<uint16_t> flags = {0x29, 1, 0, 0, 0, 0};
   for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(window.Word(i + 1), flags[i]);
 }

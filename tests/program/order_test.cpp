@@ -69,7 +69,7 @@ TEST_F(OrderTest, FirstTickedDishOfACourseInCatalogueOrder) {
 
 TEST_F(OrderTest, ResetUnticksEveryDishAndEmptiesTheThreeFields) {
   ResetOrder();
-  auto sets = tablet.lib->CallsOf(0x37);
+  auto sets = tablet.lib->CallsOf(Op::FrmSetControlValue);
   ASSERT_EQ(sets.size(), 28u);
   for (size_t i = 0; i < 28; ++i) {
     EXPECT_EQ(sets[i].Word(0), *menuCatalogue[i].form);
@@ -203,11 +203,11 @@ TEST_F(OrderTest, TotalRereadsTheTipAndRedrawsOnlyTipAndGrandTotal) {
     tablet.currentFont = nullptr;
     HandleTotal();
     EXPECT_EQ(tablet.drawn, expected);
-    auto fonts = tablet.lib->CallsOf(0x92);
+    auto fonts = tablet.lib->CallsOf(Op::FntSetFont);
     ASSERT_EQ(fonts.size(), 2u);
     EXPECT_EQ(fonts[0].Pointer(0), previousFont);
     EXPECT_EQ(fonts[1].Pointer(0), demoFont);
-    EXPECT_TRUE(tablet.lib->CallsOf(0x36).empty());
+    EXPECT_TRUE(tablet.lib->CallsOf(Op::FrmGetControlValue).empty());
   }
 }
 

@@ -65,7 +65,7 @@ void ProgramTest::OnPage(FormHandle form) {
 
 std::vector<uint16_t> ProgramTest::PagesDrawn() const {
   std::vector<uint16_t> pages;
-  for (const auto& c : tablet.lib->CallsOf(0x29)) {
+  for (const auto& c : tablet.lib->CallsOf(Op::FrmDrawForm)) {
     if (c.Word(1) == 1 && c.Word(2) == 1 && c.Word(0) != kCalc) pages.push_back(c.Word(0));
   }
   return pages;

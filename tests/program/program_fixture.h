@@ -25,7 +25,7 @@ struct ProgramTest : ::testing::Test {
   // The forms drawn as pages (FrmDrawForm with flags 1, 1), in order.
   std::vector<uint16_t> PagesDrawn() const;
   // The operation numbers called so far.
-  std::vector<uint8_t> Ops() const { return tablet.lib->Ops(); }
+  std::vector<Op> Ops() const { return tablet.lib->Ops(); }
   // What the calculator's display field was last set to.
   std::string Display() const;
 };

@@ -24,7 +24,7 @@ struct ShellTest : ProgramTest {
     DispatchEvent(&event);
   }
   // The index in the call record of the first call of op, or -1.
-  int IndexOf(uint8_t op, uint16_t firstWord) const {
+  int IndexOf(Op op, uint16_t firstWord) const {
     const auto& calls = tablet.lib->calls;
     for (size_t i = 0; i < calls.size(); ++i) {
       if (calls[i].op == op && calls[i].Word(0) == firstWord) return static_cast<int>(i);
@@ -35,16 +35,16 @@ struct ShellTest : ProgramTest {
 
 TEST_F(ShellTest, FirstPageDisablesNothingAndResetsTheOrder) {
   ShowForm(kIntro);
-  std::vector<uint8_t> ops = Ops();
+  std::vector<Op> ops = Ops();
   ASSERT_GE(ops.size(), 3u);
-  EXPECT_EQ(std::vector<uint8_t>(ops.begin(), ops.begin() + 3),
-            (std::vector<uint8_t>{0x29, 0x2B, 0x64}));
+  EXPECT_EQ(std::vector<Op>(ops.begin(), ops.begin() + 3),
+            (std::vector<Op>{Op::FrmDrawForm, Op::FrmSetActiveForm, Op::WinEnableWindow}));
   EXPECT_EQ(currentForm, kIntro);
-  EXPECT_EQ(tablet.lib->CallsOf(0x37).size(), 28u);
+  EXPECT_EQ(tablet.lib->CallsOf(Op::FrmSetControlValue).size(), 28u);
   // Shown again: still nothing disabled, the order reset once more.
   ShowForm(kIntro);
-  EXPECT_TRUE(tablet.lib->CallsOf(0x65).empty());
-  EXPECT_EQ(tablet.lib->CallsOf(0x37).size(), 56u);
+  EXPECT_TRUE(tablet.lib->CallsOf(Op::WinDisableWindow).empty());
+  EXPECT_EQ(tablet.lib->CallsOf(Op::FrmSetControlValue).size(), 56u);
 }
 
 TEST_F(ShellTest, AnotherPageDisablesTheOldOneAndIsActiveOnlyAfterItsTexts) {
@@ -54,14 +54,14 @@ TEST_F(ShellTest, AnotherPageDisablesTheOldOneAndIsActiveOnlyAfterItsTexts) {
   ShowForm(kNutrition);
   const auto& calls = tablet.lib->calls;
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front().op, 0x65);
+  EXPECT_EQ(calls.front().op, Op::WinDisableWindow);
   EXPECT_EQ(calls.front().Word(0), kIntro);
-  int read = IndexOf(0x36, kBeef), draw = IndexOf(0x29, kNutrition),
-      text = static_cast<int>(calls.size()) - 3, active = IndexOf(0x2B, kNutrition);
+  int read = IndexOf(Op::FrmGetControlValue, kBeef), draw = IndexOf(Op::FrmDrawForm, kNutrition),
+      text = static_cast<int>(calls.size()) - 3, active = IndexOf(Op::FrmSetActiveForm, kNutrition);
   EXPECT_LT(read, draw);
-  EXPECT_EQ(calls[text].op, 0x92);  // the overlay gives back the font it found
+  EXPECT_EQ(calls[text].op, Op::FntSetFont);  // the overlay gives back the font it found
   EXPECT_LT(draw, active);
-  EXPECT_EQ(IndexOf(0x64, kNutrition), active + 1);
+  EXPECT_EQ(IndexOf(Op::WinEnableWindow, kNutrition), active + 1);
   EXPECT_EQ(tablet.drawn.at(3), At("Coffee", 280, 160));
   EXPECT_EQ(currentForm, kNutrition);
 }
@@ -94,19 +94,19 @@ TEST_F(ShellTest, PreviousContinueAndTheCategoryAreas) {
     tablet.ClearRecords();
     Dispatch(9, c.id);
     SCOPED_TRACE(::testing::Message() << "page " << c.page << " id " << c.id);
-    EXPECT_EQ(tablet.lib->CallsOf(0x41).size(), 1u);  // the form saw the event first
+    EXPECT_EQ(tablet.lib->CallsOf(Op::FrmHandleEvent).size(), 1u);  // the form saw the event first
     if (c.shows == kNone) {
       EXPECT_TRUE(PagesDrawn().empty());
-      EXPECT_TRUE(tablet.lib->CallsOf(0x37).empty());
+      EXPECT_TRUE(tablet.lib->CallsOf(Op::FrmSetControlValue).empty());
       EXPECT_EQ(currentForm, c.page);
     } else {
       EXPECT_EQ(PagesDrawn(), std::vector<uint16_t>{c.shows});
       EXPECT_EQ(currentForm, c.shows);
     }
-    int inking = IndexOf(0x0F, 0);
+    int inking = IndexOf(Op::PenSetInking, 0);
     if (c.inkingOff) {
       EXPECT_GE(inking, 0);
-      EXPECT_LT(inking, IndexOf(0x65, c.page));
+      EXPECT_LT(inking, IndexOf(Op::WinDisableWindow, c.page));
     } else {
       EXPECT_EQ(inking, -1);
     }
@@ -125,10 +125,10 @@ TEST_F(ShellTest, ACategoryIsShownFirstThenTheOtherTwoAreUnticked) {
     for (MenuItem* item = menuCatalogue; item->form != nullptr; ++item) item->selected = 1;
     tablet.ClearRecords();
     Navigate(c.id);
-    auto cleared = tablet.lib->CallsOf(0x37);
+    auto cleared = tablet.lib->CallsOf(Op::FrmSetControlValue);
     ASSERT_EQ(cleared.size(), 8u);
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(cleared[i].Word(0), i < 4 ? c.first : c.second);
-    EXPECT_LT(IndexOf(0x29, currentForm), IndexOf(0x37, c.first));
+    EXPECT_LT(IndexOf(Op::FrmDrawForm, currentForm), IndexOf(Op::FrmSetControlValue, c.first));
     int cleared1 = 0;
     for (const MenuItem& item : menuCatalogue) cleared1 += item.form && item.selected == -1;
     EXPECT_EQ(cleared1, 8);
@@ -139,13 +139,13 @@ TEST_F(ShellTest, EventsForAnotherWindowAreDroppedAndTheCalculatorGetsDiagnostic
   OnPage(kNutrition);
   tablet.activeWindow = 500;
   Dispatch(9, 1002);
-  EXPECT_TRUE(tablet.lib->CallsOf(0x41).empty());
+  EXPECT_TRUE(tablet.lib->CallsOf(Op::FrmHandleEvent).empty());
   EXPECT_EQ(currentForm, kNutrition);
 
   tablet.activeWindow = kCalc;
   Dispatch(9, 1002);
   Dispatch(3, 0);
-  EXPECT_TRUE(tablet.lib->CallsOf(0x41).empty());
+  EXPECT_TRUE(tablet.lib->CallsOf(Op::FrmHandleEvent).empty());
   EXPECT_EQ(tablet.console.output,
             "The form at form==calcForm is:20\n\tpEvent->eType = 9\n"
             "The form at form==calcForm is:20\n\tpEvent->eType = 3\n");
@@ -156,8 +156,8 @@ TEST_F(ShellTest, TheLoopEndsAfterQuitHasBeenGivenToTheForm) {
   tablet.lib->events.push_back({3, 0});
   tablet.Select(10000);
   RunEventLoop();
-  EXPECT_EQ(tablet.lib->CallsOf(0x0A).size(), 2u);
-  EXPECT_EQ(tablet.lib->CallsOf(0x41).size(), 2u);
+  EXPECT_EQ(tablet.lib->CallsOf(Op::EvtGetEvent).size(), 2u);
+  EXPECT_EQ(tablet.lib->CallsOf(Op::FrmHandleEvent).size(), 2u);
   EXPECT_TRUE(PagesDrawn().empty());
 }
 
@@ -185,11 +185,11 @@ TEST_F(ShellTest, TheControlThatClosedTheCalculatorIsCarriedOut) {
     EXPECT_EQ(PagesDrawn(),
               c.shows == kNone ? std::vector<uint16_t>{} : std::vector<uint16_t>{c.shows});
     // The nutrition page is the draw window again once the screen is back.
-    int restored = IndexOf(0x6B, 0x77);
+    int restored = IndexOf(Op::WinRestoreBits, 0x77);
     ASSERT_GE(restored, 0);
-    EXPECT_EQ(tablet.lib->calls.at(restored + 1).op, 0x5F);
+    EXPECT_EQ(tablet.lib->calls.at(restored + 1).op, Op::WinSetDrawWindow);
     EXPECT_EQ(tablet.lib->calls.at(restored + 1).Word(0), kNutrition);
-    auto windows = tablet.lib->CallsOf(0x5B);
+    auto windows = tablet.lib->CallsOf(Op::WinCreateWindow);
     EXPECT_EQ(windows.size(), c.notice ? 1u : 0u);
     if (c.notice) {
       EXPECT_EQ(tablet.drawn.at(2), At(nutritionNotice[2], 10, 48));
@@ -229,9 +229,9 @@ TEST_F(ShellTest, HandModeMessagesAndOrientation) {
     uint8_t wanted = c.id == 0x8020 ? 2 : 0;
     EXPECT_EQ(tablet.orientation, c.switches ? wanted : c.orientation);
     EXPECT_EQ(tablet.penOrientation, tablet.orientation);
-    EXPECT_EQ(tablet.lib->CallsOf(0x5E).size(), c.switches ? 1u : 0u);
+    EXPECT_EQ(tablet.lib->CallsOf(Op::WinSetOrientation).size(), c.switches ? 1u : 0u);
     EXPECT_EQ(PagesDrawn(), c.switches ? std::vector<uint16_t>{kIntro} : std::vector<uint16_t>{});
-    EXPECT_EQ(tablet.lib->CallsOf(0x37).size(), c.switches ? 28u : 0u);
+    EXPECT_EQ(tablet.lib->CallsOf(Op::FrmSetControlValue).size(), c.switches ? 28u : 0u);
     EXPECT_EQ(tablet.currentFont, demoFont);
   }
 }

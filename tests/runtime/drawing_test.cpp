@@ -13,17 +13,6 @@ namespace {
 
 using penlib::Rect;
 
-constexpr uint8_t kCtlNewButton = 0x04, kCtlDrawControl = 0x08, kCtlHandleEvent = 0x09;
-constexpr uint8_t kEvtGetEvent = 0x0A;
-constexpr uint8_t kFrmDrawForm = 0x29, kFrmSetActiveForm = 0x2B;
-constexpr uint8_t kPenSetOrientation = 0x51, kWinCreateWindow = 0x5B, kWinDeleteWindow = 0x5D;
-constexpr uint8_t kWinSetOrientation = 0x5E, kWinSetDrawWindow = 0x5F, kWinSetActive = 0x60;
-constexpr uint8_t kWinGetDrawWindow = 0x61, kWinGetDisplayWindow = 0x63;
-constexpr uint8_t kWinGetWindowBounds = 0x67, kWinDrawWindowFrame = 0x68, kWinSaveBits = 0x6A;
-constexpr uint8_t kWinRestoreBits = 0x6B, kWinEraseRectangle = 0x83, kRctSetRectangle = 0x8A;
-constexpr uint8_t kFntSetFont = 0x92, kFntLineHeight = 0x96, kFntCharWidth = 0x97;
-constexpr uint8_t kWinDrawChars = 0x9A, kWinGetOrientation = 0xA6;
-
 class DrawingTest : public LibraryTest {
  protected:
   // The small form of the snapshots: picture, a two-line label, a line, a button, two check
@@ -56,8 +45,8 @@ class DrawingTest : public LibraryTest {
   }
 
   void SetOrientation(uint8_t o) {
-    Op(kWinSetOrientation, {WordArg(o)});
-    Op(kPenSetOrientation, {WordArg(o)});
+    CallOp(Op::WinSetOrientation, {WordArg(o)});
+    CallOp(Op::PenSetOrientation, {WordArg(o)});
   }
 
   // A page over the whole screen with a picture, and a button at the bottom.
@@ -82,55 +71,55 @@ TEST_F(DrawingTest, SmallFormInEachOrientation) {
     Restart();
     SetOrientation(o);
     uint16_t form = SmallForm();
-    Op(kFrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
-    EXPECT_EQ(OpWord(kWinGetDrawWindow, {}), form);
+    CallOp(Op::FrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
+    EXPECT_EQ(CallOpWord(Op::WinGetDrawWindow, {}), form);
     EXPECT_TRUE(MatchesGolden(Panel(), "small_form_o" + std::to_string(o)));
   }
 }
 
 TEST_F(DrawingTest, TextInTheSystemFontAndALoadedFont) {
   std::vector<uint8_t> font = TestFont10x12();
-  EXPECT_EQ(OpWord(kFntLineHeight, {}), 16);
-  EXPECT_EQ(OpWord(kFntCharWidth, {}), 8);
+  EXPECT_EQ(CallOpWord(Op::FntLineHeight, {}), 16);
+  EXPECT_EQ(CallOpWord(Op::FntCharWidth, {}), 8);
   const char* text = "Le Cafe Orsa 12.50 \x01\xFF";
-  Op(kWinDrawChars,
-     {PointerArg(text), WordArg(static_cast<uint16_t>(std::strlen(text))), WordArg(5), WordArg(5)});
-  void* system = Op(kFntSetFont, {PointerArg(font.data())}).pointer;
+  CallOp(Op::WinDrawChars, {PointerArg(text), WordArg(static_cast<uint16_t>(std::strlen(text))),
+                            WordArg(5), WordArg(5)});
+  void* system = CallOp(Op::FntSetFont, {PointerArg(font.data())}).pointer;
   EXPECT_NE(system, nullptr);
-  EXPECT_EQ(OpWord(kFntLineHeight, {}), 12);
-  EXPECT_EQ(OpWord(kFntCharWidth, {}), 10);
-  Op(kWinDrawChars, {PointerArg(text), WordArg(static_cast<uint16_t>(std::strlen(text))),
-                     WordArg(5), WordArg(30)});
+  EXPECT_EQ(CallOpWord(Op::FntLineHeight, {}), 12);
+  EXPECT_EQ(CallOpWord(Op::FntCharWidth, {}), 10);
+  CallOp(Op::WinDrawChars, {PointerArg(text), WordArg(static_cast<uint16_t>(std::strlen(text))),
+                            WordArg(5), WordArg(30)});
   // The previous font comes back, and the loaded one is what it replaced.
-  EXPECT_EQ(Op(kFntSetFont, {PointerArg(system)}).pointer, font.data());
-  EXPECT_EQ(OpWord(kFntCharWidth, {}), 8);
+  EXPECT_EQ(CallOp(Op::FntSetFont, {PointerArg(system)}).pointer, font.data());
+  EXPECT_EQ(CallOpWord(Op::FntCharWidth, {}), 8);
   EXPECT_TRUE(MatchesGolden(Panel(), "text_two_fonts"));
   // Characters outside the range show the default glyph (a solid block in the test font).
-  Op(kFntSetFont, {PointerArg(font.data())});
-  Op(kWinDrawChars, {PointerArg("\x7F\x05"), WordArg(2), WordArg(100), WordArg(200)});
+  CallOp(Op::FntSetFont, {PointerArg(font.data())});
+  CallOp(Op::WinDrawChars, {PointerArg("\x7F\x05"), WordArg(2), WordArg(100), WordArg(200)});
   std::vector<uint8_t> p = Panel();
   for (int x = 100; x < 120; ++x) EXPECT_EQ(p[205 * 640 + x], 1) << x;
 }
 
 TEST_F(DrawingTest, BlanksEraseWhatTheyCover) {
   std::vector<uint8_t> font = TestFont10x12();
-  Op(kFntSetFont, {PointerArg(font.data())});
-  Op(kWinDrawChars, {PointerArg("\x7F\x7F\x7F\x7F"), WordArg(4), WordArg(40), WordArg(40)});
+  CallOp(Op::FntSetFont, {PointerArg(font.data())});
+  CallOp(Op::WinDrawChars, {PointerArg("\x7F\x7F\x7F\x7F"), WordArg(4), WordArg(40), WordArg(40)});
   EXPECT_EQ(Panel()[45 * 640 + 45], 1);
-  Op(kWinDrawChars, {PointerArg("    "), WordArg(4), WordArg(40), WordArg(40)});
+  CallOp(Op::WinDrawChars, {PointerArg("    "), WordArg(4), WordArg(40), WordArg(40)});
   std::vector<uint8_t> p = Panel();
   for (uint8_t v : p) ASSERT_EQ(v, 0);
 }
 
 TEST_F(DrawingTest, FlagZeroRedrawsTheFieldsOnly) {
   uint16_t form = SmallForm();
-  Op(kFrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
+  CallOp(Op::FrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
   // Mark the picture; a flag-0 redraw must leave it, and show the field's new text.
   Rect mark{250, 200, 4, 4};
-  Op(kWinEraseRectangle, {PointerArg(&mark), WordArg(0)});
+  CallOp(Op::WinEraseRectangle, {PointerArg(&mark), WordArg(0)});
   std::vector<uint8_t> marked = Panel();
   penlib::FindForm(form)->fields[0].text = "7";
-  Op(kFrmDrawForm, {WordArg(form), WordArg(1), WordArg(0)});
+  CallOp(Op::FrmDrawForm, {WordArg(form), WordArg(1), WordArg(0)});
   std::vector<uint8_t> after = Panel();
   size_t changedOutsideField = 0, changedInField = 0;
   for (int y = 0; y < 400; ++y) {
@@ -147,37 +136,37 @@ TEST_F(DrawingTest, FlagZeroRedrawsTheFieldsOnly) {
 // The notice's sequence: save the window's bounds, blank, frame, button, text, wait for the
 // button, restore. The page must come back pixel for pixel.
 void RunNotice(LibraryTest& t, FakeBackend& backend, Rect windowRect, bool portrait) {
-  uint8_t saved = static_cast<uint8_t>(OpWord(kWinGetOrientation, {}));
-  uint16_t savedDraw = OpWord(kWinGetDrawWindow, {});
+  uint8_t saved = static_cast<uint8_t>(CallOpWord(Op::WinGetOrientation, {}));
+  uint16_t savedDraw = CallOpWord(Op::WinGetDrawWindow, {});
   if (portrait) {
-    Op(kWinSetOrientation, {WordArg(1)});
-    Op(kPenSetOrientation, {WordArg(1)});
+    CallOp(Op::WinSetOrientation, {WordArg(1)});
+    CallOp(Op::PenSetOrientation, {WordArg(1)});
   }
   Rect buttonRect{}, bounds{};
   uint8_t control[40] = {};
-  Op(kRctSetRectangle,
-     {PointerArg(&buttonRect), WordArg(static_cast<uint16_t>(windowRect.width / 2 - 50)),
-      WordArg(static_cast<uint16_t>(windowRect.height - 40)), WordArg(100), WordArg(25)});
-  Op(kCtlNewButton,
-     {PointerArg(control), WordArg(1), WordArg(0), WordArg(1), WordArg(5), WordArg(1), WordArg(0),
-      WordArg(0), WordArg(0), PointerArg(&buttonRect), PointerArg("CONTINUE"), WordArg(8)});
+  CallOp(Op::RctSetRectangle,
+         {PointerArg(&buttonRect), WordArg(static_cast<uint16_t>(windowRect.width / 2 - 50)),
+          WordArg(static_cast<uint16_t>(windowRect.height - 40)), WordArg(100), WordArg(25)});
+  CallOp(Op::CtlNewButton, {PointerArg(control), WordArg(1), WordArg(0), WordArg(1), WordArg(5),
+                            WordArg(1), WordArg(0), WordArg(0), WordArg(0), PointerArg(&buttonRect),
+                            PointerArg("CONTINUE"), WordArg(8)});
   uint16_t status = 99;
-  uint16_t window =
-      OpWord(kWinCreateWindow, {PointerArg(&windowRect), WordArg(0x29), WordArg(1), WordArg(0),
+  uint16_t window = CallOpWord(Op::WinCreateWindow,
+                               {PointerArg(&windowRect), WordArg(0x29), WordArg(1), WordArg(0),
                                 WordArg(0), WordArg(0), WordArg(0), PointerArg(&status)});
   EXPECT_EQ(status, 0);
-  Op(kWinGetWindowBounds, {WordArg(window), PointerArg(&bounds)});
+  CallOp(Op::WinGetWindowBounds, {WordArg(window), PointerArg(&bounds)});
   EXPECT_EQ(bounds.width, windowRect.width);
-  uint16_t display = OpWord(kWinGetDisplayWindow, {});
-  Op(kWinSetDrawWindow, {WordArg(display)});
-  uint16_t bits = OpWord(kWinSaveBits, {PointerArg(&bounds), PointerArg(&status)});
+  uint16_t display = CallOpWord(Op::WinGetDisplayWindow, {});
+  CallOp(Op::WinSetDrawWindow, {WordArg(display)});
+  uint16_t bits = CallOpWord(Op::WinSaveBits, {PointerArg(&bounds), PointerArg(&status)});
   EXPECT_EQ(status, 0);
-  Op(kWinEraseRectangle, {PointerArg(&bounds), WordArg(0)});
-  Op(kWinSetActive, {WordArg(window)});
-  Op(kWinSetDrawWindow, {WordArg(window)});
-  Op(kWinDrawWindowFrame, {});
-  Op(kCtlDrawControl, {PointerArg(control), WordArg(0)});
-  Op(kWinDrawChars, {PointerArg("Some notice text"), WordArg(16), WordArg(10), WordArg(10)});
+  CallOp(Op::WinEraseRectangle, {PointerArg(&bounds), WordArg(0)});
+  CallOp(Op::WinSetActiveWindow, {WordArg(window)});
+  CallOp(Op::WinSetDrawWindow, {WordArg(window)});
+  CallOp(Op::WinDrawWindowFrame, {});
+  CallOp(Op::CtlDrawControl, {PointerArg(control), WordArg(0)});
+  CallOp(Op::WinDrawChars, {PointerArg("Some notice text"), WordArg(16), WordArg(10), WordArg(10)});
   // A tap beside the button does nothing; a tap on it selects id 1. Screen coordinates of the
   // button's middle, turned into digitiser points of the current pen orientation.
   penlib::Point mid{bounds.left + buttonRect.left + 50, bounds.top + buttonRect.top + 12};
@@ -189,23 +178,23 @@ void RunNotice(LibraryTest& t, FakeBackend& backend, Rect windowRect, bool portr
   bool closed = false;
   for (int guard = 0; guard < 20 && !closed; ++guard) {
     penlib::EventRecord ev{};
-    Op(kEvtGetEvent, {PointerArg(&ev), PointerArg(&status)});
-    uint8_t handled = static_cast<uint8_t>(
-        OpWord(kCtlHandleEvent, {PointerArg(control), PointerArg(&ev), PointerArg(&status)}));
+    CallOp(Op::EvtGetEvent, {PointerArg(&ev), PointerArg(&status)});
+    uint8_t handled = static_cast<uint8_t>(CallOpWord(
+        Op::CtlHandleEvent, {PointerArg(control), PointerArg(&ev), PointerArg(&status)}));
     closed = handled == 0 && ev.eType == 9 && ev.word17 == 1;
   }
   EXPECT_TRUE(closed);
-  Op(kWinSetDrawWindow, {WordArg(display)});
-  Op(kWinRestoreBits, {WordArg(bits), WordArg(static_cast<uint16_t>(bounds.left)),
-                       WordArg(static_cast<uint16_t>(bounds.top)), PointerArg(&status)});
+  CallOp(Op::WinSetDrawWindow, {WordArg(display)});
+  CallOp(Op::WinRestoreBits, {WordArg(bits), WordArg(static_cast<uint16_t>(bounds.left)),
+                              WordArg(static_cast<uint16_t>(bounds.top)), PointerArg(&status)});
   EXPECT_EQ(status, 0);
   if (portrait) {
-    Op(kWinSetOrientation, {WordArg(saved)});
-    Op(kPenSetOrientation, {WordArg(saved)});
+    CallOp(Op::WinSetOrientation, {WordArg(saved)});
+    CallOp(Op::PenSetOrientation, {WordArg(saved)});
   }
-  Op(kWinDeleteWindow, {WordArg(window), WordArg(0), PointerArg(&status)});
+  CallOp(Op::WinDeleteWindow, {WordArg(window), WordArg(0), PointerArg(&status)});
   EXPECT_EQ(status, 0);
-  Op(kWinSetDrawWindow, {WordArg(savedDraw)});
+  CallOp(Op::WinSetDrawWindow, {WordArg(savedDraw)});
   (void)t;
 }
 
@@ -225,23 +214,24 @@ TEST_F(DrawingTest, NoticeLeavesThePageAsItWas) {
     Restart();
     SetOrientation(c.orientation);
     uint16_t page = Page();
-    Op(kFrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)});
-    Op(kFrmSetActiveForm, {WordArg(page)});
+    CallOp(Op::FrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)});
+    CallOp(Op::FrmSetActiveForm, {WordArg(page)});
     std::vector<uint8_t> before = Panel();
     RunNotice(*this, backend, c.window, c.portrait);
     EXPECT_EQ(Panel(), before) << int(c.orientation) << " portrait " << c.portrait;
-    EXPECT_EQ(OpWord(kWinGetOrientation, {}), c.orientation);
-    EXPECT_EQ(OpWord(kWinGetDrawWindow, {}), page);
+    EXPECT_EQ(CallOpWord(Op::WinGetOrientation, {}), c.orientation);
+    EXPECT_EQ(CallOpWord(Op::WinGetDrawWindow, {}), page);
   }
 }
 
 TEST_F(DrawingTest, TheFrameIsInsideTheWindowBounds) {
   Rect r{100, 100, 50, 40};
   uint16_t status = 0;
-  uint16_t w = OpWord(kWinCreateWindow, {PointerArg(&r), WordArg(0x29), WordArg(1), WordArg(0),
-                                         WordArg(0), WordArg(0), WordArg(0), PointerArg(&status)});
-  Op(kWinSetDrawWindow, {WordArg(w)});
-  Op(kWinDrawWindowFrame, {});
+  uint16_t w =
+      CallOpWord(Op::WinCreateWindow, {PointerArg(&r), WordArg(0x29), WordArg(1), WordArg(0),
+                                       WordArg(0), WordArg(0), WordArg(0), PointerArg(&status)});
+  CallOp(Op::WinSetDrawWindow, {WordArg(w)});
+  CallOp(Op::WinDrawWindowFrame, {});
   std::vector<uint8_t> p = Panel();
   size_t black = 0;
   for (int y = 0; y < 400; ++y) {
@@ -270,30 +260,30 @@ TEST_F(DrawingTest, CalculatorPopUpRoundTrip) {
     f.fields.push_back(display);
     f.controls.push_back(Button(101, Rect{14, 111, 32, 15}, "", 0));
   });
-  Op(kFrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)});
-  Op(kFrmSetActiveForm, {WordArg(page)});
+  CallOp(Op::FrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)});
+  CallOp(Op::FrmSetActiveForm, {WordArg(page)});
   std::vector<uint8_t> before = Panel();
   Rect r{};
-  Op(kWinGetWindowBounds, {WordArg(calc), PointerArg(&r)});
+  CallOp(Op::WinGetWindowBounds, {WordArg(calc), PointerArg(&r)});
   EXPECT_EQ(r.left, 375);
-  Op(kWinSetDrawWindow, {WordArg(OpWord(kWinGetDisplayWindow, {}))});
+  CallOp(Op::WinSetDrawWindow, {WordArg(CallOpWord(Op::WinGetDisplayWindow, {}))});
   uint16_t status = 0;
-  uint16_t bits = OpWord(kWinSaveBits, {PointerArg(&r), PointerArg(&status)});
-  Op(kFrmDrawForm, {WordArg(calc), WordArg(1), WordArg(1)});
-  Op(kFrmSetActiveForm, {WordArg(calc)});
+  uint16_t bits = CallOpWord(Op::WinSaveBits, {PointerArg(&r), PointerArg(&status)});
+  CallOp(Op::FrmDrawForm, {WordArg(calc), WordArg(1), WordArg(1)});
+  CallOp(Op::FrmSetActiveForm, {WordArg(calc)});
   for (const char* t : {"1", "12", "12.5"}) {
     penlib::FindForm(calc)->fields[0].text = t;
-    Op(kFrmDrawForm, {WordArg(calc), WordArg(1), WordArg(0)});
+    CallOp(Op::FrmDrawForm, {WordArg(calc), WordArg(1), WordArg(0)});
   }
   EXPECT_NE(Panel(), before);
-  Op(kFrmSetActiveForm, {WordArg(page)});
-  Op(0x2A, {WordArg(calc)});
-  Op(kWinSetDrawWindow, {WordArg(OpWord(kWinGetDisplayWindow, {}))});
-  Op(kWinRestoreBits, {WordArg(bits), WordArg(375), WordArg(119), PointerArg(&status)});
+  CallOp(Op::FrmSetActiveForm, {WordArg(page)});
+  CallOp(Op::FrmEraseForm, {WordArg(calc)});
+  CallOp(Op::WinSetDrawWindow, {WordArg(CallOpWord(Op::WinGetDisplayWindow, {}))});
+  CallOp(Op::WinRestoreBits, {WordArg(bits), WordArg(375), WordArg(119), PointerArg(&status)});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Panel(), before);
   // The saved copy is gone once restored.
-  Op(kWinRestoreBits, {WordArg(bits), WordArg(375), WordArg(119), PointerArg(&status)});
+  CallOp(Op::WinRestoreBits, {WordArg(bits), WordArg(375), WordArg(119), PointerArg(&status)});
   EXPECT_NE(status, 0);
 }
 

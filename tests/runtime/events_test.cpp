@@ -11,9 +11,6 @@ namespace {
 using penlib::EventRecord;
 using penlib::Rect;
 
-constexpr uint8_t kFrmDrawForm = 0x29, kFrmSetActiveForm = 0x2B, kWinEnable = 0x64,
-                  kWinDisable = 0x65, kWinSetOrientation = 0x5E, kPenSetOrientation = 0x51;
-
 class EventsTest : public LibraryTest {
  protected:
   void SetUp() override {
@@ -42,9 +39,9 @@ class EventsTest : public LibraryTest {
   }
 
   void Show(uint16_t form) {
-    Op(kFrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
-    Op(kFrmSetActiveForm, {WordArg(form)});
-    Op(kWinEnable, {WordArg(form)});
+    CallOp(Op::FrmDrawForm, {WordArg(form), WordArg(1), WordArg(1)});
+    CallOp(Op::FrmSetActiveForm, {WordArg(form)});
+    CallOp(Op::WinEnableWindow, {WordArg(form)});
   }
 
   uint16_t Popup() {
@@ -119,12 +116,12 @@ TEST_F(EventsTest, PopUpDeactivationGivesType6WithItsHandle) {
   EventRecord ev = NextEvent();
   EXPECT_EQ(ev.eType, penlib::kFormDeactivatedEvent);
   EXPECT_EQ(uint16_t{ev.word17}, page);
-  Op(kFrmSetActiveForm, {WordArg(page)});
+  CallOp(Op::FrmSetActiveForm, {WordArg(page)});
   ev = NextEvent();
   EXPECT_EQ(ev.eType, penlib::kFormDeactivatedEvent);
   EXPECT_EQ(uint16_t{ev.word17}, calc);
   // Making the active form active again loses nothing.
-  Op(kFrmSetActiveForm, {WordArg(page)});
+  CallOp(Op::FrmSetActiveForm, {WordArg(page)});
   EXPECT_EQ(NextEvent().eType, penlib::kNilEvent);
 }
 
@@ -137,26 +134,26 @@ TEST_F(EventsTest, TapsBesideAPopUpReachTheEnabledPageBeneath) {
   backend.Tap(500, 100);             // nothing there
   EXPECT_EQ(Pump(), (std::vector<int>{101, 1000}));
   // A disabled page beneath does not answer.
-  Op(kWinDisable, {WordArg(page)});
+  CallOp(Op::WinDisableWindow, {WordArg(page)});
   backend.Tap(300, 370);
   EXPECT_EQ(Pump(), std::vector<int>{});
 }
 
 TEST_F(EventsTest, ADisabledWindowGetsNoPen) {
-  Op(kWinDisable, {WordArg(page)});
+  CallOp(Op::WinDisableWindow, {WordArg(page)});
   backend.Tap(300, 370);
   backend.Tap(50, 95);
   EXPECT_EQ(Pump(), std::vector<int>{});
   EXPECT_EQ(Control(page, 2).value, 0);
-  Op(kWinEnable, {WordArg(page)});
+  CallOp(Op::WinEnableWindow, {WordArg(page)});
   backend.Tap(300, 370);
   EXPECT_EQ(Pump(), std::vector<int>{1002});
 }
 
 TEST_F(EventsTest, PenPointsFollowThePenOrientation) {
   for (uint8_t o : {2, 1}) {
-    Op(kWinSetOrientation, {WordArg(o)});
-    Op(kPenSetOrientation, {WordArg(o)});
+    CallOp(Op::WinSetOrientation, {WordArg(o)});
+    CallOp(Op::PenSetOrientation, {WordArg(o)});
     penlib::Point p = penlib::ScreenToPanel(o, {300, 370});
     backend.Down(p.x, p.y);
     EventRecord ev = NextEvent();
@@ -206,8 +203,8 @@ TEST_F(EventsTest, WritingInAFieldInksItAndSelectsNothing) {
 TEST_F(EventsTest, InkingLeavesATrailThatGoesWithThePenUp) {
   std::vector<uint8_t> before = Panel();
   for (uint8_t inking : {1, 0}) {
-    Op(0x0F, {WordArg(inking)});
-    EXPECT_EQ(OpWord(0x10, {}), inking);
+    CallOp(Op::PenSetInking, {WordArg(inking)});
+    EXPECT_EQ(CallOpWord(Op::PenGetInking, {}), inking);
     backend.Down(500, 100);
     backend.Move(520, 110);
     backend.Up(520, 110);
@@ -272,10 +269,10 @@ TEST_F(EventsTest, KeysTypedWhileAButtonIsTrackedAreKeptInOrder) {
 }
 
 TEST_F(EventsTest, WithoutABackendEventsAreNil) {
-  Op(0x01, {});
+  CallOp(Op::LibClose, {});
   penlib::Uninstall();
   penlib::Install(kVector, penlib::Config{});
-  Op(0x00, {}, 2);
+  CallOp(Op::LibOpen, {}, 2);
   EXPECT_EQ(NextEvent().eType, penlib::kNilEvent);
 }
 

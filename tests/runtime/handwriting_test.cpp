@@ -24,8 +24,6 @@ using penlib::InputEvent;
 using penlib::Rect;
 namespace ink = penlib::ink;
 
-constexpr uint8_t kFrmDrawForm = 0x29, kFrmSetActiveForm = 0x2B, kFrmGetObjectData = 0x3A,
-                  kFrmSetObjectData = 0x3B, kPenSetInking = 0x0F;
 constexpr size_t kTip = 0, kRoom = 1, kSignature = 2;
 const Rect kTipBounds{333, 210, 32, 16};
 const Rect kRoomBounds{133, 274, 64, 16};
@@ -130,7 +128,7 @@ class HandwritingTest : public ::testing::Test {
     penlib::Config config;
     config.backend = &backend;
     penlib::Install(kVector, config);
-    Op(0x00, {}, 2);
+    CallOp(Op::LibOpen, {}, 2);
     page = AddForm(Rect{0, 0, 640, 400}, [](penlib::Form& f) {
       f.controls.push_back(Button(kTotalId, Rect{301, 242, 97, 20}, "GRAND TOTAL"));
       penlib::FormLabel around;  // black pixels right next to the tip field and under the ink
@@ -151,11 +149,11 @@ class HandwritingTest : public ::testing::Test {
       f.fields = {tip, room, signature};
     });
     Draw();
-    Op(kFrmSetActiveForm, {WordArg(page)});
+    CallOp(Op::FrmSetActiveForm, {WordArg(page)});
     shown = Panel();
   }
   void TearDown() override {
-    Op(0x01, {});
+    CallOp(Op::LibClose, {});
     penlib::Uninstall();
   }
 
@@ -164,17 +162,17 @@ class HandwritingTest : public ::testing::Test {
     return std::vector<uint8_t>(p, p + penlib::kPanelPixelsWide * penlib::kPanelPixelsHigh);
   }
   uint8_t Pixel(int x, int y) const { return penlib::PanelPixels()[y * 640 + x]; }
-  void Draw() { Op(kFrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)}); }
+  void Draw() { CallOp(Op::FrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)}); }
 
   EventRecord NextEvent() {
     EventRecord ev{};
     uint16_t status = 99;
-    Op(0x0A, {PointerArg(&ev), PointerArg(&status)});
+    CallOp(Op::EvtGetEvent, {PointerArg(&ev), PointerArg(&status)});
     return ev;
   }
   void Handle(EventRecord& ev) {
     uint16_t status = 99;
-    Op(0x41, {PointerArg(&ev), PointerArg(&status)});
+    CallOp(Op::FrmHandleEvent, {PointerArg(&ev), PointerArg(&status)});
   }
   // Hands every event to the form until the input is used up; `selected` sees each control
   // selection as the program would.
@@ -196,14 +194,14 @@ class HandwritingTest : public ::testing::Test {
 
   std::string Text(size_t field) {
     penlib::TextDescriptor d{nullptr, 0};
-    Op(kFrmGetObjectData,
-       {WordArg(page), WordArg(static_cast<uint16_t>(field)), WordArg(3), PointerArg(&d)});
+    CallOp(Op::FrmGetObjectData,
+           {WordArg(page), WordArg(static_cast<uint16_t>(field)), WordArg(3), PointerArg(&d)});
     return d.text ? std::string(d.text, d.length) : std::string();
   }
   void SetText(size_t field, const std::string& text) {
     penlib::TextDescriptor d{text.c_str(), static_cast<uint16_t>(text.size())};
-    Op(kFrmSetObjectData,
-       {WordArg(page), WordArg(static_cast<uint16_t>(field)), WordArg(3), PointerArg(&d)});
+    CallOp(Op::FrmSetObjectData,
+           {WordArg(page), WordArg(static_cast<uint16_t>(field)), WordArg(3), PointerArg(&d)});
   }
   // What is shown is what drawing the form anew shows: its texts, no ink but the signature's.
   void ExpectShownAsDrawn() {
@@ -250,7 +248,7 @@ TEST_F(HandwritingTest, RealDigitsBecomeTheFieldsTextAndTheInkGoes) {
 }
 
 TEST_F(HandwritingTest, InkStrayingOutsideTheFieldBelongsToItAndIsCleanedAway) {
-  Op(kPenSetInking, {WordArg(0)});  // the library's echo of the pen; fields ink regardless
+  CallOp(Op::PenSetInking, {WordArg(0)});  // the library's echo of the pen; fields ink regardless
   // Writer 1's "17.5": the top bar of the 5 runs on to x = 366, past the field's right edge
   // and over the label's black pixels.
   std::vector<ink::InkStroke> entry = Entry("17.5", kTipBounds);

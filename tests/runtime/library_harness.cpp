@@ -37,15 +37,15 @@ void FakeBackend::Key(int key) {
   inputs.push_back({InputEvent::Type::kKey, 0, 0, key});
 }
 
-machine::FarResult Op(uint8_t number, std::initializer_list<machine::FarArg> args, uint16_t cx) {
+machine::FarResult CallOp(Op op, std::initializer_list<machine::FarArg> args, uint16_t cx) {
   machine::FarAddress target = machine::GetVector(kVector);
   std::vector<machine::FarArg> list(args);
-  machine::FarCallFrame frame{number, cx, list.data(), list.size()};
+  machine::FarCallFrame frame{static_cast<uint8_t>(op), cx, list.data(), list.size()};
   return machine::FarCall({target.segment, static_cast<uint16_t>(target.offset + 2)}, frame);
 }
 
-uint16_t OpWord(uint8_t number, std::initializer_list<machine::FarArg> args) {
-  return Op(number, args).ax;
+uint16_t CallOpWord(Op op, std::initializer_list<machine::FarArg> args) {
+  return CallOp(op, args).ax;
 }
 
 void LibraryTest::SetUp() {
@@ -53,11 +53,11 @@ void LibraryTest::SetUp() {
   penlib::Config config;
   config.backend = &backend;
   penlib::Install(kVector, config);
-  Op(0x00, {}, 2);
+  CallOp(Op::LibOpen, {}, 2);
 }
 
 void LibraryTest::TearDown() {
-  Op(0x01, {});
+  CallOp(Op::LibClose, {});
   penlib::Uninstall();
 }
 
@@ -69,14 +69,15 @@ std::vector<uint8_t> LibraryTest::Panel() const {
 penlib::EventRecord LibraryTest::NextEvent() {
   penlib::EventRecord ev{};
   uint16_t status = 99;
-  Op(0x0A, {PointerArg(&ev), PointerArg(&status)});
+  CallOp(Op::EvtGetEvent, {PointerArg(&ev), PointerArg(&status)});
   EXPECT_EQ(status, 0);
   return ev;
 }
 
 uint8_t LibraryTest::Handle(penlib::EventRecord& event) {
   uint16_t status = 99;
-  return static_cast<uint8_t>(Op(0x41, {PointerArg(&event), PointerArg(&status)}).ax & 0xFF);
+  return static_cast<uint8_t>(
+      CallOp(Op::FrmHandleEvent, {PointerArg(&event), PointerArg(&status)}).ax & 0xFF);
 }
 
 std::vector<int> LibraryTest::Pump() {

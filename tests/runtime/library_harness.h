@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/operations.h"
 #include "machine/machine.h"
 #include "penlib/backend.h"
 #include "penlib/core/state.h"
@@ -42,10 +43,11 @@ class FakeBackend : public penlib::Backend {
 };
 
 constexpr uint8_t kVector = 0x60;
+using ops::Op;
 
-// Performs operation `number` with the arguments in listed order.
-machine::FarResult Op(uint8_t number, std::initializer_list<machine::FarArg> args, uint16_t cx = 0);
-uint16_t OpWord(uint8_t number, std::initializer_list<machine::FarArg> args);
+// Performs operation `op` with the arguments in listed order.
+machine::FarResult CallOp(Op op, std::initializer_list<machine::FarArg> args, uint16_t cx = 0);
+uint16_t CallOpWord(Op op, std::initializer_list<machine::FarArg> args);
 
 // A fresh machine with the library installed and opened on the fake backend.
 class LibraryTest : public ::testing::Test {

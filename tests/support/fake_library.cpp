@@ -29,13 +29,14 @@ FakeLibrary::FakeLibrary(uint8_t vector, machine::FarAddress at)
   PlaceSignature(vector, at);
   machine::MapCode(entry_, [this](const machine::FarCallFrame& frame) {
     RecordedCall call;
-    call.op = frame.al;
+    call.op = static_cast<Op>(frame.al);
     call.cx = frame.cx;
     call.args.assign(frame.args, frame.args + frame.count);
     calls.push_back(call);
-    if (call.op == 0x0A && call.Pointer(0) != nullptr) NextEvent(call.Pointer(0));
+    if (call.op == Op::EvtGetEvent && call.Pointer(0) != nullptr) NextEvent(call.Pointer(0));
     if (respond) return respond(call);
-    if (uint16_t* status = call.Status(); status && (call.op != 0x0A && call.op != 0x41)) {
+    if (uint16_t* status = call.Status();
+        status && (call.op != Op::EvtGetEvent && call.op != Op::FrmHandleEvent)) {
       *status = 0;
     }
     return machine::FarResult{};
@@ -63,13 +64,13 @@ FakeLibrary::~FakeLibrary() {
   machine::UnmapCode(entry_);
 }
 
-std::vector<uint8_t> FakeLibrary::Ops() const {
-  std::vector<uint8_t> ops;
+std::vector<Op> FakeLibrary::Ops() const {
+  std::vector<Op> ops;
   for (const RecordedCall& c : calls) ops.push_back(c.op);
   return ops;
 }
 
-std::vector<RecordedCall> FakeLibrary::CallsOf(uint8_t op) const {
+std::vector<RecordedCall> FakeLibrary::CallsOf(Op op) const {
   std::vector<RecordedCall> out;
   for (const RecordedCall& c : calls) {
     if (c.op == op) out.push_back(c);

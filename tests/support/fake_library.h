@@ -6,15 +6,31 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "formats/operations.h"
 #include "machine/machine.h"
+
+namespace ops {
+// Test messages name an operation.
+inline void PrintTo(Op op, std::ostream* os) {
+  const OperationInfo* info = FindOperation(static_cast<uint8_t>(op));
+  if (info) {
+    *os << info->name;
+  } else {
+    *os << "operation " << static_cast<unsigned>(op);
+  }
+}
+}  // namespace ops
+
+using ops::Op;
 
 namespace testing_support {
 
 struct RecordedCall {
-  uint8_t op = 0;
+  Op op = Op::LibOpen;
   uint16_t cx = 0;
   std::vector<machine::FarArg> args;
   uint16_t Word(size_t i) const { return i < args.size() ? args[i].word : 0; }
@@ -34,7 +50,7 @@ class FakeLibrary {
   // Answers a call; by default every ErrorWord gets 0 and the result is 0.
   std::function<machine::FarResult(const RecordedCall&)> respond;
 
-  // Pen events that EvtGetEvent (0x0A) hands out, first to last, before respond is asked.
+  // Pen events that EvtGetEvent hands out, first to last, before respond is asked.
   // When they have run out it hands out in turn a QUIT selection (id 10000), a selection of
   // control 1 and the deactivation (type 6) of dryForm, so that every waiting loop comes to
   // an end; dryEvents counts them.
@@ -47,8 +63,8 @@ class FakeLibrary {
   int dryEvents = 0;
 
   std::vector<RecordedCall> calls;
-  std::vector<uint8_t> Ops() const;
-  std::vector<RecordedCall> CallsOf(uint8_t op) const;
+  std::vector<Op> Ops() const;
+  std::vector<RecordedCall> CallsOf(Op op) const;
   machine::FarAddress entry() const { return entry_; }
 
  private:

@@ -13,24 +13,9 @@ std::unique_ptr<FakeLibrary> FreshLibrary() {
 }
 
 // The operations that take an ErrorWord, always as their last argument.
-bool TakesStatus(uint8_t op) {
-  switch (op) {
-    case 0x09:
-    case 0x0A:
-    case 0x27:
-    case 0x28:
-    case 0x41:
-    case 0x52:
-    case 0x53:
-    case 0x55:
-    case 0x5B:
-    case 0x5D:
-    case 0x6A:
-    case 0x6B:
-      return true;
-    default:
-      return false;
-  }
+bool TakesStatus(Op op) {
+  const ops::OperationInfo* info = ops::FindOperation(static_cast<uint8_t>(op));
+  return info && info->argCount > 0 && info->args[info->argCount - 1].kind == ops::Arg::kStatus;
 }
 
 std::string TextOf(const void* pointer, uint16_t length) {
@@ -46,99 +31,99 @@ FakeTablet::FakeTablet() : lib(FreshLibrary()) {
     machine::FarResult r{};
     if (TakesStatus(c.op)) *c.Status() = 0;
     switch (c.op) {
-      case 0x09:  // CtlHandleEvent
+      case Op::CtlHandleEvent:
         r.ax = controlHandles;
         break;
-      case 0x0F:
+      case Op::PenSetInking:
         inking = static_cast<uint8_t>(c.Word(0));
         break;
-      case 0x10:
+      case Op::PenGetInking:
         r.ax = inking;
         break;
-      case 0x51:
+      case Op::PenSetOrientation:
         penOrientation = static_cast<uint8_t>(c.Word(0));
         break;
-      case 0x5E:
+      case Op::WinSetOrientation:
         orientation = static_cast<uint8_t>(c.Word(0));
         break;
-      case 0xA6:
+      case Op::WinGetOrientation:
         r.ax = orientation;
         break;
-      case 0x2B:  // FrmSetActiveForm
-      case 0x60:  // WinSetActiveWindow
+      case Op::FrmSetActiveForm:
+      case Op::WinSetActiveWindow:
         if (activeWindow == popUpForm && c.Word(0) != popUpForm) {
           lib->events.push_front({6, popUpForm});
         }
         activeWindow = c.Word(0);
         break;
-      case 0x5F:
+      case Op::WinSetDrawWindow:
         drawWindow = c.Word(0);
         break;
-      case 0x61:
+      case Op::WinGetDrawWindow:
         r.ax = drawWindow;
         break;
-      case 0x62:
+      case Op::WinGetActiveWindow:
         r.ax = activeWindow;
         break;
-      case 0x63:
+      case Op::WinGetDisplayWindow:
         r.ax = displayWindow;
         break;
-      case 0x2E:  // FrmGetControlIndex
-      case 0x2F:  // FrmGetFieldIndex
+      case Op::FrmGetControlIndex:
+      case Op::FrmGetFieldIndex:
         r.ax = c.Word(1);
         break;
-      case 0x36:
+      case Op::FrmGetControlValue:
         r.ax = controlValues[{c.Word(0), c.Word(1)}];
         break;
-      case 0x37:
+      case Op::FrmSetControlValue:
         controlValues[{c.Word(0), c.Word(1)}] = c.Word(2);
         break;
-      case 0x3A: {  // FrmGetObjectData
+      case Op::FrmGetObjectData: {  // FrmGetObjectData
         auto* data = static_cast<TextDescriptor*>(c.Pointer(3));
         const std::string& text = fieldTexts[{c.Word(0), c.Word(1)}];
         data->text = text.c_str();
         data->length = static_cast<uint16_t>(text.size());
         break;
       }
-      case 0x3B: {  // FrmSetObjectData
+      case Op::FrmSetObjectData: {  // FrmSetObjectData
         auto* data = static_cast<const TextDescriptor*>(c.Pointer(3));
         std::string text = TextOf(data->text, data->length);
         fieldTexts[{c.Word(0), c.Word(1)}] = text;
         fieldSets.push_back({c.Word(0), c.Word(1), text});
         break;
       }
-      case 0x5B: {  // WinCreateWindow
+      case Op::WinCreateWindow: {  // WinCreateWindow
         static uint16_t nextWindow = 500;
         r.ax = nextWindow++;
         windowBounds[r.ax] = *static_cast<const Rect*>(c.Pointer(0));
         *c.Status() = createStatus;
         break;
       }
-      case 0x67:
+      case Op::WinGetWindowBounds:
         *static_cast<Rect*>(c.Pointer(1)) = windowBounds[c.Word(0)];
         break;
-      case 0x6A:
+      case Op::WinSaveBits:
         r.ax = 0x77;
         *c.Status() = saveStatus;
         break;
-      case 0x8A: {  // RctSetRectangle
+      case Op::RctSetRectangle: {  // RctSetRectangle
         auto* rect = static_cast<Rect*>(c.Pointer(0));
         *rect = Rect{static_cast<int16_t>(c.Word(1)), static_cast<int16_t>(c.Word(2)),
                      static_cast<int16_t>(c.Word(3)), static_cast<int16_t>(c.Word(4))};
         break;
       }
-      case 0x9A:
+      case Op::WinDrawChars:
         drawn.push_back({TextOf(c.Pointer(0), c.Word(1)), static_cast<int16_t>(c.Word(2)),
                          static_cast<int16_t>(c.Word(3))});
         break;
-      case 0x92:
+      case Op::FntSetFont:
         r.pointer = const_cast<void*>(currentFont);
         currentFont = c.Pointer(0);
         break;
-      case 0x96:
+      case Op::FntLineHeight:
         r.ax = static_cast<uint16_t>(lineHeight);
         break;
-      case 0x97:
+      case Op::FntCharWidth:
         r.ax = static_cast<uint16_t>(charWidth);
         break;
       default:

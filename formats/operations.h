@@ -1,0 +1,213 @@
+// The operations of the pen-interface library, listed once: number, name, result and, for each
+// argument in the order the caller lists it, how it is passed and what it means. The program's
+// link (its named entries), the library (its names for the call trace, the registration of its
+// handlers) and the tests all derive from this list. Below it, the named constant arguments the
+// program passes and the library reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+namespace ops {
+
+// How an argument is passed; the letter is also how the call trace knows how to show it.
+enum class Arg : char {
+  kWord = 'w',      // a word
+  kSigned = 'i',    // a signed word: a coordinate or a size
+  kByte = 'b',      // a byte, passed in a word; only the low byte counts
+  kStatus = 'e',    // address of the ErrorWord the library sets
+  kRect = 'r',      // address of a Rect
+  kText = 'd',      // address of a TextDescriptor
+  kCounted = 't',   // address of characters; the next argument is their count
+  kPath = 'z',      // address of a zero-terminated text
+  kVariable = 'h',  // address of a word variable the operation reads and may set
+  kEvent = 'v',     // address of a 30-byte EventRecord
+  kControl = 'c',   // address of a 40-byte control record
+  kFont = 'f',      // address of a font's bytes
+};
+
+// What comes back: nothing, a word (AX), its low byte (AL) or a far pointer.
+enum class Result : char {
+  kNone = '-',
+  kWord = 'w',
+  kSigned = 'i',
+  kByte = 'b',
+  kPointer = 'p',  // a far pointer to a resource
+  kFont = 'f',     // a far pointer to a font
+};
+
+constexpr bool IsPointer(Arg kind) {
+  return kind != Arg::kWord && kind != Arg::kSigned && kind != Arg::kByte;
+}
+
+// OP(number, Name, result, ARG(kind, meaning)...), in ascending order of number.
+// LibOpen is called with CX = 2, the calling convention's version; no other operation uses CX.
+#define ORSA_OPERATIONS(OP, ARG)                                                                \
+  OP(0x00, LibOpen, kWord)                                                                      \
+  OP(0x01, LibClose, kWord)                                                                     \
+  OP(0x04, CtlNewButton, kNone, ARG(kControl, "record the library fills"), ARG(kWord, "id"),    \
+     ARG(kWord, "not used (0)"), ARG(kWord, "not used (1)"), ARG(kWord, "not used (5)"),        \
+     ARG(kByte, "not used (1)"), ARG(kWord, "not used (0)"), ARG(kWord, "not used (0)"),        \
+     ARG(kWord, "not used (0)"), ARG(kRect, "bounds"), ARG(kCounted, "label"),                  \
+     ARG(kWord, "label length"))                                                                \
+  OP(0x08, CtlDrawControl, kNone, ARG(kControl, "record"), ARG(kByte, "not used (0)"))          \
+  OP(0x09, CtlHandleEvent, kByte, ARG(kControl, "record"), ARG(kEvent, "event"),                \
+     ARG(kStatus, "status"))                                                                    \
+  OP(0x0A, EvtGetEvent, kNone, ARG(kEvent, "event filled"), ARG(kStatus, "status"))             \
+  OP(0x0F, PenSetInking, kNone, ARG(kByte, "inking on"))                                        \
+  OP(0x10, PenGetInking, kByte)                                                                 \
+  OP(0x27, FrmInitForm, kWord, ARG(kWord, "form resource id"), ARG(kStatus, "status"))          \
+  OP(0x28, FrmDeleteForm, kNone, ARG(kVariable, "form handle, set to 0xFFFF"),                  \
+     ARG(kStatus, "status"))                                                                    \
+  OP(0x29, FrmDrawForm, kNone, ARG(kWord, "form"), ARG(kWord, "not used (1)"),                  \
+     ARG(kByte, "what to draw"))                                                                \
+  OP(0x2A, FrmEraseForm, kNone, ARG(kWord, "form"))                                             \
+  OP(0x2B, FrmSetActiveForm, kNone, ARG(kWord, "form"))                                         \
+  OP(0x2E, FrmGetControlIndex, kWord, ARG(kWord, "form"), ARG(kWord, "control id"))             \
+  OP(0x2F, FrmGetFieldIndex, kWord, ARG(kWord, "form"), ARG(kWord, "field id"))                 \
+  OP(0x36, FrmGetControlValue, kWord, ARG(kWord, "form"), ARG(kWord, "control index"))          \
+  OP(0x37, FrmSetControlValue, kNone, ARG(kWord, "form"), ARG(kWord, "control index"),          \
+     ARG(kWord, "value"))                                                                       \
+  OP(0x3A, FrmGetObjectData, kNone, ARG(kWord, "form"), ARG(kWord, "field index"),              \
+     ARG(kWord, "kind of data"), ARG(kText, "descriptor filled"))                               \
+  OP(0x3B, FrmSetObjectData, kNone, ARG(kWord, "form"), ARG(kWord, "field index"),              \
+     ARG(kWord, "kind of data"), ARG(kText, "text to copy"))                                    \
+  OP(0x41, FrmHandleEvent, kByte, ARG(kEvent, "event"), ARG(kStatus, "status"))                 \
+  OP(0x51, PenSetOrientation, kNone, ARG(kByte, "orientation"))                                 \
+  OP(0x52, RscOpenResourceFile, kWord, ARG(kPath, "path"), ARG(kStatus, "status"))              \
+  OP(0x53, RscCloseResourceFile, kNone, ARG(kWord, "file"), ARG(kStatus, "status"))             \
+  OP(0x55, RscGetResource, kPointer, ARG(kWord, "resource id"),                                 \
+     ARG(kVariable, "receives the resource's type"), ARG(kStatus, "status"))                    \
+  OP(0x5B, WinCreateWindow, kWord, ARG(kRect, "bounds"), ARG(kWord, "style"),                   \
+     ARG(kWord, "enabled"), ARG(kWord, "not used (0)"), ARG(kWord, "not used (0)"),             \
+     ARG(kWord, "not used (0)"), ARG(kWord, "not used (0)"), ARG(kStatus, "status"))            \
+  OP(0x5D, WinDeleteWindow, kNone, ARG(kWord, "window"), ARG(kWord, "not used (0)"),            \
+     ARG(kStatus, "status"))                                                                    \
+  OP(0x5E, WinSetOrientation, kNone, ARG(kByte, "orientation"))                                 \
+  OP(0x5F, WinSetDrawWindow, kNone, ARG(kWord, "window"))                                       \
+  OP(0x60, WinSetActiveWindow, kNone, ARG(kWord, "window"))                                     \
+  OP(0x61, WinGetDrawWindow, kWord)                                                             \
+  OP(0x62, WinGetActiveWindow, kWord)                                                           \
+  OP(0x63, WinGetDisplayWindow, kWord)                                                          \
+  OP(0x64, WinEnableWindow, kNone, ARG(kWord, "window"))                                        \
+  OP(0x65, WinDisableWindow, kNone, ARG(kWord, "window"))                                       \
+  OP(0x67, WinGetWindowBounds, kNone, ARG(kWord, "window"), ARG(kRect, "bounds filled"))        \
+  OP(0x68, WinDrawWindowFrame, kNone)                                                           \
+  OP(0x6A, WinSaveBits, kWord, ARG(kRect, "area"), ARG(kStatus, "status"))                      \
+  OP(0x6B, WinRestoreBits, kNone, ARG(kWord, "saved area"), ARG(kSigned, "left"),               \
+     ARG(kSigned, "top"), ARG(kStatus, "status"))                                               \
+  OP(0x83, WinEraseRectangle, kNone, ARG(kRect, "area"), ARG(kWord, "not used (0)"))            \
+  OP(0x8A, RctSetRectangle, kNone, ARG(kRect, "rectangle filled"), ARG(kSigned, "left"),        \
+     ARG(kSigned, "top"), ARG(kSigned, "width"), ARG(kSigned, "height"))                        \
+  OP(0x92, FntSetFont, kFont, ARG(kFont, "font"))                                               \
+  OP(0x96, FntLineHeight, kSigned)                                                              \
+  OP(0x97, FntCharWidth, kSigned)                                                               \
+  OP(0x9A, WinDrawChars, kNone, ARG(kCounted, "text"), ARG(kWord, "length"), ARG(kSigned, "x"), \
+     ARG(kSigned, "y"))                                                                         \
+  OP(0xA6, WinGetOrientation, kByte)
+
+// The operations by name.
+enum class Op : uint8_t {
+#define ORSA_OP_ENUM(number, name, ...) name = number,
+#define ORSA_OP_NO_ARG(kind, meaning)
+  ORSA_OPERATIONS(ORSA_OP_ENUM, ORSA_OP_NO_ARG)
+#undef ORSA_OP_ENUM
+#undef ORSA_OP_NO_ARG
+};
+
+constexpr size_t kMaxArgs = 12;
+
+struct ArgInfo {
+  Arg kind = Arg::kWord;
+  const char* meaning = "";
+};
+
+struct OperationInfo {
+  uint8_t number = 0;
+  const char* name = "";
+  Result result = Result::kNone;
+  size_t argCount = 0;
+  ArgInfo args[kMaxArgs] = {};
+};
+
+constexpr OperationInfo MakeOperation(uint8_t number, const char* name, Result result,
+                                      std::initializer_list<ArgInfo> args) {
+  OperationInfo info;
+  info.number = number;
+  info.name = name;
+  info.result = result;
+  for (const ArgInfo& a : args) info.args[info.argCount++] = a;
+  return info;
+}
+
+inline constexpr OperationInfo kOperations[] = {
+#define ORSA_OP_INFO(number, name, result, ...) \
+  MakeOperation(number, #name, Result::result, {__VA_ARGS__}),
+#define ORSA_OP_ARG(kind, meaning) \
+  ArgInfo {                        \
+    Arg::kind, meaning             \
+  }
+    ORSA_OPERATIONS(ORSA_OP_INFO, ORSA_OP_ARG)
+#undef ORSA_OP_INFO
+#undef ORSA_OP_ARG
+};
+
+constexpr size_t kOperationCount = sizeof kOperations / sizeof kOperations[0];
+
+// The listed operation with that number, or null.
+constexpr const OperationInfo* FindOperation(uint8_t number) {
+  for (const OperationInfo& op : kOperations) {
+    if (op.number == number) return &op;
+  }
+  return nullptr;
+}
+
+constexpr const OperationInfo& Info(Op op) {
+  return *FindOperation(static_cast<uint8_t>(op));
+}
+
+constexpr bool ListInAscendingOrder() {
+  for (size_t i = 1; i < kOperationCount; ++i) {
+    if (kOperations[i].number <= kOperations[i - 1].number) return false;
+  }
+  return true;
+}
+static_assert(ListInAscendingOrder(), "each number once, in ascending order");
+
+// --- Constant arguments the program passes --------------------------------------------------
+
+// FrmDrawForm(form, kDrawFormWord, what): the middle word is always 1 and not used; the byte
+// says whether the whole form is drawn or only its fields (any nonzero byte: the whole form).
+constexpr uint16_t kDrawFormWord = 1;
+constexpr uint8_t kDrawWholeForm = 1;
+constexpr uint8_t kDrawFieldsOnly = 0;
+
+// WinCreateWindow(bounds, style, enabled, 0, 0, 0, 0, status): bit 0 of the style asks for a
+// frame; the other bits are not used. The notices' windows have style 0x29.
+constexpr uint16_t kWindowStyleFramed = 0x0001;
+constexpr uint16_t kWindowStyleNotice = 0x0029;
+constexpr uint16_t kWindowEnabled = 1;
+constexpr uint16_t kWindowDisabled = 0;
+
+// A word the operation takes but does not use (WinCreateWindow's last four words,
+// WinDeleteWindow's second, WinEraseRectangle's second).
+constexpr uint16_t kUnusedWord = 0;
+
+// CtlDrawControl(record, kDrawControlByte): the byte is not used.
+constexpr uint8_t kDrawControlByte = 0;
+
+// FrmGetObjectData and FrmSetObjectData: the kind of object data, a field's text.
+constexpr uint16_t kObjectDataFieldText = 3;
+
+// WinSetOrientation, PenSetOrientation, WinGetOrientation: landscape as delivered, portrait (the
+// device turned a quarter clockwise), turned over for the left hand.
+constexpr uint8_t kOrientationLandscape = 0;
+constexpr uint8_t kOrientationPortrait = 1;
+constexpr uint8_t kOrientationTurned = 2;
+
+// PenSetInking, PenGetInking.
+constexpr uint8_t kInkingOff = 0;
+constexpr uint8_t kInkingOn = 1;
+
+}  // namespace ops

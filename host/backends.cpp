@@ -5,7 +5,9 @@
 #include "host/headless_backend.h"
 #include "host/run_end.h"
 #include "host/script.h"
+#if ORSA_WINDOW
 #include "host/sdl_backend.h"
+#endif
 
 std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error,
                                                int& exitCode) {
@@ -34,6 +36,7 @@ std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::
       return nullptr;
     }
   }
+#if ORSA_WINDOW
   SdlBackend::Settings settings;
   settings.scale = options.scale;
   settings.fullscreen = options.fullscreen;
@@ -43,4 +46,9 @@ std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::
   auto backend = SdlBackend::Create(settings, error);
   if (!backend) exitCode = kExitNoDisplay;
   return backend;
+#else
+  error = "this build has no window: run it with --headless --script FILE";
+  exitCode = kExitNoDisplay;
+  return nullptr;
+#endif
 }

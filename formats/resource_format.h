@@ -106,8 +106,11 @@ T* EditRecord(std::span<uint8_t> bytes, size_t offset) {
 // Appends a record's bytes to out.
 template <OnDiskRecord T>
 void AppendRecord(std::vector<uint8_t>& out, const T& record) {
-  const auto* p = reinterpret_cast<const uint8_t*>(&record);
-  out.insert(out.end(), p, p + sizeof(T));
+  // Grown, then copied into: g++ 12 at -O2 takes an insert of the record's bytes for an
+  // overflow of the vector's old storage.
+  size_t at = out.size();
+  out.resize(at + sizeof(T));
+  std::memcpy(out.data() + at, &record, sizeof(T));
 }
 
 // ================================================================================================

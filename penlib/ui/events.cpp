@@ -140,6 +140,9 @@ void FollowTrail(const EventRecord& ev) {
   }
 }
 
+// EvtGetEvent(event, status): fills the record with the next queued event, or waits for the
+// backend's next input (a nil event when there is none). Status 0, or 0x0109 for a missing
+// record.
 machine::FarResult EvtGetEvent(const Call& call) {
   auto* out = call.As<EventRecord>(0);
   auto* status = call.As<uint16_t>(1);

@@ -111,18 +111,24 @@ void DrawForm(Window& window, bool everything) {
   }
 }
 
+// FrmDrawForm(form, 1, what): the whole form when `what` is nonzero (bounds white, picture,
+// labels, fields, drawn controls), its fields only when it is 0; the middle word is not used. A
+// pending hand-written entry of the form is finished first. The form becomes the draw window,
+// and a page the page beneath. An unknown form: nothing.
 machine::FarResult FrmDrawForm(const Call& call) {
   uint16_t handle = call.Word(0);
   Window* w = FindWindow(handle);
   if (!w || !w->form) return NoResult();
   FinishPendingEntryOf(handle);
-  DrawForm(*w, call.Byte(2) != 0);
+  DrawForm(*w, call.Byte(2) != ops::kDrawFieldsOnly);
   Runtime& rt = Rt();
   rt.drawWindow = handle;
   if (FormCoversScreen(*w->form)) rt.pageBeneath = handle;
   return NoResult();
 }
 
+// FrmEraseForm(form): paints the form's bounds white, after finishing its pending entry. An
+// unknown form: nothing.
 machine::FarResult FrmEraseForm(const Call& call) {
   Window* w = FindWindow(call.Word(0));
   if (!w || !w->form) return NoResult();
@@ -132,6 +138,8 @@ machine::FarResult FrmEraseForm(const Call& call) {
   return NoResult();
 }
 
+// FrmSetActiveForm(form): the form becomes the active window; when another form loses the
+// active state, an event of type 6 with its handle is queued. An unknown form: nothing.
 machine::FarResult FrmSetActiveForm(const Call& call) {
   uint16_t handle = call.Word(0);
   Runtime& rt = Rt();
@@ -202,6 +210,10 @@ void Write(Window& window, size_t index, Point down) {
   HandwritingStrokeEnd(window, index);
 }
 
+// FrmHandleEvent(event, status) -> 1 when the active form used the event, else 0: a pen-down on
+// a control (tracked to the pen-up; a selection queues type 9), in a hand-writing field (the
+// stroke is followed and inked), or, under a pop-up, on a control of the page beneath; a key
+// for its fields. Status 0, or 0x0109 for a missing event record.
 machine::FarResult FrmHandleEvent(const Call& call) {
   const auto* ev = call.As<EventRecord>(0);
   auto* status = call.As<uint16_t>(1);
@@ -249,6 +261,10 @@ RuntimeControl* FindControl(const void* record, uint16_t* handleOut = nullptr) {
   return &it->second;
 }
 
+// CtlNewButton(record, id, 0, 1, 5, 1, 0, 0, 0, bounds, label, length): makes a push button
+// and writes its mark, handle, id and bounds into the caller's 40-byte record (a record that
+// names a live button is reused). The seven constants are not used. A missing record or
+// bounds: nothing.
 machine::FarResult CtlNewButton(const Call& call) {
   void* record = call.Pointer(0);
   const Rect* bounds = call.As<Rect>(9);
@@ -284,6 +300,8 @@ FormControl AsFormControl(const RuntimeControl& ctl) {
   return f;
 }
 
+// CtlDrawControl(record, 0): draws the button in the draw window and binds it to that window.
+// An unknown record: nothing.
 machine::FarResult CtlDrawControl(const Call& call) {
   RuntimeControl* ctl = FindControl(call.Pointer(0));
   if (!ctl) return NoResult();
@@ -292,6 +310,9 @@ machine::FarResult CtlDrawControl(const Call& call) {
   return NoResult();
 }
 
+// CtlHandleEvent(record, event, status) -> 1 for a pen-down inside the button of an enabled
+// window (tracked to the pen-up; a pen-up inside queues type 9 with the button's id), else 0.
+// Status 0, or 0x0106 for an unknown record or a missing event.
 machine::FarResult CtlHandleEvent(const Call& call) {
   RuntimeControl* ctl = FindControl(call.Pointer(0));
   const auto* ev = call.As<EventRecord>(1);

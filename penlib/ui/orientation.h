@@ -13,11 +13,13 @@
 
 #include <cstdint>
 
+#include "formats/operations.h"
+
 namespace penlib {
 
-constexpr uint8_t kOrientationLandscape = 0;
-constexpr uint8_t kOrientationPortrait = 1;
-constexpr uint8_t kOrientationTurned = 2;
+using ops::kOrientationLandscape;
+using ops::kOrientationPortrait;
+using ops::kOrientationTurned;
 
 struct Point {
   int x = 0;

@@ -11,9 +11,9 @@
 namespace penlib {
 namespace {
 
-// WinCreateWindow's first constant: bit 0 asks for a frame. The demonstration passes 0x29.
-constexpr uint16_t kWindowStyleFramed = 0x0001;
-
+// WinCreateWindow(bounds, style, enabled, 0, 0, 0, 0, status) -> window handle. Bit 0 of the
+// style asks for a frame; enabled 0 makes the window disabled. Nothing is drawn. Handle 0 with
+// status 0x0109 for a missing rectangle or one without area.
 machine::FarResult WinCreateWindow(const Call& call) {
   const Rect* bounds = call.As<Rect>(0);
   uint16_t style = call.Word(1);
@@ -25,13 +25,16 @@ machine::FarResult WinCreateWindow(const Call& call) {
   }
   auto w = std::make_unique<Window>();
   w->bounds = *bounds;
-  w->framed = (style & kWindowStyleFramed) != 0;
+  w->framed = (style & ops::kWindowStyleFramed) != 0;
   w->enabled = enabled != 0;
   uint16_t handle = AddWindow(std::move(w));
   SetStatus(status, kOk);
   return WordResult(handle);
 }
 
+// WinDeleteWindow(window, 0, status): forgets a window made by WinCreateWindow and the buttons
+// bound to it; the display window takes its place as draw or active window. Nothing is drawn.
+// Status 0x0106 for a form, the display window or an unknown handle.
 machine::FarResult WinDeleteWindow(const Call& call) {
   uint16_t handle = call.Word(0);
   auto* status = call.As<uint16_t>(2);
@@ -51,16 +54,21 @@ machine::FarResult WinDeleteWindow(const Call& call) {
   return NoResult();
 }
 
+// WinSetDrawWindow(window): where drawing lands from now on. An unknown window: nothing.
 machine::FarResult WinSetDrawWindow(const Call& call) {
   if (FindWindow(call.Word(0))) Rt().drawWindow = call.Word(0);
   return NoResult();
 }
 
+// WinSetActiveWindow(window): the active window; no event is queued. An unknown window:
+// nothing.
 machine::FarResult WinSetActiveWindow(const Call& call) {
   if (FindWindow(call.Word(0))) Rt().activeWindow = call.Word(0);
   return NoResult();
 }
 
+// WinGetDrawWindow() -> the draw window. WinGetActiveWindow() -> the active window.
+// WinGetDisplayWindow() -> the display window, made by LibOpen.
 machine::FarResult WinGetDrawWindow(const Call&) {
   return WordResult(Rt().drawWindow);
 }
@@ -71,6 +79,8 @@ machine::FarResult WinGetDisplayWindow(const Call&) {
   return WordResult(Rt().displayWindow);
 }
 
+// WinEnableWindow(window), WinDisableWindow(window): a disabled window takes no pen. An unknown
+// window: nothing.
 machine::FarResult WinEnableWindow(const Call& call) {
   if (Window* w = FindWindow(call.Word(0))) w->enabled = true;
   return NoResult();
@@ -81,6 +91,8 @@ machine::FarResult WinDisableWindow(const Call& call) {
   return NoResult();
 }
 
+// WinGetWindowBounds(window, &rect): the window's bounds in screen coordinates (a form's
+// resolved ones). An unknown window: the rectangle is left alone.
 machine::FarResult WinGetWindowBounds(const Call& call) {
   Window* w = FindWindow(call.Word(0));
   Rect* out = call.As<Rect>(1);
@@ -92,6 +104,7 @@ machine::FarResult WinGetWindowBounds(const Call& call) {
 // saves the frame too.
 constexpr int kWindowFrameThickness = 2;
 
+// WinDrawWindowFrame(): the draw window's frame, its outermost two pixels all round.
 machine::FarResult WinDrawWindowFrame(const Call&) {
   Window* w = FindWindow(Rt().drawWindow);
   if (!w) return NoResult();
@@ -100,12 +113,17 @@ machine::FarResult WinDrawWindowFrame(const Call&) {
   return NoResult();
 }
 
+// WinEraseRectangle(rect, 0): paints the rectangle white in the draw window; the word is not
+// used. A missing rectangle: nothing.
 machine::FarResult WinEraseRectangle(const Call& call) {
   const Rect* r = call.As<Rect>(0);
   if (r) FillRect(DrawCanvas(), r->left, r->top, r->width, r->height, false);
   return NoResult();
 }
 
+// WinSaveBits(rect, status) -> handle of a copy of the rectangle (draw-window coordinates, off
+// screen read as white). Handle 0 with status 0x0109 for a rectangle without area, 0x0108 when
+// the copies would pass eight panels' worth of pixels.
 machine::FarResult WinSaveBits(const Call& call) {
   const Rect* r = call.As<Rect>(0);
   auto* status = call.As<uint16_t>(1);
@@ -136,6 +154,8 @@ machine::FarResult WinSaveBits(const Call& call) {
   return WordResult(handle);
 }
 
+// WinRestoreBits(saved, left, top, status): puts the copy back with its top-left corner at
+// left, top of the draw window and frees it. Status 0x0106 for an unknown handle.
 machine::FarResult WinRestoreBits(const Call& call) {
   uint16_t handle = call.Word(0);
   int left = call.Signed(1), top = call.Signed(2);
@@ -158,6 +178,7 @@ machine::FarResult WinRestoreBits(const Call& call) {
   return NoResult();
 }
 
+// RctSetRectangle(&rect, left, top, width, height): fills the rectangle.
 machine::FarResult RctSetRectangle(const Call& call) {
   if (Rect* r = call.As<Rect>(0)) {
     *r = Rect{call.Signed(1), call.Signed(2), call.Signed(3), call.Signed(4)};
@@ -167,6 +188,8 @@ machine::FarResult RctSetRectangle(const Call& call) {
 
 // --- Text and fonts ---------------------------------------------------------------------------
 
+// WinDrawChars(text, length, x, y): the characters in the current font at x, y of the draw
+// window, every cell painted whole.
 machine::FarResult WinDrawChars(const Call& call) {
   const char* text = call.As<const char>(0);
   uint16_t length = call.Word(1);
@@ -174,8 +197,8 @@ machine::FarResult WinDrawChars(const Call& call) {
   return NoResult();
 }
 
-// Selects a font by its address; an address whose bytes are no readable font leaves the current
-// font as it is. Either way the result is the font that was current before.
+// FntSetFont(font) -> the font current before. Selects a font by the address of its bytes; an
+// address whose bytes are no readable font (or null) leaves the current font as it is.
 machine::FarResult FntSetFont(const Call& call) {
   Runtime& rt = Rt();
   const uint8_t* previous = rt.fontData;
@@ -200,6 +223,7 @@ machine::FarResult FntSetFont(const Call& call) {
   return PointerResult(previous);
 }
 
+// FntLineHeight() -> the current font's pixel height. FntCharWidth() -> its widest character.
 machine::FarResult FntLineHeight(const Call&) {
   return WordResult(static_cast<uint16_t>(Rt().font.pixelHeight));
 }
@@ -210,6 +234,8 @@ machine::FarResult FntCharWidth(const Call&) {
 
 // --- Orientation and pen ----------------------------------------------------------------------
 
+// WinSetOrientation(o): how drawing maps to the panel (0 landscape, 1 portrait, 2 turned over);
+// the display window takes the new screen size, the panel's pixels stay. Above 2: nothing.
 machine::FarResult WinSetOrientation(const Call& call) {
   uint8_t o = call.Byte(0);
   Runtime& rt = Rt();
@@ -222,15 +248,19 @@ machine::FarResult WinSetOrientation(const Call& call) {
   return NoResult();
 }
 
+// WinGetOrientation() -> the display's orientation.
 machine::FarResult WinGetOrientation(const Call&) {
   return WordResult(Rt().displayOrientation);
 }
 
+// PenSetOrientation(o): how digitiser points map back to the screen. Above 2: nothing.
 machine::FarResult PenSetOrientation(const Call& call) {
   if (ValidOrientation(call.Byte(0))) Rt().penOrientation = call.Byte(0);
   return NoResult();
 }
 
+// PenSetInking(on): the library's echo of the pen, 1 for any nonzero byte.
+// PenGetInking() -> the switch.
 machine::FarResult PenSetInking(const Call& call) {
   Rt().inking = call.Byte(0) ? 1 : 0;
   return NoResult();

@@ -59,7 +59,7 @@ void WriteDiagnostic(const char* format, int value) {
 void ShowForm(FormHandle form) {
   if (currentForm != kNoForm && form != currentForm) WinDisableWindow(currentForm);
   if (form == nutritionForm || form == checkForm) BuildOrderSummary();
-  FrmDrawForm(form, 1, 1);
+  FrmDrawForm(form, ops::kDrawFormWord, ops::kDrawWholeForm);
   if (form == nutritionForm) {
     DrawNutritionOverlay();
   } else if (form == checkForm) {
@@ -126,7 +126,7 @@ void Navigate(uint16_t controlId) {
       if (*move.page != currentForm) continue;
       const FormHandle* target = controlId == kPreviousId ? move.previous : move.next;
       if (target == nullptr) return;
-      if (currentForm == checkForm) PenSetInking(0);
+      if (currentForm == checkForm) PenSetInking(ops::kInkingOff);
       ShowForm(*target);
       return;
     }

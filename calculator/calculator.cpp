@@ -66,7 +66,7 @@ bool IsOperator(char c) {
 void SetDisplayField(uint16_t index, const char* text, uint16_t length) {
   TextDescriptor data{text, length};
   FrmSetObjectData(calcForm, index, kTextData, &data);
-  FrmDrawForm(calcForm, 1, 0);
+  FrmDrawForm(calcForm, ops::kDrawFormWord, ops::kDrawFieldsOnly);
 }
 
 }  // namespace
@@ -76,15 +76,15 @@ void RunCalculator() {
   WinSetDrawWindow(WinGetDisplayWindow());
   ErrorWord status = 0;
   calcSavedBits = WinSaveBits(&calcBounds, &status);
-  FrmDrawForm(calcForm, 1, 1);
+  FrmDrawForm(calcForm, ops::kDrawFormWord, ops::kDrawWholeForm);
   FrmSetActiveForm(calcForm);
-  PenSetInking(0);
+  PenSetInking(ops::kInkingOff);
   // The accumulator and the pending operator stay from the last opening; the first operator
   // key replaces them.
   expectFirstOperand = 1;
   ClearDisplay();
   CalculatorEventLoop();
-  PenSetInking(0);
+  PenSetInking(ops::kInkingOff);
   WinSetDrawWindow(WinGetDisplayWindow());
   WinRestoreBits(calcSavedBits, calcBounds.left, calcBounds.top, &status);
 }

@@ -153,7 +153,7 @@ void ShowNotice(const NoticeGeometry& g, const char* const* lines) {
   ErrorWord status = 0;
 
   uint8_t savedInking = PenGetInking();
-  if (savedInking == 1) PenSetInking(0);
+  if (savedInking == 1) PenSetInking(ops::kInkingOff);
 
   int16_t width = static_cast<int16_t>(g.referenceWidth - 2 * g.marginX);
   int16_t height = static_cast<int16_t>(g.referenceHeight - 2 * g.marginY + g.extraHeight);
@@ -179,7 +179,9 @@ void ShowNotice(const NoticeGeometry& g, const char* const* lines) {
 
   Rect windowRect{};
   RctSetRectangle(&windowRect, g.marginX, g.marginY, width, height);
-  WindowHandle window = WinCreateWindow(&windowRect, 0x29, 1, 0, 0, 0, 0, &status);
+  WindowHandle window =
+      WinCreateWindow(&windowRect, ops::kWindowStyleNotice, ops::kWindowEnabled, ops::kUnusedWord,
+                      ops::kUnusedWord, ops::kUnusedWord, ops::kUnusedWord, &status);
   if (status != 0) WriteStatus("\aerror during notice window creation:  %d", status);
 
   Rect bounds{};
@@ -188,12 +190,12 @@ void ShowNotice(const NoticeGeometry& g, const char* const* lines) {
   WinSetDrawWindow(display);
   uint16_t saved = WinSaveBits(&bounds, &status);
   if (status != 0) WriteStatus("error: %d", status);
-  WinEraseRectangle(&bounds, 0);
+  WinEraseRectangle(&bounds, ops::kUnusedWord);
 
   WinSetActiveWindow(window);
   WinSetDrawWindow(window);
   WinDrawWindowFrame();
-  CtlDrawControl(&button, 0);
+  CtlDrawControl(&button, ops::kDrawControlByte);
 
   int y = kFirstLineY;
   for (const char* const* line = lines; *line != nullptr; ++line) {
@@ -219,7 +221,7 @@ void ShowNotice(const NoticeGeometry& g, const char* const* lines) {
     WinSetOrientation(savedOrientation);
     PenSetOrientation(savedOrientation);
   }
-  WinDeleteWindow(window, 0, &status);
+  WinDeleteWindow(window, ops::kUnusedWord, &status);
   WinSetDrawWindow(savedDraw);
   WinSetActiveWindow(savedActive);
   PenSetInking(savedInking);

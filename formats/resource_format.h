@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -177,6 +176,7 @@ constexpr uint16_t kFirstResourceId = 0x8000;
 //   0  2 bytes  "MZ"
 //   2  16 bits  bytes used in the last 512-byte page; 0 means the whole page
 //   4  16 bits  number of 512-byte pages, the last one counted even when partly used
+// (The parser that finds the container behind an executable image: formats/executable_image.h.)
 struct MzHeader {
   uint8_t mark[2];
   Le16 lastPageBytes;
@@ -426,106 +426,6 @@ static_assert(sizeof(FontCharEntry) == 4);
 // The place of character table entry k.
 constexpr size_t FontCharEntryAt(size_t k) {
   return sizeof(FontHeader) + k * sizeof(FontCharEntry);
-}
-
-// --- Where a container starts in a file -----------------------------------------------------
-// Reads n bytes at a file offset; false when they are not all there.
-using ReadAt = std::function<bool(uint64_t offset, uint8_t* out, size_t n)>;
-
-// The end of the load image an MZ header declares.
-inline uint64_t MzImageEnd(const MzHeader& mz) {
-  const uint16_t lastPage = mz.lastPageBytes;
-  const uint16_t pages = mz.pages;
-  if (lastPage == 0) return static_cast<uint64_t>(pages) * kMzPageSize;
-  if (pages == 0) return 0;
-  return static_cast<uint64_t>(pages - 1) * kMzPageSize + lastPage;
-}
-
-// The end of an ELF image as its headers declare it: the largest end of the program headers'
-// file ranges, of the section header table and of the sections' file ranges (sections that take
-// no file space excepted). False when the headers cannot be read.
-inline bool ElfImageEnd(const ReadAt& read, uint64_t* end) {
-  uint8_t ident[64];
-  if (!read(0, ident, 16)) return false;
-  if (ident[0] != 0x7F || ident[1] != 'E' || ident[2] != 'L' || ident[3] != 'F') return false;
-  bool is64 = ident[4] == 2;
-  if ((ident[4] != 1 && ident[4] != 2) || ident[5] != 1) return false;  // little-endian only
-  size_t ehsize = is64 ? 64 : 52;
-  if (!read(0, ident, ehsize)) return false;
-  uint64_t phoff, shoff;
-  uint16_t phentsize, phnum, shentsize, shnum;
-  if (is64) {
-    phoff = GetU64(ident + 32);
-    shoff = GetU64(ident + 40);
-    phentsize = GetU16(ident + 54);
-    phnum = GetU16(ident + 56);
-    shentsize = GetU16(ident + 58);
-    shnum = GetU16(ident + 60);
-  } else {
-    phoff = GetU32(ident + 28);
-    shoff = GetU32(ident + 32);
-    phentsize = GetU16(ident + 42);
-    phnum = GetU16(ident + 44);
-    shentsize = GetU16(ident + 46);
-    shnum = GetU16(ident + 48);
-  }
-  uint64_t last = ehsize;
-  auto extend = [&last](uint64_t a, uint64_t b) {
-    if (a + b > last) last = a + b;
-  };
-  if (phnum) {
-    size_t need = is64 ? 56 : 32;
-    if (phentsize < need) return false;
-    extend(phoff, static_cast<uint64_t>(phnum) * phentsize);
-    for (uint16_t i = 0; i < phnum; ++i) {
-      uint8_t ph[56];
-      if (!read(phoff + static_cast<uint64_t>(i) * phentsize, ph, need)) return false;
-      if (is64) {
-        extend(GetU64(ph + 8), GetU64(ph + 32));
-      } else {
-        extend(GetU32(ph + 4), GetU32(ph + 16));
-      }
-    }
-  }
-  if (shnum) {
-    size_t need = is64 ? 64 : 40;
-    if (shentsize < need) return false;
-    extend(shoff, static_cast<uint64_t>(shnum) * shentsize);
-    for (uint16_t i = 0; i < shnum; ++i) {
-      uint8_t sh[64];
-      if (!read(shoff + static_cast<uint64_t>(i) * shentsize, sh, need)) return false;
-      uint32_t type = GetU32(sh + 4);
-      if (type == 8) continue;  // no file space
-      if (is64) {
-        extend(GetU64(sh + 24), GetU64(sh + 32));
-      } else {
-        extend(GetU32(sh + 16), GetU32(sh + 20));
-      }
-    }
-  }
-  *end = last;
-  return true;
-}
-
-// Where the container of a file begins: behind the MZ load image, behind the ELF image, or at
-// offset 0 for a file that is a container of its own. False when the file has none of these.
-inline bool FindContainerStart(const ReadAt& read, uint64_t* start) {
-  uint8_t head[12];
-  if (!read(0, head, 4)) return false;
-  if (head[0] == 'M' && head[1] == 'Z') {
-    MzHeader mz;
-    if (!read(0, reinterpret_cast<uint8_t*>(&mz), sizeof mz)) return false;
-    *start = MzImageEnd(mz);
-    return true;
-  }
-  if (head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') {
-    return ElfImageEnd(read, start);
-  }
-  if (read(0, head, 12) && std::memcmp(head, kFileHeaderMark, sizeof kFileHeaderMark) == 0) {
-    *start = 0;
-    return true;
-  }
-  return false;
 }
 
 }  // namespace rscfmt

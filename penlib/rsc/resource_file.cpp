@@ -5,6 +5,7 @@
 #include <list>
 #include <vector>
 
+#include "formats/executable_image.h"
 #include "formats/resource_format.h"
 #include "penlib/rsc/resources.h"
 

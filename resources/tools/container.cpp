@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "formats/executable_image.h"
 #include "formats/resource_format.h"
 
 namespace rscbuild {

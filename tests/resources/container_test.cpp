@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 
+#include "formats/executable_image.h"
 #include "formats/resource_format.h"
 #include "penlib/rsc/resources.h"
 #include "tests/resources/helpers.h"
@@ -142,6 +143,38 @@ TEST(Container, MzRuleFindsTheContainer) {
   EXPECT_EQ(penlib::rsc::OpenResourceFile(path.c_str(), &status), 0);
   EXPECT_NE(status, 0);
   penlib::rsc::CloseAll();
+}
+
+// A 32-bit ELF file: one program header whose file range ends at 200, a section header table
+// at 300 with a section that takes no file space (ignored) and one that ends at 420.
+TEST(Container, ElfRuleForA32BitImage) {
+  std::vector<uint8_t> elf(600, 0);
+  const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 1, 1, 1};
+  std::copy(std::begin(ident), std::end(ident), elf.begin());
+  PutU32(&elf[28], 52);   // program headers
+  PutU32(&elf[32], 300);  // section headers
+  PutU16(&elf[42], 32);
+  PutU16(&elf[44], 1);
+  PutU16(&elf[46], 40);
+  PutU16(&elf[48], 2);
+  PutU32(&elf[52 + 4], 0);  // the program header: offset 0, 200 bytes
+  PutU32(&elf[52 + 16], 200);
+  PutU32(&elf[300 + 4], 8);  // no file space, however large
+  PutU32(&elf[300 + 16], 100);
+  PutU32(&elf[300 + 20], 5000);
+  PutU32(&elf[340 + 4], 1);
+  PutU32(&elf[340 + 16], 400);
+  PutU32(&elf[340 + 20], 20);
+  ReadAt read = [&elf](uint64_t at, uint8_t* out, size_t n) {
+    if (at > elf.size() || n > elf.size() - at) return false;
+    std::copy(elf.begin() + at, elf.begin() + at + n, out);
+    return true;
+  };
+  uint64_t end = 0;
+  ASSERT_TRUE(ElfImageEnd(read, &end));
+  EXPECT_EQ(end, 420u);
+  elf[5] = 2;  // big-endian: not read
+  EXPECT_FALSE(ElfImageEnd(read, &end));
 }
 
 TEST(Container, AppendStepReplacesAnEarlierContainer) {

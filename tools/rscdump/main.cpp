@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/executable_image.h"
 #include "formats/resource_format.h"
 #include "penlib/core/abi.h"
 #include "penlib/rsc/bitmap.h"

@@ -561,7 +561,10 @@ std::string Recorder::Text() const {
   size_t i = 0;
   while (i < entries_.size()) {
     const Entry& e = entries_[i];
-    if (e.pauseMs > 0) out += "wait " + std::to_string(e.pauseMs) + "\n";
+    // A pause longer than a script's longest wait (a kiosk left alone) takes several lines.
+    for (long left = e.pauseMs; left > 0; left -= kMaxWaitMs) {
+      out += "wait " + std::to_string(left < kMaxWaitMs ? left : kMaxWaitMs) + "\n";
+    }
     switch (e.kind) {
       case EK::kView:
         out += "view " + std::to_string(e.quarters * 90) + "\n";

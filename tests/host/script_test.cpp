@@ -292,9 +292,23 @@ TEST(ScriptRecorder, PausesAcrossTheClocksWrapKeepTheirLength) {
   r.Add(Pen(T::kPenUp, 100, 50), 0xFFFFFF00u + script::kEventStepMs);
   r.Add(Pen(T::kPenDown, 20, 30), 0x00000100u);  // 0x200 - 10 ms later, past the wrap
   r.Add(Pen(T::kPenUp, 20, 30), 0x00000100u + script::kEventStepMs);
-  EXPECT_EQ(r.Text(), "wait " + std::to_string(0xFFFFFF00u - script::kEventStepMs) +
-                          "\ntap 100 50\nwait " + std::to_string(0x200 - 2 * script::kEventStepMs) +
-                          "\ntap 20 30\n");
+  std::string text = r.Text();
+  EXPECT_EQ(
+      text.substr(text.find("tap 100 50\n")),
+      "tap 100 50\nwait " + std::to_string(0x200 - 2 * script::kEventStepMs) + "\ntap 20 30\n");
+}
+
+TEST(ScriptRecorder, APauseLongerThanADayIsWrittenAsWaitsAScriptTakes) {
+  script::Recorder r;
+  r.Add(Pen(T::kPenDown, 100, 50), 0);
+  r.Add(Pen(T::kPenUp, 100, 50), script::kEventStepMs);
+  const uint32_t later = 216'000'000;  // two and a half days
+  r.Add(Pen(T::kPenDown, 20, 30), script::kEventStepMs + later);
+  r.Add(Pen(T::kPenUp, 20, 30), 2 * script::kEventStepMs + later);
+  std::string text = r.Text();
+  EXPECT_EQ(text, "tap 100 50\nwait 86400000\nwait 86400000\nwait 43199980\ntap 20 30\n");
+  std::string error;
+  EXPECT_TRUE(script::Parse(text, "rec", error)) << error;
 }
 
 }  // namespace

@@ -134,8 +134,9 @@ uint16_t OpenResourceFile(const char* path, uint16_t* status) {
     f.entries.push_back(e);
   }
   Files& s = State();
+  // 0 is the failed open and kNotFound no handle: neither is ever given out.
   auto taken = [&s](uint16_t ref) {
-    if (ref == 0 || ref == 0xFFFF) return true;
+    if (ref == 0 || ref == kNotFound) return true;
     for (const OpenFile& o : s.open) {
       if (o.ref == ref) return true;
     }

@@ -8,6 +8,13 @@
 #include "formats/resource_format.h"
 
 namespace rscbuild {
+namespace {
+
+// A pixel is black when its grey value (0 black to 255 white) is below one half.
+constexpr uint8_t kBlackBelow = 128;
+constexpr uint8_t kGreyBlack = 0, kGreyWhite = 255;
+
+}  // namespace
 
 bool ReadPng(const std::string& path, Picture& picture, std::string* error) {
   png_image image{};
@@ -26,7 +33,7 @@ bool ReadPng(const std::string& path, Picture& picture, std::string* error) {
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
   picture.pixels.resize(grey.size());
-  for (size_t i = 0; i < grey.size(); ++i) picture.pixels[i] = grey[i] < 128 ? 1 : 0;
+  for (size_t i = 0; i < grey.size(); ++i) picture.pixels[i] = grey[i] < kBlackBelow ? 1 : 0;
   return true;
 }
 
@@ -37,7 +44,7 @@ bool WritePng(const std::string& path, const Picture& picture, std::string* erro
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_GRAY;
   std::vector<uint8_t> grey(picture.pixels.size());
-  for (size_t i = 0; i < grey.size(); ++i) grey[i] = picture.pixels[i] ? 0 : 255;
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = picture.pixels[i] ? kGreyBlack : kGreyWhite;
   if (!png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr)) {
     if (error) *error = path + ": " + image.message;
     return false;

@@ -5,12 +5,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 #include "formats/executable_image.h"
 #include "formats/resource_format.h"
 
 namespace rscbuild {
 namespace {
+
+// What the directory's words can hold: its 16-bit size in the header, each entry's 16-bit
+// resource size and 32-bit file offset.
+constexpr size_t kMaxDirectorySize = std::numeric_limits<uint16_t>::max();
+constexpr size_t kMaxResourceSize = std::numeric_limits<uint16_t>::max();
+constexpr uint64_t kMaxFileOffset = std::numeric_limits<uint32_t>::max();
 
 int TypeRank(uint16_t type) {
   switch (type) {
@@ -41,7 +48,7 @@ bool BuildContainer(std::vector<Resource> resources, uint64_t start, std::vector
     }
   }
   const size_t count = resources.size();
-  if (count * sizeof(RscDirEntry) > 0xFFFF) {
+  if (count * sizeof(RscDirEntry) > kMaxDirectorySize) {
     if (error) *error = "too many resources";
     return false;
   }
@@ -53,12 +60,15 @@ bool BuildContainer(std::vector<Resource> resources, uint64_t start, std::vector
   AppendRecord(out, header);
   std::vector<uint8_t> data;
   for (const Resource& r : resources) {
-    if (r.data.size() > 0xFFFF) {
-      if (error) *error = "resource " + std::to_string(r.id) + " is larger than 65535 bytes";
+    if (r.data.size() > kMaxResourceSize) {
+      if (error) {
+        *error = "resource " + std::to_string(r.id) + " is larger than " +
+                 std::to_string(kMaxResourceSize) + " bytes";
+      }
       return false;
     }
     uint64_t at = start + sizeof header + count * sizeof(RscDirEntry) + data.size();
-    if (at > 0xFFFFFFFFu) {
+    if (at > kMaxFileOffset) {
       if (error) *error = "the container would start beyond 4 GiB";
       return false;
     }
@@ -92,7 +102,7 @@ bool RelocateContainer(std::vector<uint8_t>& c, int64_t delta, std::string* erro
   for (size_t i = 0; i < count; ++i) {
     RscDirEntry* e = EditRecord<RscDirEntry>(c, sizeof(RscFileHeader) + i * sizeof(RscDirEntry));
     int64_t v = static_cast<int64_t>(static_cast<uint32_t>(e->fileOffset)) + delta;
-    if (v < 0 || v > 0xFFFFFFFFll) {
+    if (v < 0 || static_cast<uint64_t>(v) > kMaxFileOffset) {
       if (error) *error = "an offset does not fit in 32 bits";
       return false;
     }
@@ -117,15 +127,12 @@ bool AppendContainer(const std::string& executable, std::vector<uint8_t> contain
     f.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
     return static_cast<bool>(f);
   };
-  uint8_t head[4] = {};
   uint64_t start = 0;
-  if (!read(0, head, 4) || head[0] != 0x7F || head[1] != 'E' ||
-      !rscfmt::ElfImageEnd(read, &start) || start > fileSize) {
+  if (!rscfmt::ElfImageEnd(read, &start) || start > fileSize) {
     // Only the MZ rule would place it otherwise; this build links ELF executables.
-    bool mz = head[0] == 'M' && head[1] == 'Z';
-    rscfmt::MzHeader mzHead;
-    if (!mz || !read(0, reinterpret_cast<uint8_t*>(&mzHead), sizeof mzHead) ||
-        (start = rscfmt::MzImageEnd(mzHead)) > fileSize) {
+    rscfmt::MzHeader mz;
+    if (!read(0, reinterpret_cast<uint8_t*>(&mz), sizeof mz) || mz.mark[0] != 'M' ||
+        mz.mark[1] != 'Z' || (start = rscfmt::MzImageEnd(mz)) > fileSize) {
       if (error) *error = executable + ": no executable image found";
       return false;
     }

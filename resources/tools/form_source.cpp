@@ -1,11 +1,19 @@
 #include "resources/tools/form_source.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "formats/resource_format.h"
 
 namespace rscbuild {
 namespace {
+
+// The ranges of the record fields a source fills: ids, text numbers, groups and attribute
+// words are 16-bit words, rectangles signed 16-bit words, the field bytes bytes.
+constexpr long kWordMax = std::numeric_limits<uint16_t>::max();
+constexpr long kCoordMin = std::numeric_limits<int16_t>::min();
+constexpr long kCoordMax = std::numeric_limits<int16_t>::max();
+constexpr long kByteMax = std::numeric_limits<uint8_t>::max();
 
 struct Token {
   std::string text;
@@ -127,14 +135,14 @@ bool ParseFormSource(const std::string& text, FormSource& form, std::string* err
     };
     auto id = [&](uint16_t* out) {
       long v;
-      if (!word(0, 0xFFFF, &v)) return false;
+      if (!word(0, kWordMax, &v)) return false;
       *out = static_cast<uint16_t>(v);
       return true;
     };
     auto rect = [&](SrcRect* r) {
       long v[4];
       for (long& x : v) {
-        if (!word(-32768, 32767, &x)) return false;
+        if (!word(kCoordMin, kCoordMax, &x)) return false;
       }
       r->left = static_cast<int16_t>(v[0]);
       r->top = static_cast<int16_t>(v[1]);
@@ -159,7 +167,7 @@ bool ParseFormSource(const std::string& text, FormSource& form, std::string* err
       haveForm = true;
     } else if (key == "text") {
       long n;
-      if (!word(1, 0xFFFF, &n) || at >= tok.size() || !tok[at].quoted) {
+      if (!word(1, kWordMax, &n) || at >= tok.size() || !tok[at].quoted) {
         return fail("want: text NUMBER \"...\"");
       }
       if (static_cast<size_t>(n) != form.texts.size() + 1) {
@@ -171,14 +179,14 @@ bool ParseFormSource(const std::string& text, FormSource& form, std::string* err
     } else if (key == "field") {
       SrcField f;
       long attr;
-      if (!id(&f.id) || !rect(&f.bounds) || !option("attr") || !word(0, 0xFFFF, &attr) ||
+      if (!id(&f.id) || !rect(&f.bounds) || !option("attr") || !word(0, kWordMax, &attr) ||
           !option("bytes")) {
         return fail("want: field ID LEFT TOP WIDTH HEIGHT attr WORD bytes B33 B34 B63 B65");
       }
       f.attributes = static_cast<uint16_t>(attr);
       for (uint8_t& b : f.bytes) {
         long v;
-        if (!word(0, 255, &v)) return fail("bytes wants four values 0..255");
+        if (!word(0, kByteMax, &v)) return fail("bytes wants four values 0..255");
         b = static_cast<uint8_t>(v);
       }
       form.fields.push_back(f);
@@ -189,10 +197,10 @@ bool ParseFormSource(const std::string& text, FormSource& form, std::string* err
       while (at < tok.size()) {
         long v;
         if (option("text")) {
-          if (!word(1, 0xFFFF, &v)) return fail("text wants a text number");
+          if (!word(1, kWordMax, &v)) return fail("text wants a text number");
           c.textIndex = static_cast<uint16_t>(v);
         } else if (option("group")) {
-          if (!word(0, 0xFFFF, &v)) return fail("group wants a number");
+          if (!word(0, kWordMax, &v)) return fail("group wants a number");
           c.group = static_cast<uint16_t>(v);
         } else if (option("hidden")) {
           c.drawn = 0;
@@ -207,7 +215,7 @@ bool ParseFormSource(const std::string& text, FormSource& form, std::string* err
       if (!id(&l.id) || !rect(&l.rect)) return fail("want: " + key + " ID LEFT TOP WIDTH HEIGHT");
       if (key == "label") {
         long v;
-        if (!option("text") || !word(1, 0xFFFF, &v)) return fail("a label wants: text NUMBER");
+        if (!option("text") || !word(1, kWordMax, &v)) return fail("a label wants: text NUMBER");
         l.textIndex = static_cast<uint16_t>(v);
       }
       form.labels.push_back(l);

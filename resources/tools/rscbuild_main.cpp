@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "formats/resource_format.h"
@@ -27,7 +28,8 @@ bool SplitIdPath(const std::string& arg, uint16_t* id, std::string* path) {
   char* end = nullptr;
   std::string num = arg.substr(0, eq);
   long v = std::strtol(num.c_str(), &end, 0);
-  if (num.empty() || *end != '\0' || v < 0 || v > 0xFFFF) return false;
+  if (num.empty() || *end != '\0' || v < 0 || v > std::numeric_limits<uint16_t>::max())
+    return false;
   *id = static_cast<uint16_t>(v);
   *path = arg.substr(eq + 1);
   return !path->empty();

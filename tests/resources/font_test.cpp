@@ -183,4 +183,24 @@ TEST(Font, CompilerRefusesIncompleteSources) {
   }
 }
 
+// Glyph offsets are 16-bit words: a font whose last glyph would start beyond them is refused
+// rather than written with offsets that wrap.
+TEST(Font, CompilerRefusesGlyphsPastTheSixteenBitOffsets) {
+  auto source = [](int first, int last) {
+    std::string text = "cell 32 64\nfirst " + std::to_string(first) + "\nlast " +
+                       std::to_string(last) + "\ndefault " + std::to_string(first) + "\nbreak " +
+                       std::to_string(first) + "\n";
+    for (int c = first; c <= last; ++c) {
+      text += "char " + std::to_string(c) + "\n";
+      for (int y = 0; y < 64; ++y) text += std::string(32, '.') + "\n";
+    }
+    return text;
+  };
+  fontc::GlyphFont f;
+  std::string error;
+  ASSERT_TRUE(fontc::ParseGlyphSource(source(0x20, 0x7F), f, &error)) << error;
+  EXPECT_FALSE(fontc::ParseGlyphSource(source(0, 255), f, &error));
+  EXPECT_NE(error.find("16-bit glyph offsets"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -9,6 +9,15 @@
 namespace fontc {
 namespace {
 
+// Character codes are bytes; the glyph behind the last character is kept after them.
+constexpr int kCodes = 256;
+constexpr int kAfterLast = kCodes;
+// The largest cell the compiler takes: wider than any panel font needs, and small enough that
+// the glyphs of a font of a few characters stay within the 16-bit glyph offsets of the table.
+constexpr int kMaxCellWidth = 32, kMaxCellHeight = 64;
+// Glyph offsets in the character table are 16-bit words.
+constexpr size_t kMaxGlyphOffset = 0xFFFF;
+
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string::npos) return "";
@@ -41,9 +50,9 @@ bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* err
     if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
     return false;
   };
-  std::vector<std::vector<uint8_t>> byCode(257);
-  std::vector<bool> seen(257, false);
-  int current = -1;  // code of the glyph being drawn; 256 = the glyph behind the last
+  std::vector<std::vector<uint8_t>> byCode(kCodes + 1);
+  std::vector<bool> seen(kCodes + 1, false);
+  int current = -1;  // code of the glyph being drawn, or kAfterLast
   int rows = 0;
   bool haveCell = false;
   while (std::getline(in, raw)) {
@@ -79,8 +88,10 @@ bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* err
     auto number = [&](size_t i, int* v) { return i < args.size() && ParseCode(args[i], v); };
     int a = 0, b = 0;
     if (key == "cell") {
-      if (!number(0, &a) || !number(1, &b) || a < 1 || a > 32 || b < 1 || b > 64) {
-        return fail("cell wants a width (1..32) and a height (1..64)");
+      if (!number(0, &a) || !number(1, &b) || a < 1 || a > kMaxCellWidth || b < 1 ||
+          b > kMaxCellHeight) {
+        return fail("cell wants a width (1.." + std::to_string(kMaxCellWidth) +
+                    ") and a height (1.." + std::to_string(kMaxCellHeight) + ")");
       }
       font.width = a;
       font.height = b;
@@ -88,8 +99,8 @@ bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* err
     } else if (key == "char") {
       if (!haveCell) return fail("cell must come before the first glyph");
       if (!args.empty() && args[0] == "after-last") {
-        current = 256;
-      } else if (number(0, &a) && a >= 0 && a <= 255) {
+        current = kAfterLast;
+      } else if (number(0, &a) && a >= 0 && a < kCodes) {
         current = a;
       } else {
         return fail("char wants a code, a quoted character or after-last");
@@ -114,7 +125,7 @@ bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* err
           return fail("resolution wants vertical and horizontal dots per inch");
         }
       } else if (key == "first" || key == "last" || key == "default" || key == "break") {
-        if (!number(0, &a) || a < 0 || a > 255) return fail(key + " wants a character code");
+        if (!number(0, &a) || a < 0 || a >= kCodes) return fail(key + " wants a character code");
         uint8_t c = static_cast<uint8_t>(a);
         if (key == "first") font.first = c;
         if (key == "last") font.last = c;
@@ -142,8 +153,17 @@ bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* err
     }
     font.glyphs.push_back(byCode[c]);
   }
-  if (!seen[256]) byCode[256].assign(static_cast<size_t>(font.width) * font.height, 0);
-  font.glyphs.push_back(byCode[256]);
+  if (!seen[kAfterLast]) {
+    byCode[kAfterLast].assign(static_cast<size_t>(font.width) * font.height, 0);
+  }
+  font.glyphs.push_back(byCode[kAfterLast]);
+  // The last glyph's offset must fit its 16-bit word.
+  const size_t entries = font.glyphs.size();
+  const size_t glyphBytes = static_cast<size_t>((font.width + 7) / 8) * font.height;
+  if (rscfmt::FontCharEntryAt(entries) + (entries - 1) * glyphBytes > kMaxGlyphOffset) {
+    return fail(
+        "the glyphs reach past the 16-bit glyph offsets: fewer characters or a smaller cell");
+  }
   return true;
 }
 

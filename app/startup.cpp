@@ -12,24 +12,6 @@
 #include "machine/machine.h"
 #include "order/check.h"
 
-FormHandle introForm = kNoForm;
-FormHandle instructionsForm = kNoForm;
-FormHandle entreeForm = kNoForm;
-FormHandle chickenForm = kNoForm;
-FormHandle seafoodForm = kNoForm;
-FormHandle beefForm = kNoForm;
-FormHandle extrasForm = kNoForm;
-FormHandle nutritionForm = kNoForm;
-FormHandle checkForm = kNoForm;
-FormHandle closingForm = kNoForm;
-FormHandle calcForm = kNoForm;
-FormHandle finalForm = kNoForm;
-
-FormHandle currentForm = kNoForm;
-
-FontPtr demoFont = nullptr;
-FontPtr previousFont = nullptr;
-
 const char* resourceFilePath = nullptr;
 ErrorWord startupStatus = 0;
 

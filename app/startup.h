@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
-#include "app/forms.h"
+#include "pages/pages.h"
+
+// The program's own file, opened as its resource file, and the status of the start-up.
+extern const char* resourceFilePath;
+extern ErrorWord startupStatus;
 
 // The program's entry point: argument 0 is the program's own path. Returns the exit status
 // (the low 8 bits are the process exit code).

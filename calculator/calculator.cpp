@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/forms.h"
 #include "machine/machine.h"
+#include "pages/pages.h"
 
 char calcEntry[40];
 uint16_t displayLimit = 17;
@@ -27,15 +27,11 @@ const char kCalcErrorText[] = "Error";
 namespace {
 
 constexpr uint16_t kDisplayField = 3;
-constexpr uint16_t kTextData = 3;
 constexpr uint16_t kBlankLength = 17;
 
 constexpr uint16_t kFirstDigitKey = 100;
 constexpr uint16_t kLastDigitKey = 109;
 constexpr uint16_t kClearKey = 110;
-constexpr uint16_t kTellMeMore = 1000;
-constexpr uint16_t kPrevious = 1001;
-constexpr uint16_t kContinue = 1002;
 
 // The screen under the pop-up, saved on opening and put back on closing.
 Rect calcBounds;
@@ -65,7 +61,7 @@ bool IsOperator(char c) {
 
 void SetDisplayField(uint16_t index, const char* text, uint16_t length) {
   TextDescriptor data{text, length};
-  FrmSetObjectData(calcForm, index, kTextData, &data);
+  FrmSetObjectData(calcForm, index, ops::kObjectDataFieldText, &data);
   FrmDrawForm(calcForm, ops::kDrawFormWord, ops::kDrawFieldsOnly);
 }
 
@@ -106,8 +102,8 @@ void CalculatorEventLoop() {
 }
 
 void TranslateCalcKey(uint16_t controlId) {
-  if (controlId == kCalcCloseKey || controlId == kTellMeMore || controlId == kPrevious ||
-      controlId == kContinue) {
+  if (controlId == kCalcCloseKey || controlId == kTellMeMoreId || controlId == kPreviousId ||
+      controlId == kContinueId) {
     FrmSetActiveForm(currentForm);
     calcLeaveId = controlId;
   } else if (controlId == kClearKey) {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/forms.h"
 #include "machine/machine.h"
+#include "pages/pages.h"
 
 const char* const introNotice[] = {
     "",
@@ -127,7 +127,6 @@ namespace {
 constexpr uint16_t kNoticeButtonId = 1;
 constexpr int16_t kFirstLineX = 10;
 constexpr int16_t kFirstLineY = 10;
-constexpr uint8_t kPortrait = 1;
 
 // One kind of notice window: where it stands and whether it turns the screen upright.
 struct NoticeGeometry {
@@ -166,8 +165,8 @@ void ShowNotice(const NoticeGeometry& g, const char* const* lines) {
   uint8_t savedOrientation = 0;
   if (g.portrait) {
     savedOrientation = WinGetOrientation();
-    WinSetOrientation(kPortrait);
-    PenSetOrientation(kPortrait);
+    WinSetOrientation(kPortraitView);
+    PenSetOrientation(kPortraitView);
   }
 
   Rect buttonRect{};

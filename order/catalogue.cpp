@@ -2,15 +2,10 @@
 
 #include <cstring>
 
-#include "app/forms.h"
 #include "order/check.h"
+#include "pages/pages.h"
 
 namespace {
-
-constexpr uint16_t kSignatureField = 0x8048;
-constexpr uint16_t kRoomField = 0x8047;
-constexpr uint16_t kTipField = 0x8045;
-constexpr uint16_t kTextData = 3;
 
 // Copies a dish name into a summary text, never past its end.
 void CopyName(char* target, const char* name) {
@@ -148,6 +143,6 @@ void ResetOrder() {
   for (uint16_t id : fields) {
     uint16_t index = FrmGetFieldIndex(checkForm, id);
     TextDescriptor empty{emptyText, 0};
-    FrmSetObjectData(checkForm, index, kTextData, &empty);
+    FrmSetObjectData(checkForm, index, ops::kObjectDataFieldText, &empty);
   }
 }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/forms.h"
 #include "order/catalogue.h"
+#include "pages/pages.h"
 #include "platform/api.h"
 
 uint32_t tipHundredths = 0;
@@ -27,8 +27,6 @@ static_assert(sizeof kAmountTooBig - 1 == kAmountWidth);
 
 namespace {
 
-constexpr uint16_t kTipField = 0x8045;
-constexpr uint16_t kTextData = 3;
 constexpr int32_t kLargestValue = INT32_MAX;
 
 constexpr int kOrderColumn = 25;
@@ -182,7 +180,7 @@ const char* FormatMoney(uint32_t value, int width, int decimals) {
 int32_t ReadTipPercent() {
   uint16_t index = FrmGetFieldIndex(checkForm, kTipField);
   TextDescriptor data{nullptr, 0};
-  FrmGetObjectData(checkForm, index, kTextData, &data);
+  FrmGetObjectData(checkForm, index, ops::kObjectDataFieldText, &data);
   return ParseDecimal(data.text, 2, data.length);
 }
 

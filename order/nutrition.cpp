@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/forms.h"
 #include "order/catalogue.h"
+#include "pages/pages.h"
 
 namespace {
 

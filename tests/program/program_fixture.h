@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/forms.h"
+#include "pages/pages.h"
 #include "tests/support/fake_tablet.h"
 
 constexpr FormHandle kIntro = 10, kInstructions = 11, kEntree = 12, kChicken = 13, kSeafood = 14,

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/forms.h"
+#include "pages/pages.h"
 #include "app/startup.h"
 #include "penlib/core/ops.h"
 #include "penlib/penlib.h"

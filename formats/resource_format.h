@@ -168,9 +168,6 @@ constexpr uint16_t kAttrFirstBitmap = 0x0102;  // bitmap 0x8000
 constexpr uint16_t kAttrOther = 0x0103;        // the other bitmaps and the font
 constexpr uint16_t kFirstBitmapId = 0x8000;    // the one bitmap with its own attribute word
 
-// Resource ids and the ids of the objects inside forms are given out from here upward.
-constexpr uint16_t kFirstResourceId = 0x8000;
-
 // The start of an MZ executable, as far as a reader needs it to find the end of the load
 // image (the container begins there).
 //   0  2 bytes  "MZ"

@@ -1,5 +1,6 @@
 #include "tests/runtime/library_harness.h"
 
+#include "formats/resource_format.h"
 #include "penlib/core/abi.h"
 #include "penlib/ui/runtime.h"
 
@@ -136,28 +137,26 @@ std::shared_ptr<const penlib::Bitmap> TestPicture(int width, int height) {
 }
 
 std::vector<uint8_t> TestFont10x12() {
+  using namespace rscfmt;
   constexpr int kHeight = 12, kFirst = 0x20, kLast = 0x7F, kCount = kLast - kFirst + 1;
-  constexpr size_t kHeader = 118;
-  const size_t bits = kHeader + static_cast<size_t>(kCount + 1) * 4;
+  const size_t bits = FontCharEntryAt(kCount + 1);
   std::vector<uint8_t> f(bits + static_cast<size_t>(kCount + 1) * 2 * kHeight, 0);
-  auto put = [&](size_t at, unsigned w) {
-    f[at] = static_cast<uint8_t>(w & 0xFF);
-    f[at + 1] = static_cast<uint8_t>(w >> 8);
-  };
-  put(0, 0x0200);
-  put(2, static_cast<unsigned>(f.size()));
-  put(86, 10);
-  put(88, kHeight);
-  put(91, 10);
-  put(93, 10);
-  f[95] = kFirst;
-  f[96] = kLast;
-  f[97] = kLast - kFirst;
-  put(113, static_cast<unsigned>(bits));
+  FontHeader& h = *EditRecord<FontHeader>(f, 0);
+  h.version = kFontVersion;
+  h.size = static_cast<uint32_t>(f.size());
+  h.pixelWidth = 10;
+  h.pixelHeight = kHeight;
+  h.avgWidth = 10;
+  h.maxWidth = 10;
+  h.firstChar = kFirst;
+  h.lastChar = kLast;
+  h.defaultChar = kLast - kFirst;
+  h.bitsOffset = static_cast<uint32_t>(bits);
   for (int k = 0; k <= kCount; ++k) {
     size_t glyph = bits + static_cast<size_t>(k) * 2 * kHeight;
-    put(kHeader + static_cast<size_t>(k) * 4, 10);
-    put(kHeader + static_cast<size_t>(k) * 4 + 2, static_cast<unsigned>(glyph));
+    FontCharEntry& e = *EditRecord<FontCharEntry>(f, FontCharEntryAt(k));
+    e.width = 10;
+    e.offset = static_cast<uint16_t>(glyph);
     int c = kFirst + k;
     if (k == kCount || c == ' ') continue;
     for (int row = 0; row < kHeight; ++row) {

@@ -8,8 +8,8 @@
 #include "formats/operations.h"
 #include "machine/machine.h"
 #include "penlib/core/abi.h"
-#include "penlib/core/state.h"
 #include "penlib/penlib.h"
+#include "penlib/ui/windows.h"
 
 namespace {
 

@@ -6,27 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "penlib/core/library.h"
 #include "penlib/core/ops.h"
-#include "penlib/core/state.h"
-#include "penlib/penlib.h"
-#include "penlib/ui/font_api.h"
 
 namespace penlib {
 namespace {
 
 // Where the library places its header: segment 0x9F00, offset 0x0010.
 constexpr machine::FarAddress kHeaderAddress{0x9F00, 0x0010};
-
-struct Installed {
-  bool installed = false;
-  uint8_t vector = 0;
-  Config config;
-};
-
-Installed& Current() {
-  static Installed installed;
-  return installed;
-}
 
 void AppendQuoted(std::string& out, const char* text, size_t length) {
   out += '"';
@@ -67,7 +54,7 @@ void AppendQuoted(std::string& out, const char* text, size_t length) {
 // A font address by name: the library's own system font, or a font of the program.
 const char* FontName(const void* font) {
   if (!font) return "null";
-  return font == SystemFontData() ? "system font" : "font";
+  return font == Library().systemFont ? "system font" : "font";
 }
 
 std::string FormatRect(const Rect* r) {
@@ -207,7 +194,7 @@ machine::FarResult Entry(const machine::FarCallFrame& frame) {
   OpHandler handler = FindOp(number);
   if (!handler) LibraryFault(number);
   const ops::OperationInfo* info = FindOpInfo(number);
-  const auto& trace = Current().config.trace;
+  const auto& trace = Library().config.trace;
   std::string handleBefore;
   if (trace && info) {
     for (size_t i = 0; i < info->argCount && i < call.count(); ++i) {
@@ -236,19 +223,7 @@ void* Call::Pointer(size_t i) const {
   return a.kind == machine::FarArg::Kind::kPointer ? a.pointer : nullptr;
 }
 
-const Config& InstalledConfig() {
-  return Current().config;
-}
-
-void Install(uint8_t vector, const Config& config) {
-  Uninstall();
-  Installed& cur = Current();
-  cur.installed = true;
-  cur.vector = vector;
-  cur.config = config;
-  RegisterLibraryOps();
-  RegisterResourceOps();
-  RegisterRuntimeOps();
+void PlaceEntry(uint8_t vector) {
   // Header: a short jump over the header (not read by callers), the far call entry at +2,
   // the signature at +4.
   const uint8_t header[] = {0xEB, 0x0E, 0xCB, 0x90, 0x0B, 'Q', 'u', 'i',
@@ -262,18 +237,12 @@ void Install(uint8_t vector, const Config& config) {
   machine::SetVector(vector, kHeaderAddress);
 }
 
-void Uninstall() {
-  Installed& cur = Current();
-  if (!cur.installed) return;
+void RemoveEntry(uint8_t vector) {
   machine::UnmapCode({kHeaderAddress.segment, static_cast<uint16_t>(kHeaderAddress.offset + 2)});
   for (uint16_t i = 0; i < 16; ++i) {
     machine::PokeByte(kHeaderAddress.segment, static_cast<uint16_t>(kHeaderAddress.offset + i), 0);
   }
-  machine::SetVector(cur.vector, {0, 0});
-  RuntimeClose();
-  ResourcesClose();
-  ResetWindows();
-  cur = Installed{};
+  machine::SetVector(vector, {0, 0});
 }
 
 }  // namespace penlib

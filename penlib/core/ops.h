@@ -21,19 +21,10 @@ void RegisterOp(Op op, OpHandler handler);
 // The code of an operation, null when the library does not provide it.
 OpHandler FindOp(uint8_t number);
 
-// Registration by manager (called once by Install).
-void RegisterLibraryOps();   // Lib: open and close
-void RegisterResourceOps();  // Rsc and the form objects' data (Frm init/delete/get/set)
-void RegisterRuntimeOps();   // display, windows, drawing, fonts, forms, events, pen
-
-}  // namespace penlib
-
-namespace penlib {
-
-// Called by LibOpen and LibClose so each manager can set up and drop its state.
-void RuntimeOpen(const struct Config& config);
-void RuntimeClose();
-void ResourcesClose();
+// Places the library's 16-byte header at 9F00:0010 with the call entry at +2 and points the
+// vector at it; RemoveEntry takes both away again.
+void PlaceEntry(uint8_t vector);
+void RemoveEntry(uint8_t vector);
 
 // Exit code of the process when the program calls an operation the library does not provide.
 constexpr int kLibraryFaultExitCode = 70;

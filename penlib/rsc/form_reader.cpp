@@ -1,15 +1,14 @@
-// Forms: a form resource turned into the library's form model, and the form objects' data.
+// Forms: a form resource turned into the library's form model.
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "formats/resource_format.h"
+#include "penlib/backend.h"
 #include "penlib/rsc/bitmap.h"
 #include "penlib/rsc/resources.h"
 
 namespace penlib::rsc {
-
-bool ReadResource(uint16_t id, std::vector<uint8_t>& out, uint16_t* type, uint16_t* status);
 
 namespace {
 
@@ -100,8 +99,8 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
   Form f;
   f.resource.assign(bytes.begin(), bytes.end());
   f.bounds = ToRect(h->bounds);
-  if (f.bounds.width == -1) f.bounds.width = kPanelWidth;
-  if (f.bounds.height == -1) f.bounds.height = kPanelHeight;
+  if (f.bounds.width == -1) f.bounds.width = kPanelPixelsWide;
+  if (f.bounds.height == -1) f.bounds.height = kPanelPixelsHigh;
   for (const FieldRecord& r : fields) {
     FormField x;
     x.id = r.id;
@@ -155,13 +154,13 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
   return true;
 }
 
-uint16_t InitForm(uint16_t id, uint16_t* status) {
+bool ReadForm(uint16_t id, Form& form, uint16_t* status) {
   std::vector<uint8_t> bytes;
   uint16_t type = 0;
-  if (!ReadResource(id, bytes, &type, status)) return kNotFound;
+  if (!ReadResource(id, bytes, &type, status)) return false;
   if (type != rscfmt::kRscTypeForm) {
     SetStatus(status, kErrNoResource);
-    return kNotFound;
+    return false;
   }
   BitmapSource bitmaps = [](uint16_t bitmapId, uint16_t* st) -> std::shared_ptr<const Bitmap> {
     std::vector<uint8_t> b;
@@ -174,72 +173,9 @@ uint16_t InitForm(uint16_t id, uint16_t* status) {
     }
     return bitmap;
   };
-  auto form = std::make_unique<Form>();
-  if (!ParseFormResource(bytes.data(), bytes.size(), bitmaps, *form, status)) return kNotFound;
-  form->resourceId = id;
-  auto window = std::make_unique<Window>();
-  window->bounds = form->bounds;
-  window->form = std::move(form);
-  SetStatus(status, kOk);
-  return AddWindow(std::move(window));
-}
-
-void DeleteForm(uint16_t* handle, uint16_t* status) {
-  if (!handle || !FindForm(*handle)) {
-    SetStatus(status, kErrBadHandle);
-    return;
-  }
-  RemoveWindow(*handle);
-  *handle = kNotFound;
-  SetStatus(status, kOk);
-}
-
-uint16_t GetControlIndex(uint16_t form, uint16_t id) {
-  Form* f = FindForm(form);
-  if (!f) return kNotFound;
-  for (size_t i = 0; i < f->controls.size(); ++i) {
-    if (f->controls[i].id == id) return static_cast<uint16_t>(i);
-  }
-  return kNotFound;
-}
-
-uint16_t GetFieldIndex(uint16_t form, uint16_t id) {
-  Form* f = FindForm(form);
-  if (!f) return kNotFound;
-  for (size_t i = 0; i < f->fields.size(); ++i) {
-    if (f->fields[i].id == id) return static_cast<uint16_t>(i);
-  }
-  return kNotFound;
-}
-
-uint16_t GetControlValue(uint16_t form, uint16_t index) {
-  Form* f = FindForm(form);
-  if (!f || index >= f->controls.size()) return 0;
-  return f->controls[index].value;
-}
-
-void SetControlValue(uint16_t form, uint16_t index, uint16_t value) {
-  Form* f = FindForm(form);
-  if (!f || index >= f->controls.size()) return;
-  f->controls[index].value = value;
-}
-
-void GetObjectData(uint16_t form, uint16_t index, uint16_t kind, TextDescriptor* text) {
-  Form* f = FindForm(form);
-  if (!text || !f || kind != kObjectDataFieldText || index >= f->fields.size()) return;
-  const std::string& t = f->fields[index].text;
-  text->text = t.c_str();
-  text->length = static_cast<uint16_t>(t.size());
-}
-
-void SetObjectData(uint16_t form, uint16_t index, uint16_t kind, const TextDescriptor* text) {
-  Form* f = FindForm(form);
-  if (!text || !f || kind != kObjectDataFieldText || index >= f->fields.size()) return;
-  std::string t = text->text ? std::string(text->text, text->length) : std::string();
-  // A text is held up to its first zero byte, as the program's strings are.
-  t.resize(t.find('\0') == std::string::npos ? t.size() : t.find('\0'));
-  f->fields[index].text = t;
-  FieldTextSet(form, index);
+  if (!ParseFormResource(bytes.data(), bytes.size(), bitmaps, form, status)) return false;
+  form.resourceId = id;
+  return true;
 }
 
 }  // namespace penlib::rsc

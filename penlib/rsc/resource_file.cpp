@@ -7,6 +7,7 @@
 
 #include "formats/executable_image.h"
 #include "formats/resource_format.h"
+#include "penlib/core/library.h"
 #include "penlib/rsc/resources.h"
 
 namespace penlib::rsc {
@@ -34,15 +35,21 @@ struct Copy {
   size_t size = 0;
 };
 
+// The resource manager's part of the library state. Dropping it closes the files.
 struct Files {
   std::list<OpenFile> open;  // in opening order; the last is the one "opened last"
   std::list<Copy> copies;
   uint16_t next = 1;
+  Files() = default;
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+  ~Files() {
+    for (OpenFile& f : open) std::fclose(f.file);
+  }
 };
 
 Files& State() {
-  static Files files;
-  return files;
+  return Library().Part<Files>();
 }
 
 bool ReadAt(std::FILE* f, uint64_t fileSize, uint64_t offset, uint8_t* out, size_t n) {
@@ -194,9 +201,7 @@ bool ResourceCopyExtent(const void* p, size_t* size) {
 }
 
 void CloseAll() {
-  Files& s = State();
-  for (OpenFile& f : s.open) std::fclose(f.file);
-  s = Files{};
+  Library().DropPart<Files>();
 }
 
 }  // namespace penlib::rsc

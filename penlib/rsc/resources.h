@@ -1,6 +1,6 @@
-// The resource manager: resource files and their containers, resource copies, and forms built
-// from form resources. The operations of the library's call table call these; other parts of
-// the library and tests may call them directly.
+// The resource manager: resource files and their containers, resource copies, and the reading
+// of form resources into the form model. Its operations (Rsc) call these; the form manager
+// reads its forms here; tests may call them directly.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "penlib/core/state.h"
+#include "penlib/rsc/form.h"
 
 namespace penlib::rsc {
 
@@ -27,22 +28,13 @@ const uint8_t* GetResource(uint16_t id, uint16_t* type, uint16_t* status, size_t
 // (the address of an empty resource's copy has an extent of 0).
 bool ResourceCopyExtent(const void* p, size_t* size);
 
-// Builds a form from form resource id of the file opened last and registers it as a window.
-// Returns its handle, or 0xFFFF with a non-zero status.
-uint16_t InitForm(uint16_t id, uint16_t* status);
-// Frees the form whose handle *handle holds and sets *handle to 0xFFFF.
-void DeleteForm(uint16_t* handle, uint16_t* status);
+// Reads one resource of the file opened last into out; type receives its type. False with
+// status 0x0107 (no file open), 0x0105 (no such resource) or 0x0104 (it cannot be read).
+bool ReadResource(uint16_t id, std::vector<uint8_t>& out, uint16_t* type, uint16_t* status);
 
-constexpr uint16_t kNotFound = 0xFFFF;
-uint16_t GetControlIndex(uint16_t form, uint16_t id);
-uint16_t GetFieldIndex(uint16_t form, uint16_t id);
-uint16_t GetControlValue(uint16_t form, uint16_t index);
-void SetControlValue(uint16_t form, uint16_t index, uint16_t value);
-// Object data of kind 3: a field's text. Get points the descriptor at the library's own
-// zero-terminated copy; Set copies the text given.
-constexpr uint16_t kObjectDataFieldText = 3;
-void GetObjectData(uint16_t form, uint16_t index, uint16_t kind, TextDescriptor* text);
-void SetObjectData(uint16_t form, uint16_t index, uint16_t kind, const TextDescriptor* text);
+// Reads form resource id of the file opened last, with its pictures, into form. False with a
+// non-zero status when there is no such form or it (or a picture of it) is damaged.
+bool ReadForm(uint16_t id, Form& form, uint16_t* status);
 
 // Supplies the decoded bitmap with a resource id, or null with a status.
 using BitmapSource = std::function<std::shared_ptr<const Bitmap>(uint16_t id, uint16_t* status)>;
@@ -55,5 +47,8 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
 
 // Drops every open file and every resource copy (library close).
 void CloseAll();
+
+// Registers the Rsc operations (Install).
+void RegisterResourceOps();
 
 }  // namespace penlib::rsc

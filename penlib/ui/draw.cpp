@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "penlib/core/library.h"
 #include "penlib/ui/runtime.h"
 
 namespace penlib {
 
 Runtime& Rt() {
-  static Runtime runtime;
-  return runtime;
+  return Library().Part<Runtime>();
 }
 
 const uint8_t* PanelPixels() {

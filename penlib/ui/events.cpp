@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "penlib/core/library.h"
 #include "penlib/core/ops.h"
 #include "penlib/ui/handwriting.h"
 #include "penlib/ui/runtime.h"
@@ -91,8 +92,7 @@ struct Trail {
 };
 
 Trail& CurrentTrail() {
-  static Trail trail;
-  return trail;
+  return Library().Part<Trail>();
 }
 
 void InkSegment(Point from, Point to) {

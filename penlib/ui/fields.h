@@ -8,8 +8,8 @@
 
 #include <cstddef>
 
-#include "penlib/core/state.h"
 #include "penlib/ui/runtime.h"
+#include "penlib/ui/windows.h"
 
 namespace penlib {
 

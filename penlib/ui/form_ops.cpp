@@ -1,5 +1,6 @@
-// Frm and Ctl at run time: drawing forms and controls, the active form, and the pen and keys
-// that forms and run-time buttons answer.
+// The form manager (Frm) and the controls (Ctl): forms made from their resources and freed, their
+// objects' indexes, values and texts, drawing forms and controls, the active form, and the pen
+// and keys that forms and run-time buttons answer.
 //
 // Look of the objects (all texts in the library's 8 x 16 system font):
 //   push button  white face, a one-pixel black frame with its corner pixels left out, the
@@ -14,7 +15,9 @@
 #include <cstring>
 
 #include "penlib/core/ops.h"
+#include "penlib/rsc/resources.h"
 #include "penlib/ui/fields.h"
+#include "penlib/ui/forms.h"
 #include "penlib/ui/handwriting.h"
 #include "penlib/ui/runtime.h"
 
@@ -109,6 +112,58 @@ void DrawForm(Window& window, bool everything) {
       if (ctl.drawn) DrawFormControl(c, ctl, false);
     }
   }
+}
+
+// FrmInitForm(resource id, status) -> form handle, from the file opened last. 0xFFFF with
+// status 0x0105 (no such form resource), 0x0107 (no file open) or 0x0104 (damaged form or
+// picture).
+machine::FarResult FrmInitForm(const Call& call) {
+  return WordResult(InitForm(call.Word(0), call.As<uint16_t>(1)));
+}
+
+// FrmDeleteForm(&form, status): frees the form and sets the variable to 0xFFFF. Status 0x0106
+// for a handle that names no form (the variable is left alone).
+machine::FarResult FrmDeleteForm(const Call& call) {
+  DeleteForm(call.As<uint16_t>(0), call.As<uint16_t>(1));
+  return NoResult();
+}
+
+// FrmGetControlIndex(form, control id) -> the control's index, 0xFFFF when there is none.
+machine::FarResult FrmGetControlIndex(const Call& call) {
+  return WordResult(GetControlIndex(call.Word(0), call.Word(1)));
+}
+
+// FrmGetFieldIndex(form, field id) -> the field's index, 0xFFFF when there is none.
+machine::FarResult FrmGetFieldIndex(const Call& call) {
+  return WordResult(GetFieldIndex(call.Word(0), call.Word(1)));
+}
+
+// FrmGetControlValue(form, index) -> the control's value (check box: 1 ticked); 0 for an
+// unknown form or index.
+machine::FarResult FrmGetControlValue(const Call& call) {
+  return WordResult(GetControlValue(call.Word(0), call.Word(1)));
+}
+
+// FrmSetControlValue(form, index, value): sets the value without drawing; unknown form or
+// index: nothing.
+machine::FarResult FrmSetControlValue(const Call& call) {
+  SetControlValue(call.Word(0), call.Word(1), call.Word(2));
+  return NoResult();
+}
+
+// FrmGetObjectData(form, index, 3, &descriptor): points the descriptor at the library's own
+// zero-terminated copy of the field's text. Another kind, an unknown form or index: nothing.
+machine::FarResult FrmGetObjectData(const Call& call) {
+  GetObjectData(call.Word(0), call.Word(1), call.Word(2), call.As<TextDescriptor>(3));
+  return NoResult();
+}
+
+// FrmSetObjectData(form, index, 3, &descriptor): the field's text becomes a copy of the text
+// (up to its first zero byte) and the field's ink goes; nothing is drawn. Another kind, an
+// unknown form or index: nothing.
+machine::FarResult FrmSetObjectData(const Call& call) {
+  SetObjectData(call.Word(0), call.Word(1), call.Word(2), call.As<TextDescriptor>(3));
+  return NoResult();
 }
 
 // FrmDrawForm(form, 1, what): the whole form when `what` is nonzero (bounds white, picture,
@@ -363,13 +418,89 @@ void DrawFormControl(const Canvas& c, const FormControl& ctl, bool inverted) {
   if (inverted) Feedback(c, ctl);
 }
 
+uint16_t InitForm(uint16_t id, uint16_t* status) {
+  auto form = std::make_unique<Form>();
+  if (!rsc::ReadForm(id, *form, status)) return kNotFound;
+  auto window = std::make_unique<Window>();
+  window->bounds = form->bounds;
+  window->form = std::move(form);
+  SetStatus(status, kOk);
+  return AddWindow(std::move(window));
+}
+
+void DeleteForm(uint16_t* handle, uint16_t* status) {
+  if (!handle || !FindForm(*handle)) {
+    SetStatus(status, kErrBadHandle);
+    return;
+  }
+  RemoveWindow(*handle);
+  *handle = kNotFound;
+  SetStatus(status, kOk);
+}
+
+uint16_t GetControlIndex(uint16_t form, uint16_t id) {
+  Form* f = FindForm(form);
+  if (!f) return kNotFound;
+  for (size_t i = 0; i < f->controls.size(); ++i) {
+    if (f->controls[i].id == id) return static_cast<uint16_t>(i);
+  }
+  return kNotFound;
+}
+
+uint16_t GetFieldIndex(uint16_t form, uint16_t id) {
+  Form* f = FindForm(form);
+  if (!f) return kNotFound;
+  for (size_t i = 0; i < f->fields.size(); ++i) {
+    if (f->fields[i].id == id) return static_cast<uint16_t>(i);
+  }
+  return kNotFound;
+}
+
+uint16_t GetControlValue(uint16_t form, uint16_t index) {
+  Form* f = FindForm(form);
+  if (!f || index >= f->controls.size()) return 0;
+  return f->controls[index].value;
+}
+
+void SetControlValue(uint16_t form, uint16_t index, uint16_t value) {
+  Form* f = FindForm(form);
+  if (!f || index >= f->controls.size()) return;
+  f->controls[index].value = value;
+}
+
+void GetObjectData(uint16_t form, uint16_t index, uint16_t kind, TextDescriptor* text) {
+  Form* f = FindForm(form);
+  if (!text || !f || kind != ops::kObjectDataFieldText || index >= f->fields.size()) return;
+  const std::string& t = f->fields[index].text;
+  text->text = t.c_str();
+  text->length = static_cast<uint16_t>(t.size());
+}
+
+void SetObjectData(uint16_t form, uint16_t index, uint16_t kind, const TextDescriptor* text) {
+  Form* f = FindForm(form);
+  if (!text || !f || kind != ops::kObjectDataFieldText || index >= f->fields.size()) return;
+  std::string t = text->text ? std::string(text->text, text->length) : std::string();
+  // A text is held up to its first zero byte, as the program's strings are.
+  t.resize(t.find('\0') == std::string::npos ? t.size() : t.find('\0'));
+  f->fields[index].text = t;
+  FieldTextSet(form, index);
+}
+
 void RegisterFormOps() {
   RegisterOp(Op::CtlNewButton, CtlNewButton);
   RegisterOp(Op::CtlDrawControl, CtlDrawControl);
   RegisterOp(Op::CtlHandleEvent, CtlHandleEvent);
+  RegisterOp(Op::FrmInitForm, FrmInitForm);
+  RegisterOp(Op::FrmDeleteForm, FrmDeleteForm);
   RegisterOp(Op::FrmDrawForm, FrmDrawForm);
   RegisterOp(Op::FrmEraseForm, FrmEraseForm);
   RegisterOp(Op::FrmSetActiveForm, FrmSetActiveForm);
+  RegisterOp(Op::FrmGetControlIndex, FrmGetControlIndex);
+  RegisterOp(Op::FrmGetFieldIndex, FrmGetFieldIndex);
+  RegisterOp(Op::FrmGetControlValue, FrmGetControlValue);
+  RegisterOp(Op::FrmSetControlValue, FrmSetControlValue);
+  RegisterOp(Op::FrmGetObjectData, FrmGetObjectData);
+  RegisterOp(Op::FrmSetObjectData, FrmSetObjectData);
   RegisterOp(Op::FrmHandleEvent, FrmHandleEvent);
 }
 

@@ -21,8 +21,8 @@
 #include <cstdint>
 
 #include "penlib/core/abi.h"
-#include "penlib/core/state.h"
 #include "penlib/ui/runtime.h"
+#include "penlib/ui/windows.h"
 
 namespace penlib {
 
@@ -46,6 +46,10 @@ int HandwritingTimeout();
 void FinishPendingEntry();
 // Finishes the pending entry when it belongs to `form`.
 void FinishPendingEntryOf(uint16_t form);
+
+// The program set the text of field `index` of `form`: the ink the field held goes with the
+// old text. Nothing is drawn.
+void FieldTextSet(uint16_t form, size_t index);
 
 // Draws the field's strokes, clipped to its bounds.
 void DrawFieldInk(const Canvas& c, const FormField& field);

@@ -9,9 +9,10 @@
 
 #include "penlib/backend.h"
 #include "penlib/core/abi.h"
-#include "penlib/core/state.h"
+#include "penlib/penlib.h"
 #include "penlib/ui/font_api.h"
 #include "penlib/ui/orientation.h"
+#include "penlib/ui/windows.h"
 
 namespace penlib {
 
@@ -66,7 +67,9 @@ struct PendingEntry {
 constexpr size_t kEventQueueCapacity = 32;
 constexpr size_t kSavedBitsLimit = 8 * kPanelPixelsWide * kPanelPixelsHigh;
 
+// The run-time managers' part of the library state.
 struct Runtime {
+  bool open = false;  // between LibOpen and LibClose
   Backend* backend = nullptr;
   std::vector<uint8_t> panel;  // 640 x 400, one byte a pixel, 1 black, as delivered
   bool dirty = true;
@@ -93,6 +96,14 @@ struct Runtime {
 
 Runtime& Rt();
 bool RuntimeIsOpen();
+
+// LibOpen and LibClose: a fresh run-time state, and its end (forms stay with the form manager).
+void RuntimeOpen(const Config& config);
+void RuntimeClose();
+
+// Registers the operations of the display, windows, drawing, fonts, forms, controls, events and
+// the pen (Install).
+void RegisterRuntimeOps();
 
 // The panel as delivered (for tests and the benchmark).
 const uint8_t* PanelPixels();

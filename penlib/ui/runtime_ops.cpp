@@ -1,6 +1,5 @@
 // The run-time managers: display, windows, drawing, fonts, forms, events and the pen.
 #include "penlib/core/ops.h"
-#include "penlib/penlib.h"
 #include "penlib/ui/runtime.h"
 
 namespace penlib {
@@ -15,12 +14,8 @@ void RegisterRuntimeOps() {
   RegisterFormOps();
 }
 
-namespace {
-bool open = false;
-}
-
 bool RuntimeIsOpen() {
-  return open;
+  return Rt().open;
 }
 
 // A fresh blank panel in landscape, the display window over the whole screen as draw and
@@ -40,19 +35,18 @@ void RuntimeOpen(const Config& config) {
   rt.displayWindow = AddWindow(std::move(display));
   rt.drawWindow = rt.activeWindow = rt.displayWindow;
   if (rt.backend) rt.openedAt = rt.backend->NowMs();
-  open = true;
+  rt.open = true;
 }
 
 // Drops the display window, the run-time windows and buttons and every saved area; forms stay
 // with the resource manager.
 void RuntimeClose() {
-  if (!open) return;
+  if (!Rt().open) return;
   for (Window* w : AllWindows()) {
     if (!w->form) RemoveWindow(w->handle);
   }
   Rt() = Runtime{};
   ForgetPenTrail();
-  open = false;
 }
 
 }  // namespace penlib

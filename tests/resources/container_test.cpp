@@ -11,6 +11,8 @@
 #include "formats/executable_image.h"
 #include "formats/resource_format.h"
 #include "penlib/rsc/resources.h"
+#include "penlib/ui/forms.h"
+#include "penlib/ui/windows.h"
 #include "tests/resources/helpers.h"
 
 namespace {
@@ -206,7 +208,7 @@ TEST(Container, UnknownFilesAreRefused) {
   uint16_t type;
   EXPECT_EQ(penlib::rsc::GetResource(0x800A, &type, &status), nullptr);
   EXPECT_EQ(status, penlib::kErrNoFileOpen);
-  EXPECT_EQ(penlib::rsc::InitForm(0x800B, &status), penlib::rsc::kNotFound);
+  EXPECT_EQ(penlib::InitForm(0x800B, &status), penlib::kNotFound);
   EXPECT_EQ(status, penlib::kErrNoFileOpen);
 }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "formats/resource_format.h"
+#include "penlib/penlib.h"
 #include "penlib/rsc/resources.h"
+#include "penlib/ui/forms.h"
+#include "penlib/ui/windows.h"
 #include "resources/tools/form_source.h"
 #include "tests/resources/helpers.h"
 
@@ -13,8 +16,8 @@ using penlib::Form;
 
 struct FormsTest : ::testing::Test {
   void TearDown() override {
-    penlib::rsc::CloseAll();
-    penlib::ResetWindows();
+    // The library's state goes: the open files and the forms.
+    penlib::Uninstall();
   }
 };
 
@@ -118,7 +121,7 @@ TEST_F(FormsTest, IndicesValuesAndFieldTexts) {
   uint16_t extras = 0, check = 0;
   ASSERT_NE(rsctest::LoadBuiltForm(0x802E, &extras), nullptr);
   ASSERT_NE(rsctest::LoadBuiltForm(0x8042, &check), nullptr);
-  using namespace penlib::rsc;
+  using namespace penlib;
   EXPECT_EQ(GetControlIndex(extras, 0x803F), 18);  // the last of 19 controls
   EXPECT_EQ(GetControlIndex(extras, 0x8045), kNotFound);
   EXPECT_EQ(GetControlIndex(0x4444, 1000), kNotFound);
@@ -138,16 +141,16 @@ TEST_F(FormsTest, IndicesValuesAndFieldTexts) {
   EXPECT_EQ(GetFieldIndex(check, 0x8046), kNotFound);  // a control, not a field
   uint16_t tip = GetFieldIndex(check, 0x8045);
   penlib::TextDescriptor d{"15.5xyz", 4};
-  SetObjectData(check, tip, kObjectDataFieldText, &d);
+  SetObjectData(check, tip, ops::kObjectDataFieldText, &d);
   penlib::TextDescriptor out{nullptr, 0};
-  GetObjectData(check, tip, kObjectDataFieldText, &out);
+  GetObjectData(check, tip, ops::kObjectDataFieldText, &out);
   ASSERT_NE(out.text, nullptr);
   EXPECT_EQ(out.length, 4);
   EXPECT_STREQ(out.text, "15.5");  // the library's own zero-terminated copy
   EXPECT_NE(out.text, d.text);
   penlib::TextDescriptor empty{"", 0};
-  SetObjectData(check, tip, kObjectDataFieldText, &empty);
-  GetObjectData(check, tip, kObjectDataFieldText, &out);
+  SetObjectData(check, tip, ops::kObjectDataFieldText, &empty);
+  GetObjectData(check, tip, ops::kObjectDataFieldText, &out);
   EXPECT_EQ(out.length, 0);
   EXPECT_STREQ(out.text, "");
   Form* cf = penlib::FindForm(check);
@@ -159,11 +162,11 @@ TEST_F(FormsTest, DeleteFormThroughTheVariable) {
   uint16_t handle = 0;
   ASSERT_NE(rsctest::LoadBuiltForm(0x804C, &handle), nullptr);
   uint16_t variable = handle, status = 1;
-  penlib::rsc::DeleteForm(&variable, &status);
+  penlib::DeleteForm(&variable, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(variable, 0xFFFF);
   EXPECT_EQ(penlib::FindForm(handle), nullptr);
-  penlib::rsc::DeleteForm(&variable, &status);
+  penlib::DeleteForm(&variable, &status);
   EXPECT_NE(status, 0);
   EXPECT_EQ(variable, 0xFFFF);
 }
@@ -172,7 +175,7 @@ TEST_F(FormsTest, InitFormRefusesWhatIsNoForm) {
   uint16_t status = 0;
   uint16_t file = penlib::rsc::OpenResourceFile(ORSA_CONTAINER, &status);
   for (uint16_t id : {0x800A, 0x8000, 0x800C}) {  // the font, a bitmap, an object inside a form
-    EXPECT_EQ(penlib::rsc::InitForm(id, &status), penlib::rsc::kNotFound);
+    EXPECT_EQ(penlib::InitForm(id, &status), penlib::kNotFound);
     EXPECT_NE(status, 0);
   }
   penlib::rsc::CloseResourceFile(file, &status);

@@ -8,6 +8,8 @@
 
 #include "formats/resource_format.h"
 #include "penlib/rsc/resources.h"
+#include "penlib/ui/forms.h"
+#include "penlib/ui/windows.h"
 
 namespace rsctest {
 
@@ -52,7 +54,7 @@ penlib::Form* LoadBuiltForm(uint16_t id, uint16_t* handle) {
   uint16_t status = 1;
   uint16_t file = penlib::rsc::OpenResourceFile(ORSA_CONTAINER, &status);
   EXPECT_EQ(status, 0);
-  uint16_t form = penlib::rsc::InitForm(id, &status);
+  uint16_t form = penlib::InitForm(id, &status);
   EXPECT_EQ(status, 0) << "form " << id;
   penlib::rsc::CloseResourceFile(file, &status);
   if (handle) *handle = form;

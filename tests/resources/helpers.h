@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "penlib/core/state.h"
+#include "penlib/rsc/form.h"
 
 namespace rsctest {
 

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "penlib/core/ops.h"
 #include "penlib/penlib.h"
+#include "penlib/ui/windows.h"
 #include "platform/link.h"
 #include "tests/resources/helpers.h"
 #include "tests/support/run_command.h"

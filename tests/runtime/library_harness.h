@@ -14,8 +14,8 @@
 #include "formats/operations.h"
 #include "machine/machine.h"
 #include "penlib/backend.h"
-#include "penlib/core/state.h"
 #include "penlib/penlib.h"
+#include "penlib/ui/windows.h"
 
 namespace runtime_test {
 

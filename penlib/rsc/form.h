@@ -1,28 +1,18 @@
-// The library's own records: decoded pictures, live forms with their objects, and the window
-// table whose handles forms and windows share.
+// The library's form model: a form as built from its form resource, with its fields, controls,
+// labels and pictures, and what it holds at run time (field texts and ink, control values, the
+// keyboard focus). The form reader builds it; the form manager keeps it in the window table.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "penlib/core/abi.h"
 #include "penlib/ink/recognizer.h"
+#include "penlib/rsc/bitmap.h"
 
 namespace penlib {
-
-constexpr int kPanelWidth = 640;
-constexpr int kPanelHeight = 400;
-
-// A one-bit picture, one byte a pixel (1 = black), rows top to bottom.
-struct Bitmap {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-  bool Black(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] != 0; }
-};
 
 struct FormField {
   uint16_t id = 0;
@@ -34,10 +24,6 @@ struct FormField {
   // field's until they are read.
   std::vector<ink::InkStroke> ink;
 };
-
-// The program set the text of field `index` of `form`: the ink the field held goes with the
-// old text. Nothing is drawn. (The hand-writing module keeps the field's ink.)
-void FieldTextSet(uint16_t form, size_t index);
 
 struct FormControl {
   uint16_t id = 0;
@@ -75,25 +61,5 @@ struct Form {
   std::vector<FormPicture> pictures;
   int focusField = -1;  // index of the field holding the keyboard focus, -1 none
 };
-
-// A window, or a form (a form is also a window).
-struct Window {
-  uint16_t handle = 0;
-  Rect bounds;
-  bool enabled = true;
-  bool framed = false;
-  std::unique_ptr<Form> form;  // set for forms
-};
-
-// Handles of windows and forms: one sequence.
-uint16_t AddWindow(std::unique_ptr<Window> window);
-Window* FindWindow(uint16_t handle);
-Form* FindForm(uint16_t handle);
-void RemoveWindow(uint16_t handle);
-// Every window in handle order.
-std::vector<Window*> AllWindows();
-
-// Forgets every window (Uninstall, LibClose).
-void ResetWindows();
 
 }  // namespace penlib

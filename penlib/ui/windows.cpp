@@ -1,4 +1,6 @@
-#include "penlib/core/state.h"
+#include "penlib/ui/windows.h"
+
+#include "penlib/core/library.h"
 
 namespace penlib {
 namespace {
@@ -9,8 +11,7 @@ struct WindowTable {
 };
 
 WindowTable& Table() {
-  static WindowTable table;
-  return table;
+  return Library().Part<WindowTable>();
 }
 
 }  // namespace
@@ -43,10 +44,6 @@ std::vector<Window*> AllWindows() {
   std::vector<Window*> all;
   for (auto& [handle, window] : Table().windows) all.push_back(window.get());
   return all;
-}
-
-void ResetWindows() {
-  Table() = WindowTable{};
 }
 
 }  // namespace penlib

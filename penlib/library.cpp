@@ -1,0 +1,57 @@
+// The library as a whole: installing it (a fresh library state, every manager's operations
+// registered, the entry placed in the vector), opening and closing it for a program, and
+// removing it again.
+#include "penlib/core/library.h"
+
+#include "penlib/core/ops.h"
+#include "penlib/penlib.h"
+#include "penlib/rsc/font.h"
+#include "penlib/rsc/resources.h"
+#include "penlib/ui/runtime.h"
+
+namespace penlib {
+namespace {
+
+// The program passes 2 in CX: the version of the calling convention it speaks. The library
+// answers with its own version.
+constexpr uint16_t kLibraryVersion = 2;
+
+// LibOpen() with CX = 2 -> the library's version, 2. Starts the run-time state afresh (blank
+// panel, display window, system font, inking on, empty queue).
+machine::FarResult LibOpen(const Call&) {
+  RuntimeOpen(Library().config);
+  return WordResult(kLibraryVersion);
+}
+
+// LibClose() -> 0. Drops the run-time windows, buttons and saved areas and closes every
+// resource file; forms stay until they are deleted.
+machine::FarResult LibClose(const Call&) {
+  RuntimeClose();
+  rsc::CloseAll();
+  return WordResult(0);
+}
+
+}  // namespace
+
+void Install(uint8_t vector, const Config& config) {
+  Uninstall();
+  LibraryState& library = NewLibrary();
+  library.installed = true;
+  library.vector = vector;
+  library.config = config;
+  library.systemFont = SystemFontData();
+  RegisterOp(Op::LibOpen, LibOpen);
+  RegisterOp(Op::LibClose, LibClose);
+  rsc::RegisterResourceOps();
+  RegisterRuntimeOps();
+  PlaceEntry(vector);
+}
+
+void Uninstall() {
+  LibraryState& library = Library();
+  if (library.installed) RemoveEntry(library.vector);
+  // Every manager's part goes with the state: windows, forms, saved areas, open files.
+  DropLibrary();
+}
+
+}  // namespace penlib

@@ -83,6 +83,10 @@ inline void SetStatus(uint16_t* status, uint16_t value) {
   if (status) *status = value;
 }
 
+// No handle, no index: what a form variable holds when its form could not be made, what index
+// look-ups give for an id a form does not have. Never given out as a handle or file reference.
+constexpr uint16_t kNotFound = 0xFFFF;
+
 // Status values the library writes.
 enum Status : uint16_t {
   kOk = 0,

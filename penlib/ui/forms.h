@@ -9,10 +9,6 @@
 
 namespace penlib {
 
-// What a form variable holds when its form could not be made, and what index look-ups give for
-// an id a form does not have.
-constexpr uint16_t kNotFound = 0xFFFF;
-
 // Builds a form from form resource id of the resource file opened last and registers it as a
 // window. Returns its handle, or 0xFFFF with a non-zero status.
 uint16_t InitForm(uint16_t id, uint16_t* status);

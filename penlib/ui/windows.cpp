@@ -19,7 +19,7 @@ WindowTable& Table() {
 uint16_t AddWindow(std::unique_ptr<Window> window) {
   WindowTable& t = Table();
   // Handles are never 0 and never 0xFFFF (the program's "no form").
-  while (t.next == 0 || t.next == 0xFFFF || t.windows.count(t.next)) ++t.next;
+  while (t.next == 0 || t.next == kNotFound || t.windows.count(t.next)) ++t.next;
   uint16_t handle = t.next++;
   window->handle = handle;
   t.windows[handle] = std::move(window);

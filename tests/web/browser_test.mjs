@@ -1,0 +1,259 @@
+// The web page in a real browser: the e2e visits (tests/e2e/scripts/ and examples/) played on
+// the page in headless Chromium with pen Pointer Events and keys, every snapshot read back from
+// the canvas and compared pixel for pixel with the native golden image, the trace lines and
+// console text each script expects checked, and the exit code. The tour is played again with the
+// view turned a quarter (the button) and the left-hand visit with the view turned half round
+// (F9), as a visitor turns the tablet: the pen then follows the view.
+//
+//   node tests/web/browser_test.mjs --site DIR [--out DIR] [--only NAME]
+//
+// Exit codes: 0 all passed, 1 a failure, 77 skipped (no Chromium or playwright-core, and not
+// run as root: as root, what is missing is a failure).
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { findChromium, launchChromium, loadPlaywright, openPage, startServer } from './site.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const site = option('--site', path.join(root, 'build-web/site'));
+const out = option('--out', path.join(process.cwd(), 'web-actual'));
+const only = option('--only', null);
+
+function skipOrFail(reason) {
+  if (process.getuid?.() === 0) {
+    console.error(`browser tests: ${reason} (tools/setup-deps installs it)`);
+    process.exit(1);
+  }
+  console.log(`SKIPPED: browser tests: ${reason}; run tools/setup-deps as root to install it`);
+  process.exit(77);
+}
+
+const playwright = loadPlaywright();
+if (!playwright) skipOrFail('the node package playwright-core is not installed');
+const chromium = findChromium();
+if (!chromium) skipOrFail('Chromium is not installed');
+if (!fs.existsSync(path.join(site, 'cafe-orsa.wasm'))) {
+  console.error(`browser tests: no page in ${site} (tools/build-web builds it)`);
+  process.exit(1);
+}
+
+const e2e = path.join(root, 'tests/e2e');
+function scriptPath(name) {
+  for (const dir of [path.join(e2e, 'scripts'), path.join(root, 'examples')]) {
+    const p = path.join(dir, name + '.script');
+    if (fs.existsSync(p)) return p;
+  }
+  return null;
+}
+function scriptNames() {
+  const names = [];
+  for (const dir of [path.join(e2e, 'scripts'), path.join(root, 'examples')]) {
+    if (!fs.existsSync(dir)) continue;
+    for (const f of fs.readdirSync(dir)) if (f.endsWith('.script')) names.push(f.slice(0, -7));
+  }
+  return names.sort();
+}
+
+// The comments of a script that say what the visit must give (as tests/e2e reads them).
+function expectations(text) {
+  const e = { exit: 0, trace: [], output: [] };
+  const unescape = (s) => s.replace(/\\([nrta\\])/g, (m, c) => ({ n: '\n', r: '\r', t: '\t', a: '\x07', '\\': '\\' })[c]);
+  for (const line of text.split('\n').map((l) => l.replace(/\r$/, ''))) {
+    let m;
+    if ((m = line.match(/^# expect-exit: (.*)$/))) e.exit = parseInt(m[1], 10);
+    if ((m = line.match(/^# expect-trace: (.*)$/))) e.trace.push(m[1]);
+    if ((m = line.match(/^# expect-output: (.*)$/))) e.output.push(unescape(m[1]));
+  }
+  return e;
+}
+
+// Panel point to the pixel of the turned picture that shows it (the inverse of the view's turn).
+function panelToView(quarters, x, y) {
+  switch (quarters) {
+    case 1:
+      return [399 - y, x];
+    case 2:
+      return [639 - x, 399 - y];
+    case 3:
+      return [y, 639 - x];
+    default:
+      return [x, y];
+  }
+}
+
+const kKeyNames = { 8: 'Backspace', 9: 'Tab', 13: 'Enter', 27: 'Escape' };
+
+// One visit: a fresh page, the script's steps as real input, the snapshots compared.
+async function playVisit(browser, origin, visit) {
+  const text = fs.readFileSync(scriptPath(visit.script), 'utf8');
+  const expect = expectations(text);
+  const steps = [];
+  const problems = [];
+  // Visits that wait for the hand-writing pause run on virtual time, as the native visits do,
+  // so a busy machine cannot let the pause pass before a snapshot of the ink is read.
+  const virtual = /^wait /m.test(text);
+  const query = `?date=1990-03-15&trace${virtual ? '&clock=virtual' : ''}`;
+  const { context, page, errors } = await openPage(browser, origin, query);
+  const cdp = await context.newCDPSession(page);
+  try {
+    const expanded = await page.evaluate((t) => window.orsaPage.expandScript(t), text);
+    if (expanded.error) throw new Error(`script: ${expanded.error}`);
+    steps.push(...expanded.steps);
+
+    let quarters = 0;
+    if (visit.turn === 'button-cw') {
+      await page.click('#turn-cw');
+      quarters = 1;
+    } else if (visit.turn === 'F9') {
+      await page.keyboard.press('F9');
+      quarters = 2;
+    }
+    let sent = 0;
+    const settle = async () => {
+      await page.waitForFunction((n) => window.orsaPage.received >= n || window.orsaPage.ended, sent);
+      await page.evaluate(() => window.orsaPage.whenIdle());
+    };
+    await settle();
+    const box = await page.evaluate(() => {
+      const c = document.getElementById('panel');
+      const r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, sx: r.width / c.width, sy: r.height / c.height };
+    });
+    let penDown = false;
+    for (const step of steps) {
+      const [kind] = step;
+      if (kind === 'down' || kind === 'move' || kind === 'up') {
+        const [vx, vy] = panelToView(quarters, step[1], step[2]);
+        penDown = kind !== 'up';
+        await cdp.send('Input.dispatchMouseEvent', {
+          type: kind === 'down' ? 'mousePressed' : kind === 'move' ? 'mouseMoved' : 'mouseReleased',
+          x: box.left + (vx + 0.5) * box.sx,
+          y: box.top + (vy + 0.5) * box.sy,
+          button: 'left',
+          buttons: penDown ? 1 : 0,
+          clickCount: 1,
+          pointerType: 'pen',
+        });
+        sent++;
+      } else if (kind === 'key') {
+        const code = step[1];
+        if (kKeyNames[code]) await page.keyboard.press(kKeyNames[code]);
+        else await page.keyboard.type(String.fromCharCode(code));
+        sent++;
+      } else if (kind === 'wait') {
+        await settle();
+        await page.evaluate((ms) => window.orsaPage.wait(ms), step[1]);
+        if (!virtual) await page.waitForTimeout(step[1]);
+      } else if (kind === 'snapshot') {
+        await settle();
+        const name = step[1];
+        const result = await page.evaluate(
+          async ({ golden, quarters }) => {
+            const canvas = document.getElementById('panel');
+            const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+            const image = await createImageBitmap(await (await fetch(golden)).blob());
+            const g = document.createElement('canvas');
+            g.width = image.width;
+            g.height = image.height;
+            g.getContext('2d').drawImage(image, 0, 0);
+            if (image.width !== 640 || image.height !== 400) return { missing: true };
+            const want = g.getContext('2d').getImageData(0, 0, 640, 400).data;
+            const actual = window.orsaPage.panelCanvas();
+            let differ = 0;
+            for (let y = 0; y < 400; ++y) {
+              for (let x = 0; x < 640; ++x) {
+                // The canvas shows the turned picture: find the pixel that shows panel x, y.
+                let vx = x, vy = y;
+                if (quarters === 1) [vx, vy] = [399 - y, x];
+                if (quarters === 2) [vx, vy] = [639 - x, 399 - y];
+                if (quarters === 3) [vx, vy] = [y, 639 - x];
+                const ink = shown.data[4 * (vy * shown.width + vx)] < 128;
+                if (ink !== want[4 * (y * 640 + x)] < 128) differ++;
+              }
+            }
+            return { differ, png: differ ? actual.toDataURL('image/png') : null };
+          },
+          { golden: `/golden/${visit.script}/${name}.png`, quarters },
+        ).catch((e) => ({ error: e.message }));
+        if (result.error || result.missing) {
+          problems.push(`snapshot ${name}: no golden image tests/e2e/golden/${visit.script}/${name}.png`);
+        } else if (result.differ) {
+          const file = path.join(out, visit.name, name + '.png');
+          fs.mkdirSync(path.dirname(file), { recursive: true });
+          fs.writeFileSync(file, Buffer.from(result.png.split(',')[1], 'base64'));
+          problems.push(`snapshot ${name}: ${result.differ} pixels differ from the golden image; the page's is ${file}`);
+        }
+      }
+    }
+    await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 30000 }).catch(() => {});
+    const end = await page.evaluate(() => ({
+      ended: window.orsaPage.ended,
+      console: window.orsaPage.consoleText(),
+      shownEnd: !document.getElementById('end').hidden,
+      endText: document.getElementById('end-text').textContent,
+      trace: (() => {
+        try {
+          return Module.FS.readFile('/trace.txt', { encoding: 'utf8' });
+        } catch {
+          return null;
+        }
+      })(),
+    }));
+    if (!end.ended) {
+      problems.push('the demonstration did not end');
+    } else {
+      if (end.ended.status !== expect.exit) problems.push(`exit code ${end.ended.status}, expected ${expect.exit}`);
+      if (!end.shownEnd || (expect.exit === 0 && end.endText !== 'The demonstration has ended.')) {
+        problems.push(`the page does not say the demonstration has ended: "${end.endText}"`);
+      }
+    }
+    let next = 0;
+    for (const line of (end.trace || '').split('\n')) if (next < expect.trace.length && line === expect.trace[next]) next++;
+    if (next < expect.trace.length) problems.push(`trace lacks (in order): ${expect.trace[next]}`);
+    for (const t of expect.output) if (!end.console.includes(t)) problems.push(`console lacks: ${JSON.stringify(t)}`);
+    problems.push(...errors.map((e) => `page error: ${e}`));
+  } finally {
+    await context.close();
+  }
+  return problems;
+}
+
+const visits = scriptNames().map((script) => ({ name: script, script }));
+visits.push({ name: 'tour-quarter-turn', script: 'tour', turn: 'button-cw' });
+visits.push({ name: 'left-hand-half-turn', script: 'left-hand', turn: 'F9' });
+
+const server = await startServer({ '/': site, '/golden/': path.join(e2e, 'golden') });
+const browser = await launchChromium(playwright, chromium);
+let passed = 0;
+let failed = 0;
+try {
+  for (const visit of visits) {
+    if (only && visit.name !== only) continue;
+    const started = Date.now();
+    let problems;
+    try {
+      problems = await playVisit(browser, server.origin, visit);
+    } catch (e) {
+      problems = [String(e.stack || e)];
+    }
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    if (problems.length === 0) {
+      passed++;
+      console.log(`ok   ${visit.name} (${seconds} s)`);
+    } else {
+      failed++;
+      console.log(`FAIL ${visit.name} (${seconds} s)`);
+      for (const p of problems) console.log(`     ${p}`);
+    }
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,114 @@
+// What the browser tests and the page measurements share: a small static server on 127.0.0.1
+// (a free port, started and stopped by the caller), finding Chromium, and launching it headless
+// with a new empty profile.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.data': 'application/octet-stream',
+};
+
+// Serves each URL prefix from its folder ({'/': site, '/golden/': dir}); nothing outside them.
+export async function startServer(mounts) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let pathname = decodeURIComponent(url.pathname);
+    if (pathname.endsWith('/')) pathname += 'index.html';
+    const prefix = Object.keys(mounts)
+      .sort((a, b) => b.length - a.length)
+      .find((p) => pathname.startsWith(p));
+    const dir = prefix && path.resolve(mounts[prefix]);
+    const file = dir && path.resolve(dir, '.' + pathname.slice(prefix.length - 1));
+    if (!file || (file !== dir && !file.startsWith(dir + path.sep))) {
+      res.writeHead(404).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, {
+        'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'cache-control': 'no-store',
+      });
+      res.end(data);
+    });
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// Chromium from the ORSA_CHROMIUM setting, else the first of the usual names on PATH.
+export function findChromium() {
+  if (process.env.ORSA_CHROMIUM) return process.env.ORSA_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const candidate = path.join(dir || '.', name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  return null;
+}
+
+export function loadPlaywright() {
+  try {
+    return require('playwright-core');
+  } catch {
+    return null;
+  }
+}
+
+// Headless Chromium with its own new, empty profile (playwright makes one for each launch and
+// passes --no-sandbox itself, which Chromium needs when run as root).
+export async function launchChromium(playwright, executablePath) {
+  return playwright.chromium.launch({
+    executablePath,
+    headless: true,
+    args: [
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+// Opens the page and waits until the first panel is drawn and the program waits for input.
+export async function openPage(browser, origin, query, viewport = { width: 1320, height: 900 }) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${origin}/index.html${query}`);
+  await page.waitForFunction(
+    () => window.orsaPage && (window.orsaPage.firstPresentMs >= 0 || window.orsaPage.ended),
+    null,
+    { timeout: 30000 },
+  );
+  await page.evaluate(() => window.orsaPage.whenIdle());
+  return { context, page, errors };
+}

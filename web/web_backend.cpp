@@ -1,0 +1,243 @@
+// The backend of the web page: the panel is drawn on the page's canvas, the page's pointer and
+// keys are the pen and the tablet's keys (page.js turns them into entries of one queue), and the
+// view turns as in the window. Waiting for input hands the browser its turn (Asyncify unwinds
+// the program's stack and winds it up again when input arrives or the time limit is reached),
+// so the program's blocking event loop stays as it is and an idle page uses no processor time.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/backends.h"
+#include "host/run_end.h"
+#include "host/script.h"
+#include "host/view.h"
+#include "penlib/backend.h"
+
+// The page's side (page.js, through Module.orsaPage).
+// Takes the next queued entry into out[0..3] (kind, then its values); 0 when the queue is empty.
+EM_JS(int, orsa_web_next, (int* out), { return Module.orsaPage.next(out); });
+// Sleeps until an entry is queued (1) or `ms` milliseconds have passed (0); negative: no limit.
+EM_JS(int, orsa_web_sleep, (int ms),
+      { return Asyncify.handleSleep(function(wakeUp) { Module.orsaPage.sleep(ms, wakeUp); }); });
+// Shows width x height 32-bit pixels (ink black, paper white) on the canvas; `presented` is 1
+// when the library presented the panel, 0 when only the view turned.
+EM_JS(void, orsa_web_show, (const uint32_t* pixels, int width, int height, int presented),
+      { Module.orsaPage.show(pixels, width, height, presented); });
+// Whether the page keeps virtual time (for tests): 1 or 0.
+EM_JS(int, orsa_web_virtual_clock, (), { return Module.orsaPage.virtualClock ? 1 : 0; });
+
+namespace {
+
+// The kinds of queue entries page.js writes.
+enum Entry : int {
+  kEntryPenDown = 1,  // view x, view y (pixels of the turned picture)
+  kEntryPenMove = 2,
+  kEntryPenUp = 3,
+  kEntryKey = 4,   // key code
+  kEntryTurn = 5,  // 1 clockwise, 3 counter-clockwise, 2 half round
+  kEntryWait = 6,  // milliseconds of virtual time without input (virtual clock only)
+};
+
+class WebBackend : public penlib::Backend {
+ public:
+  explicit WebBackend(bool virtualClock)
+      : virtualClock_(virtualClock),
+        startMs_(emscripten_get_now()),
+        panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {
+    Redraw();
+  }
+
+  void Present(const uint8_t* panel) override {
+    std::memcpy(panel_.data(), panel, panel_.size());
+    Redraw(true);
+  }
+
+  bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
+    const double start = emscripten_get_now();
+    long budget = timeoutMs;  // virtual clock: what is left of the limit; negative: no limit
+    for (;;) {
+      if (waitLeft_ > 0) {
+        // Virtual time passes as a script's wait does: the library's limit comes first.
+        if (budget >= 0 && waitLeft_ > budget) {
+          now_ += budget;
+          waitLeft_ -= budget;
+          return false;
+        }
+        now_ += waitLeft_;
+        if (budget >= 0) budget -= waitLeft_;
+        waitLeft_ = 0;
+      }
+      int entry[4] = {};
+      bool waitQueued = false;
+      while (!waitQueued && orsa_web_next(entry)) {
+        switch (entry[0]) {
+          case kEntryPenDown:
+          case kEntryPenMove:
+          case kEntryPenUp: {
+            view::PanelPoint p = view::ViewToPanel(rotation_, entry[1], entry[2]);
+            event = {};
+            event.type = entry[0] == kEntryPenDown   ? penlib::InputEvent::Type::kPenDown
+                         : entry[0] == kEntryPenMove ? penlib::InputEvent::Type::kPenMove
+                                                     : penlib::InputEvent::Type::kPenUp;
+            event.x = p.x;
+            event.y = p.y;
+            if (virtualClock_) now_ += script::kEventStepMs;
+            return true;
+          }
+          case kEntryKey:
+            event = {};
+            event.type = penlib::InputEvent::Type::kKey;
+            event.key = entry[1];
+            if (virtualClock_) now_ += script::kEventStepMs;
+            return true;
+          case kEntryTurn:
+            if (entry[1] == 1) rotation_.TurnClockwise();
+            if (entry[1] == 2) rotation_.TurnHalf();
+            if (entry[1] == 3) rotation_.TurnCounterClockwise();
+            Redraw();
+            break;
+          case kEntryWait:
+            if (virtualClock_ && entry[1] > 0) {
+              waitLeft_ += entry[1];
+              waitQueued = true;
+            }
+            break;
+          default:
+            break;
+        }
+      }
+      if (waitQueued) continue;
+      if (timeoutMs == 0) return false;
+      if (virtualClock_) {
+        // Time stands still until the page queues input or a wait.
+        orsa_web_sleep(-1);
+        continue;
+      }
+      int remaining = -1;
+      if (timeoutMs > 0) {
+        remaining = timeoutMs - static_cast<int>(emscripten_get_now() - start);
+        if (remaining <= 0) return false;
+      }
+      if (!orsa_web_sleep(remaining)) return false;
+    }
+  }
+
+  uint32_t NowMs() override {
+    if (virtualClock_) return static_cast<uint32_t>(now_);
+    return static_cast<uint32_t>(static_cast<long long>(emscripten_get_now() - startMs_));
+  }
+
+  const uint8_t* panel() const { return panel_.data(); }
+
+ private:
+  void Redraw(bool presented = false) {
+    view::Render(rotation_, panel_.data(), pixels_);
+    orsa_web_show(pixels_.data(), view::ViewWidth(rotation_), view::ViewHeight(rotation_),
+                  presented ? 1 : 0);
+  }
+
+  bool virtualClock_;
+  double startMs_;
+  long now_ = 0;       // virtual clock
+  long waitLeft_ = 0;  // virtual clock: what is left of the waits queued
+  view::Rotation rotation_;
+  std::vector<uint8_t> panel_;
+  std::vector<uint32_t> pixels_;
+};
+
+WebBackend* current = nullptr;
+
+void AppendJsonString(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error,
+                                               int& exitCode) {
+  if (options.headless || !options.script.empty() || !options.record.empty()) {
+    error =
+        "the page takes its pen and keys from the visitor: --headless, --script and --record "
+        "are options of the desktop host";
+    exitCode = kUsageExitCode;
+    return nullptr;
+  }
+  auto backend = std::make_unique<WebBackend>(orsa_web_virtual_clock() != 0);
+  current = backend.get();
+  return backend;
+}
+
+extern "C" {
+
+// The panel as last presented (640 x 400, one byte a pixel, 1 ink), for the snapshot button;
+// null before the backend exists.
+EMSCRIPTEN_KEEPALIVE const uint8_t* orsa_web_panel() {
+  return current ? current->panel() : nullptr;
+}
+
+// A script (docs/script-format.md) as the steps a player gives, in JSON:
+// {"steps":[["down",X,Y],["move",X,Y],["up",X,Y],["key",CODE],["wait",MS],["snapshot","NAME"]]}
+// or {"error":"LINE: reason"}. The browser tests play these steps as real pointer and key input.
+EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
+  static std::string json;
+  std::string error;
+  auto commands = script::Parse(text ? text : "", "script", error);
+  json.clear();
+  if (!commands) {
+    json = "{\"error\":";
+    AppendJsonString(json, error);
+    json += "}";
+    return json.c_str();
+  }
+  json = "{\"steps\":[";
+  bool first = true;
+  for (const script::Step& step : script::Expand(*commands)) {
+    if (!first) json += ',';
+    first = false;
+    switch (step.kind) {
+      case script::Step::Kind::kEvent: {
+        const penlib::InputEvent& e = step.event;
+        if (e.type == penlib::InputEvent::Type::kKey) {
+          json += "[\"key\"," + std::to_string(e.key) + "]";
+        } else {
+          const char* kind = e.type == penlib::InputEvent::Type::kPenDown   ? "down"
+                             : e.type == penlib::InputEvent::Type::kPenMove ? "move"
+                                                                            : "up";
+          json += std::string("[\"") + kind + "\"," + std::to_string(e.x) + "," +
+                  std::to_string(e.y) + "]";
+        }
+        break;
+      }
+      case script::Step::Kind::kWait:
+        json += "[\"wait\"," + std::to_string(step.ms) + "]";
+        break;
+      case script::Step::Kind::kSnapshot:
+        json += "[\"snapshot\",";
+        AppendJsonString(json, step.name);
+        json += "]";
+        break;
+    }
+  }
+  json += "]}";
+  return json.c_str();
+}
+
+}  // extern "C"

@@ -194,7 +194,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* orsa_web_panel() {
 }
 
 // A script (docs/script-format.md) as the steps a player gives, in JSON:
-// {"steps":[["down",X,Y],["move",X,Y],["up",X,Y],["key",CODE],["wait",MS],["snapshot","NAME"]]}
+// {"steps":[["down",X,Y],["move",X,Y],["up",X,Y],["key",CODE],["wait",MS],["snapshot","NAME"],
+// ["view",QUARTERS],["close"]]}
 // or {"error":"LINE: reason"}. The browser tests play these steps as real pointer and key input.
 EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
   static std::string json;
@@ -208,13 +209,22 @@ EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
     return json.c_str();
   }
   json = "{\"steps\":[";
+  script::Player player(script::Expand(*commands));
   bool first = true;
-  for (const script::Step& step : script::Expand(*commands)) {
+  while (!player.Ended()) {
     if (!first) json += ',';
     first = false;
-    switch (step.kind) {
-      case script::Step::Kind::kEvent: {
-        const penlib::InputEvent& e = step.event;
+    if (player.AtWait()) {
+      long ms = player.WaitLeftMs();
+      player.PassWaits(ms);
+      json += "[\"wait\"," + std::to_string(ms) + "]";
+      continue;
+    }
+    script::Player::Item item = player.Peek();
+    player.Pop();
+    switch (item.kind) {
+      case script::Player::Item::Kind::kEvent: {
+        const penlib::InputEvent& e = item.event;
         if (e.type == penlib::InputEvent::Type::kKey) {
           json += "[\"key\"," + std::to_string(e.key) + "]";
         } else {
@@ -226,13 +236,16 @@ EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
         }
         break;
       }
-      case script::Step::Kind::kWait:
-        json += "[\"wait\"," + std::to_string(step.ms) + "]";
-        break;
-      case script::Step::Kind::kSnapshot:
+      case script::Player::Item::Kind::kSnapshot:
         json += "[\"snapshot\",";
-        AppendJsonString(json, step.name);
+        AppendJsonString(json, item.name);
         json += "]";
+        break;
+      case script::Player::Item::Kind::kView:
+        json += "[\"view\"," + std::to_string(item.quarters) + "]";
+        break;
+      case script::Player::Item::Kind::kClose:
+        json += "[\"close\"]";
         break;
     }
   }

@@ -119,11 +119,13 @@ async function playVisit(browser, origin, visit) {
       await page.evaluate(() => window.orsaPage.whenIdle());
     };
     await settle();
-    const box = await page.evaluate(() => {
-      const c = document.getElementById('panel');
-      const r = c.getBoundingClientRect();
-      return { left: r.left, top: r.top, sx: r.width / c.width, sy: r.height / c.height };
-    });
+    const panelBox = () =>
+      page.evaluate(() => {
+        const c = document.getElementById('panel');
+        const r = c.getBoundingClientRect();
+        return { left: r.left, top: r.top, sx: r.width / c.width, sy: r.height / c.height };
+      });
+    const box = await panelBox();
     let penDown = false;
     for (const step of steps) {
       const [kind] = step;
@@ -149,6 +151,17 @@ async function playVisit(browser, origin, visit) {
         await settle();
         await page.evaluate((ms) => window.orsaPage.wait(ms), step[1]);
         if (!virtual) await page.waitForTimeout(step[1]);
+      } else if (kind === 'view') {
+        // The view to step[1] quarter turns clockwise, as the window's view keys do.
+        await settle();
+        const how = (step[1] - quarters + 4) % 4;
+        if (how) await page.evaluate((h) => window.orsaPage.turn(h), how);
+        quarters = step[1];
+        await settle();
+        Object.assign(box, await panelBox());
+      } else if (kind === 'close') {
+        problems.push('a close step: the page has no window to close');
+        break;
       } else if (kind === 'snapshot') {
         await settle();
         const name = step[1];

@@ -11,7 +11,6 @@
 // A missing or different golden image fails and writes the actual image beside the test's
 // build folder (e2e-actual/); ORSA_UPDATE_GOLDEN=1 rewrites the golden images instead.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -24,30 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pictures.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> gray;  // one byte a pixel
-};
-
-bool ReadPng(const fs::path& path, Image& image) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-  img.format = PNG_FORMAT_GRAY;
-  image.width = static_cast<int>(img.width);
-  image.height = static_cast<int>(img.height);
-  image.gray.assign(PNG_IMAGE_SIZE(img), 0);
-  if (!png_image_finish_read(&img, nullptr, image.gray.data(), 0, nullptr)) {
-    png_image_free(&img);
-    return false;
-  }
-  return true;
-}
 
 std::string Unescape(const std::string& s) {
   std::string out;
@@ -140,27 +120,18 @@ TEST_P(Visit, PlaysThroughWithItsPicturesAndTrace) {
     ADD_FAILURE() << "trace lacks (in order): " << expect.trace[next];
   }
 
-  bool update = std::getenv("ORSA_UPDATE_GOLDEN") != nullptr;
   fs::path goldenDir = fs::path(ORSA_E2E_DIR) / "golden" / name;
   fs::path actualDir = fs::path(ORSA_E2E_WORK) / "e2e-actual" / name;
   for (const auto& snap : expect.snapshots) {
-    fs::path actualPath = work / (snap + ".png");
-    fs::path goldenPath = goldenDir / (snap + ".png");
-    Image actual, golden;
-    ASSERT_TRUE(ReadPng(actualPath, actual)) << "no snapshot " << actualPath;
-    if (update) {
-      fs::create_directories(goldenDir);
-      fs::copy_file(actualPath, goldenPath, fs::copy_options::overwrite_existing);
-      continue;
-    }
-    bool same = ReadPng(goldenPath, golden) && golden.width == actual.width &&
-                golden.height == actual.height && golden.gray == actual.gray;
-    if (!same) {
-      fs::create_directories(actualDir);
-      fs::copy_file(actualPath, actualDir / (snap + ".png"), fs::copy_options::overwrite_existing);
-      ADD_FAILURE() << "snapshot " << snap << " differs from " << goldenPath
-                    << "; the actual image is in " << (actualDir / (snap + ".png"));
-    }
+    fs::path snapshot = work / (snap + ".png");
+    test_pictures::Picture actual;
+    std::string error;
+    ASSERT_TRUE(test_pictures::ReadPng(snapshot.string(), actual, error))
+        << "no snapshot " << error;
+    EXPECT_TRUE(test_pictures::MatchesGolden(actual.black, actual.width, actual.height,
+                                             (goldenDir / (snap + ".png")).string(),
+                                             (actualDir / (snap + ".png")).string()))
+        << "snapshot " << snap;
   }
 }
 

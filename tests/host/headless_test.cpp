@@ -7,7 +7,7 @@
 #include "host/headless_backend.h"
 #include "host/png_writer.h"
 #include "host/run_end.h"
-#include "png_reader.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -88,13 +88,13 @@ TEST(Headless, SnapshotWritesThePanelAsDelivered) {
   b.Present(panel.data());
   penlib::InputEvent e;
   ASSERT_TRUE(b.WaitInput(e, -1));
-  ReadPicture pic = ReadPng((dir / "first.png").string());
-  ASSERT_TRUE(pic.ok);
+  test_pictures::Picture pic = test_pictures::ReadPng((dir / "first.png").string());
+  ASSERT_FALSE(pic.black.empty());
   EXPECT_EQ(pic.width, 640);
   EXPECT_EQ(pic.height, 400);
   EXPECT_EQ(pic.bitDepth, 1);
-  EXPECT_EQ(pic.colorType, PNG_COLOR_TYPE_GRAY);
-  EXPECT_EQ(pic.pixels, panel);
+  EXPECT_EQ(pic.colorType, 0);  // greyscale
+  EXPECT_EQ(pic.black, panel);
   fs::remove_all(dir.parent_path());
 }
 
@@ -103,9 +103,9 @@ TEST(Headless, BeforeAnyPresentTheSnapshotIsBlank) {
   HeadlessBackend b(Steps("snapshot s\ntap 1 1\n"), dir.string());
   penlib::InputEvent e;
   ASSERT_TRUE(b.WaitInput(e, -1));
-  ReadPicture pic = ReadPng((dir / "s.png").string());
-  ASSERT_TRUE(pic.ok);
-  EXPECT_EQ(pic.pixels, std::vector<uint8_t>(640 * 400, 0));
+  test_pictures::Picture pic = test_pictures::ReadPng((dir / "s.png").string());
+  ASSERT_FALSE(pic.black.empty());
+  EXPECT_EQ(pic.black, std::vector<uint8_t>(640 * 400, 0));
   fs::remove_all(dir);
 }
 

@@ -3,8 +3,9 @@
 // (-3, -14), so form point (x, y) is picture pixel (x + 3, y + 14); the calculator's
 // face is placed at (0, 0) of its form.
 
+#include "tests/support/pictures.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,56 +26,10 @@ std::string Describe(const Rect& r) {
          std::to_string(r.width) + ", " + std::to_string(r.height) + ")";
 }
 
-// A decoded picture: one flag per pixel, set for black.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  int bitDepth = 0;
-  int colorType = -1;
-  std::vector<bool> black;
+using test_pictures::Picture;
 
-  bool Black(int x, int y) const { return black[static_cast<size_t>(y) * width + x]; }
-};
-
-uint32_t BigEndian32(const std::vector<uint8_t>& b, size_t at) {
-  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
-         uint32_t{b[at + 3]};
-}
-
-// Reads a PNG file; the header fields come straight from the IHDR chunk, the pixels
-// from libpng, converted to 8-bit grey.
 bool LoadPicture(const std::string& name, Picture& pic, std::string& error) {
-  std::ifstream in(std::string(ORSA_PICTURES_DIR) + "/" + name, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() < 33 ||
-      !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()) ||
-      std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR") {
-    error = name + ": missing or not a PNG file";
-    return false;
-  }
-  pic.width = static_cast<int>(BigEndian32(bytes, 16));
-  pic.height = static_cast<int>(BigEndian32(bytes, 20));
-  pic.bitDepth = bytes[24];
-  pic.colorType = bytes[25];
-
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    error = name + ": " + image.message;
-    return false;
-  }
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
-    error = name + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  pic.black.resize(grey.size());
-  for (size_t i = 0; i < grey.size(); ++i) pic.black[i] = grey[i] < 128;
-  return true;
+  return test_pictures::ReadPng(std::string(ORSA_PICTURES_DIR) + "/" + name, pic, error);
 }
 
 // The pictures are loaded once; a failed load shows up in the format test and

@@ -14,7 +14,11 @@
 // Taps are biased toward the controls of the active window, strokes toward its fields; keys
 // and waits come between. Half the seeds start the millisecond clock just before it wraps.
 //
-//   orsa-storm [--seeds N] [--first SEED] [--gestures N] [--out DIR]
+//   orsa-storm [--seeds N] [--first SEED] [--gestures N] [--out DIR] [--verbose 1]
+//              [--without-form ID]
+//
+// --without-form plays the storms on a copy of the resources in which that form cannot be
+// created (the start-up reports it and goes on): the rest must stay usable.
 //
 // A failing seed leaves DIR/storm-SEED.script (the visit as a script for cafe-orsa --headless)
 // and DIR/storm-SEED.png (the panel when the invariant broke).
@@ -23,14 +27,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "formats/resource_format.h"
 #include "host/png_writer.h"
 #include "host/run_end.h"
 #include "host/script.h"
@@ -52,7 +59,13 @@ struct Settings {
   int gestures = 300;
   std::string out = ".";
   bool verbose = false;
+  std::string program = ORSA_PROGRAM;  // the file the program takes its resources from
 };
+
+// Gestures without any page shown anew or any pop-up opening or closing after which the program
+// counts as answering nothing: with taps biased toward the controls, PREVIOUS, CONTINUE or a
+// pop-up's closing key is hit long before.
+constexpr int kStuckAfterGestures = 300;
 
 // What the page looked like the last time the program waited with no pop-up open.
 struct PageState {
@@ -235,7 +248,22 @@ class StormBackend : public penlib::Backend {
 
   void Check() {
     penlib::Runtime& rt = penlib::Rt();
-    if (!penlib::RuntimeIsOpen() || currentForm == kNoForm) return;  // before the first page
+    if (!penlib::RuntimeIsOpen()) return;
+    if (!started_) {
+      if (currentForm == kNoForm) return;  // before the first page
+      started_ = true;
+    }
+    if (!penlib::FindForm(currentForm)) {
+      Broken("the page shown is a form that was not created");
+    }
+    bool popupNow = rt.activeWindow != currentForm;
+    if (currentForm != progressForm_ || popupNow != popupOpen_) {
+      progressForm_ = currentForm;
+      lastProgress_ = gesture_;
+    } else if (gesture_ - lastProgress_ > kStuckAfterGestures) {
+      Broken("the program answered nothing for " + std::to_string(kStuckAfterGestures) +
+             " gestures");
+    }
     int ticked = AnyTicked(beefForm) + AnyTicked(chickenForm) + AnyTicked(seafoodForm);
     if (ticked > 1) Broken("dishes ticked in " + std::to_string(ticked) + " entree categories");
     if (rt.displayOrientation != rt.penOrientation) Broken("the pen and the display disagree");
@@ -279,6 +307,9 @@ class StormBackend : public penlib::Backend {
   PageState lastPage_, beforePopup_;
   bool popupOpen_ = false;
   std::set<uint16_t> pagesSeen_;
+  bool started_ = false;
+  uint16_t progressForm_ = 0;
+  int lastProgress_ = 0;
   int popupsClosed_ = 0;
 };
 
@@ -293,18 +324,46 @@ class StormBackend : public penlib::Backend {
   penlib::Config config;
   config.backend = &backend;
   penlib::Install(kVector, config);
-  char program[] = ORSA_PROGRAM;
-  char* args[] = {program, nullptr};
+  std::string program = settings.program;
+  char* args[] = {program.data(), nullptr};
   int status = OrsaMain(1, args);
   backend.Summary();
   std::fflush(stdout);
   _exit(status & 0xFF);
 }
 
+// A copy of the program's resource container in which form `id` cannot be found: its directory
+// entry gets an id no one asks for. Empty when the container cannot be read or has no such form.
+std::string ContainerWithout(uint16_t id, const std::string& out) {
+  std::ifstream in(ORSA_CONTAINER, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < sizeof(rscfmt::RscFileHeader)) return {};
+  rscfmt::RscFileHeader header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  bool found = false;
+  for (size_t i = 0; i < header.dirCount; ++i) {
+    size_t at = sizeof header + i * sizeof(rscfmt::RscDirEntry);
+    if (at + sizeof(rscfmt::RscDirEntry) > bytes.size()) return {};
+    rscfmt::RscDirEntry entry;
+    std::memcpy(&entry, bytes.data() + at, sizeof entry);
+    if (entry.id != id || entry.type != rscfmt::kRscTypeForm) continue;
+    entry.id = 0x7FFF;
+    std::memcpy(bytes.data() + at, &entry, sizeof entry);
+    found = true;
+  }
+  if (!found) return {};
+  char name[32];
+  std::snprintf(name, sizeof name, "/without-%04x.rsc", id);
+  std::string path = out + name;
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+  return path;
+}
+
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: orsa-storm [--seeds N] [--first SEED] [--gestures N] [--out DIR] [--verbose 1]\n");
+      "usage: orsa-storm [--seeds N] [--first SEED] [--gestures N] [--out DIR] [--verbose 1]\n"
+      "                  [--without-form ID]\n");
   return 2;
 }
 
@@ -314,6 +373,7 @@ int main(int argc, char** argv) {
   int seeds = 8;
   unsigned first = 1;
   Settings settings;
+  uint16_t without = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -327,12 +387,21 @@ int main(int argc, char** argv) {
       first = static_cast<unsigned>(n);
     } else if (a == "--gestures" && number) {
       settings.gestures = static_cast<int>(n);
+    } else if (a == "--without-form" && !v.empty()) {
+      without = static_cast<uint16_t>(std::strtoul(v.c_str(), nullptr, 0));
     } else if (a == "--verbose") {
       settings.verbose = v == "1";
     } else if (a == "--out") {
       settings.out = v;
     } else {
       return Usage();
+    }
+  }
+  if (without != 0) {
+    settings.program = ContainerWithout(without, settings.out);
+    if (settings.program.empty()) {
+      std::fprintf(stderr, "orsa-storm: the container has no form 0x%04X\n", without);
+      return 2;
     }
   }
   int failed = 0, quit = 0;

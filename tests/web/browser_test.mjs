@@ -165,34 +165,7 @@ async function playVisit(browser, origin, visit) {
       } else if (kind === 'snapshot') {
         await settle();
         const name = step[1];
-        const result = await page.evaluate(
-          async ({ golden, quarters }) => {
-            const canvas = document.getElementById('panel');
-            const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-            const image = await createImageBitmap(await (await fetch(golden)).blob());
-            const g = document.createElement('canvas');
-            g.width = image.width;
-            g.height = image.height;
-            g.getContext('2d').drawImage(image, 0, 0);
-            if (image.width !== 640 || image.height !== 400) return { missing: true };
-            const want = g.getContext('2d').getImageData(0, 0, 640, 400).data;
-            const actual = window.orsaPage.panelCanvas();
-            let differ = 0;
-            for (let y = 0; y < 400; ++y) {
-              for (let x = 0; x < 640; ++x) {
-                // The canvas shows the turned picture: find the pixel that shows panel x, y.
-                let vx = x, vy = y;
-                if (quarters === 1) [vx, vy] = [399 - y, x];
-                if (quarters === 2) [vx, vy] = [639 - x, 399 - y];
-                if (quarters === 3) [vx, vy] = [y, 639 - x];
-                const ink = shown.data[4 * (vy * shown.width + vx)] < 128;
-                if (ink !== want[4 * (y * 640 + x)] < 128) differ++;
-              }
-            }
-            return { differ, png: differ ? actual.toDataURL('image/png') : null };
-          },
-          { golden: `/golden/${visit.script}/${name}.png`, quarters },
-        ).catch((e) => ({ error: e.message }));
+        const result = await compareWithGolden(page, `/golden/${visit.script}/${name}.png`, quarters);
         if (result.error || result.missing) {
           problems.push(`snapshot ${name}: no golden image tests/e2e/golden/${visit.script}/${name}.png`);
         } else if (result.differ) {
@@ -236,6 +209,202 @@ async function playVisit(browser, origin, visit) {
   return problems;
 }
 
+
+// The canvas (showing the panel turned by `quarters`) against a golden image of the panel:
+// {differ, png} with the page's panel as a PNG data URL when they differ, {missing} without one.
+async function compareWithGolden(page, golden, quarters) {
+  return page
+    .evaluate(
+      async ({ golden, quarters }) => {
+        const canvas = document.getElementById('panel');
+        const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        const response = await fetch(golden);
+        if (!response.ok) return { missing: true };
+        const image = await createImageBitmap(await response.blob());
+        if (image.width !== 640 || image.height !== 400) return { missing: true };
+        const g = document.createElement('canvas');
+        g.width = 640;
+        g.height = 400;
+        g.getContext('2d').drawImage(image, 0, 0);
+        const want = g.getContext('2d').getImageData(0, 0, 640, 400).data;
+        let differ = 0;
+        for (let y = 0; y < 400; ++y) {
+          for (let x = 0; x < 640; ++x) {
+            // The canvas shows the turned picture: find the pixel that shows panel x, y.
+            let vx = x, vy = y;
+            if (quarters === 1) [vx, vy] = [399 - y, x];
+            if (quarters === 2) [vx, vy] = [639 - x, 399 - y];
+            if (quarters === 3) [vx, vy] = [y, 639 - x];
+            const ink = shown.data[4 * (vy * shown.width + vx)] < 128;
+            if (ink !== want[4 * (y * 640 + x)] < 128) differ++;
+          }
+        }
+        return { differ, png: differ ? window.orsaPage.panelCanvas().toDataURL('image/png') : null };
+      },
+      { golden, quarters },
+    )
+    .catch((e) => ({ error: e.message }));
+}
+
+// What the page does around the visits: a start-up failure, starting again, a second finger,
+// the panel's size and place at several device pixel ratios.
+const pageChecks = [
+  {
+    name: 'page-startup-failure',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?no-library');
+      await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 10000 });
+      const end = await page.evaluate(() => ({
+        status: window.orsaPage.ended.status,
+        text: document.getElementById('end-text').textContent,
+        console: document.getElementById('console').hidden ? '' : document.getElementById('console').textContent,
+      }));
+      if (end.status !== 255) problems.push(`exit code ${end.status}, expected 255`);
+      if (!end.text.includes('255')) problems.push(`the page says "${end.text}"`);
+      if (!end.console.includes('library not present or initialized')) {
+        problems.push(`the program's console lines are not on the page: "${end.console}"`);
+      }
+      await context.close();
+    },
+  },
+  {
+    name: 'page-start-again',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+      const cdp = await context.newCDPSession(page);
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('panel').getBoundingClientRect();
+        return { left: r.left, top: r.top, s: r.width / 640 };
+      });
+      const tap = async (x, y) => {
+        for (const type of ['mousePressed', 'mouseReleased']) {
+          await cdp.send('Input.dispatchMouseEvent', {
+            type, x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s,
+            button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1, pointerType: 'pen',
+          });
+        }
+        await page.evaluate(() => window.orsaPage.whenIdle());
+      };
+      // Through the pages to the last one and QUIT.
+      for (let i = 0; i < 2; ++i) await tap(321, 372);
+      await tap(450, 300);
+      await tap(100, 98);
+      for (let i = 0; i < 5; ++i) await tap(321, 372);
+      await tap(129, 372);
+      const ended = await page.evaluate(() => window.orsaPage.ended);
+      if (!ended || ended.status !== 0) {
+        problems.push(`QUIT did not end the demonstration: ${JSON.stringify(ended)}`);
+      } else {
+        await page.click('#restart');
+        await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0 && !window.orsaPage.ended);
+        await page.evaluate(() => window.orsaPage.whenIdle());
+        const r = await compareWithGolden(page, '/golden/tour/01-intro.png', 0);
+        if (r.differ || r.missing || r.error) problems.push('after Start again the introduction is not shown');
+      }
+      await context.close();
+    },
+  },
+  {
+    name: 'page-snapshot-button',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+      // Turned a quarter: the snapshot is still the panel as delivered.
+      await page.click('#turn-cw');
+      await page.waitForFunction(() => document.getElementById('panel').width === 400);
+      for (const how of ['button', 'F12']) {
+        const [download] = await Promise.all([
+          page.waitForEvent('download'),
+          how === 'button' ? page.click('#snapshot') : page.keyboard.press('F12'),
+        ]);
+        const bytes = fs.readFileSync(await download.path());
+        const differ = await page.evaluate(async (b64) => {
+          const shot = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+          const gold = await createImageBitmap(await (await fetch('/golden/tour/01-intro.png')).blob());
+          const read = (img) => {
+            const c = document.createElement('canvas');
+            c.width = img.width;
+            c.height = img.height;
+            c.getContext('2d').drawImage(img, 0, 0);
+            return c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
+          };
+          if (shot.width !== 640 || shot.height !== 400) return -1;
+          const a = read(shot), g = read(gold);
+          let n = 0;
+          for (let i = 0; i < a.length; i += 4) if (a[i] < 128 !== g[i] < 128) n++;
+          return n;
+        }, bytes.toString('base64'));
+        if (differ !== 0) problems.push(`the ${how}'s snapshot ${download.suggestedFilename()} is not the panel (${differ})`);
+        if (!/^snapshot-\d{3}\.png$/.test(download.suggestedFilename())) {
+          problems.push(`snapshot named ${download.suggestedFilename()}`);
+        }
+      }
+      await context.close();
+    },
+  },
+  {
+    name: 'page-second-finger-ignored',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+      const cdp = await context.newCDPSession(page);
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('panel').getBoundingClientRect();
+        return { left: r.left, top: r.top, s: r.width / 640 };
+      });
+      const at = (x, y, id) => ({ x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s, id });
+      // A finger down on blank paper stays down while a second finger taps the right hand.
+      const first = at(600, 200, 1);
+      const second = at(400, 150, 2);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first, second] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [first] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await page.waitForFunction(() => window.orsaPage.received >= 2);
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      const received = await page.evaluate(() => window.orsaPage.received);
+      if (received !== 2) problems.push(`${received} pen events from two fingers, expected the first finger's 2`);
+      const r = await compareWithGolden(page, '/golden/tour/01-intro.png', 0);
+      if (r.differ || r.missing || r.error) problems.push('the second finger was taken as the pen');
+      await context.close();
+    },
+  },
+  {
+    name: 'page-crisp-at-every-ratio',
+    async run(browser, origin, problems) {
+      for (const [width, height, ratio] of [[1320, 900, 1], [1000, 700, 1.5], [900, 640, 2], [700, 500, 1.25], [390, 844, 3]]) {
+        const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
+        const page = await context.newPage();
+        await page.goto(`${origin}/index.html?date=1990-03-15`);
+        await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+        for (const turn of [0, 1]) {
+          if (turn) {
+            await page.click('#turn-cw');
+            await page.waitForFunction(() => document.getElementById('panel').width === 400);
+          }
+          const m = await page.evaluate(() => {
+            const c = document.getElementById('panel');
+            const r = c.getBoundingClientRect();
+            const dpr = window.devicePixelRatio;
+            return { w: r.width * dpr, h: r.height * dpr, left: r.left * dpr, top: r.top * dpr, cw: c.width, ch: c.height, vw: innerWidth * dpr };
+          });
+          const scale = Math.round(m.w) / m.cw;
+          // Layout keeps 1/64 of a CSS pixel: within that, on whole device pixels.
+          const whole = (v) => Math.abs(v - Math.round(v)) < 0.05;
+          if (!whole(m.w) || !whole(m.h) || !whole(m.left) || !whole(m.top) ||
+              Math.round(m.w) % m.cw !== 0 || Math.round(m.w) / m.cw !== Math.round(m.h) / m.ch) {
+            problems.push(`${width}x${height} at ${ratio}, turn ${turn}: ${JSON.stringify(m)}`);
+          }
+          if (m.cw * (scale + 1) <= m.vw && m.left > m.cw) {
+            // A larger whole scale would have fitted the width; the height must be what stops it.
+            const stage = await page.evaluate(() => document.getElementById('stage').getBoundingClientRect().height * devicePixelRatio);
+            if (m.ch * (scale + 1) <= stage) problems.push(`${width}x${height} at ${ratio}: scale ${scale} is not the largest that fits`);
+          }
+        }
+        await context.close();
+      }
+    },
+  },
+];
+
 const visits = scriptNames().map((script) => ({ name: script, script }));
 visits.push({ name: 'tour-quarter-turn', script: 'tour', turn: 'button-cw' });
 visits.push({ name: 'left-hand-half-turn', script: 'left-hand', turn: 'F9' });
@@ -261,6 +430,25 @@ try {
     } else {
       failed++;
       console.log(`FAIL ${visit.name} (${seconds} s)`);
+      for (const p of problems) console.log(`     ${p}`);
+    }
+  }
+  for (const check of pageChecks) {
+    if (only && check.name !== only) continue;
+    const started = Date.now();
+    const problems = [];
+    try {
+      await check.run(browser, server.origin, problems);
+    } catch (e) {
+      problems.push(String(e.stack || e));
+    }
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    if (problems.length === 0) {
+      passed++;
+      console.log(`ok   ${check.name} (${seconds} s)`);
+    } else {
+      failed++;
+      console.log(`FAIL ${check.name} (${seconds} s)`);
       for (const p of problems) console.log(`     ${p}`);
     }
   }

@@ -2,8 +2,9 @@
 // the page in headless Chromium with pen Pointer Events and keys, every snapshot read back from
 // the canvas and compared pixel for pixel with the native golden image, the trace lines and
 // console text each script expects checked, and the exit code. The tour is played again with the
-// view turned a quarter (the button) and the left-hand visit with the view turned half round
-// (F9), as a visitor turns the tablet: the pen then follows the view.
+// view turned a quarter (the button), the left-hand visit with the view turned half round (F9)
+// and a hand-written tip with the view turned a quarter the other way (F10), as a visitor turns
+// the tablet: the pen then follows the view. The tip is written once more in real time.
 //
 //   node tests/web/browser_test.mjs --site DIR [--out DIR] [--only NAME]
 //
@@ -95,8 +96,11 @@ async function playVisit(browser, origin, visit) {
   const steps = [];
   const problems = [];
   // Visits that wait for the hand-writing pause run on virtual time, as the native visits do,
-  // so a busy machine cannot let the pause pass before a snapshot of the ink is read.
-  const virtual = /^wait /m.test(text);
+  // so a busy machine cannot let the pause pass before a snapshot of the ink is read; a visit
+  // played in real time skips the pictures taken just before a pause and gives the pictures
+  // after one a few seconds to come.
+  const virtual = !visit.realTime && /^wait /m.test(text);
+  let afterPause = false;
   const query = `?date=1990-03-15&trace${virtual ? '&clock=virtual' : ''}`;
   const { context, page, errors } = await openPage(browser, origin, query);
   const cdp = await context.newCDPSession(page);
@@ -112,6 +116,9 @@ async function playVisit(browser, origin, visit) {
     } else if (visit.turn === 'F9') {
       await page.keyboard.press('F9');
       quarters = 2;
+    } else if (visit.turn === 'F10') {
+      await page.keyboard.press('F10');
+      quarters = 3;
     }
     let sent = 0;
     const settle = async () => {
@@ -127,7 +134,8 @@ async function playVisit(browser, origin, visit) {
       });
     const box = await panelBox();
     let penDown = false;
-    for (const step of steps) {
+    for (let index = 0; index < steps.length; ++index) {
+      const step = steps[index];
       const [kind] = step;
       if (kind === 'down' || kind === 'move' || kind === 'up') {
         const [vx, vy] = panelToView(quarters, step[1], step[2]);
@@ -142,6 +150,7 @@ async function playVisit(browser, origin, visit) {
           pointerType: 'pen',
         });
         sent++;
+        afterPause = false;
       } else if (kind === 'key') {
         const code = step[1];
         if (kKeyNames[code]) await page.keyboard.press(kKeyNames[code]);
@@ -150,7 +159,10 @@ async function playVisit(browser, origin, visit) {
       } else if (kind === 'wait') {
         await settle();
         await page.evaluate((ms) => window.orsaPage.wait(ms), step[1]);
-        if (!virtual) await page.waitForTimeout(step[1]);
+        if (!virtual) {
+          await page.waitForTimeout(step[1]);
+          afterPause = true;
+        }
       } else if (kind === 'view') {
         // The view to step[1] quarter turns clockwise, as the window's view keys do.
         await settle();
@@ -165,7 +177,14 @@ async function playVisit(browser, origin, visit) {
       } else if (kind === 'snapshot') {
         await settle();
         const name = step[1];
-        const result = await compareWithGolden(page, `/golden/${visit.script}/${name}.png`, quarters);
+        const following = steps.slice(index + 1).find((st) => st[0] !== 'snapshot');
+        if (!virtual && following && following[0] === 'wait') continue;
+        let result = await compareWithGolden(page, `/golden/${visit.script}/${name}.png`, quarters);
+        for (let tries = 0; afterPause && result.differ && tries < 50; ++tries) {
+          await page.waitForTimeout(100);
+          result = await compareWithGolden(page, `/golden/${visit.script}/${name}.png`, quarters);
+        }
+        afterPause = false;
         if (result.error || result.missing) {
           problems.push(`snapshot ${name}: no golden image tests/e2e/golden/${visit.script}/${name}.png`);
         } else if (result.differ) {
@@ -342,6 +361,21 @@ const pageChecks = [
     },
   },
   {
+    name: 'page-fullscreen-button',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => !!document.fullscreenElement, null, { timeout: 5000 }).catch(() => {
+        problems.push('the Full screen button did not fill the screen');
+      });
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 5000 }).catch(() => {
+        problems.push('the Full screen button did not leave full screen');
+      });
+      await context.close();
+    },
+  },
+  {
     name: 'page-second-finger-ignored',
     async run(browser, origin, problems) {
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
@@ -408,6 +442,8 @@ const pageChecks = [
 const visits = scriptNames().map((script) => ({ name: script, script }));
 visits.push({ name: 'tour-quarter-turn', script: 'tour', turn: 'button-cw' });
 visits.push({ name: 'left-hand-half-turn', script: 'left-hand', turn: 'F9' });
+visits.push({ name: 'handwriting-tip-15-quarter-turn', script: 'handwriting-tip-15', turn: 'F10' });
+visits.push({ name: 'handwriting-tip-15-real-time', script: 'handwriting-tip-15', realTime: true });
 
 const server = await startServer({ '/': site, '/golden/': path.join(e2e, 'golden') });
 const browser = await launchChromium(playwright, chromium);

@@ -1,7 +1,7 @@
 // The script parser on any text, and the recorder's round trip. A script is taken whole or
-// refused with "FILE:LINE: reason"; what it plays, written down by the recorder as it arrives
-// at the player's pace, reads back as a script that plays the same input, and writing that
-// down again gives the same text.
+// refused with "FILE:LINE: reason" of a readable length; what it plays, written down by the
+// recorder as it arrives at the player's pace, reads back as a script that plays the same
+// input, and writing that down again gives the same text.
 #include "host/script.h"
 
 #include <cstdint>
@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   auto commands = script::Parse(text, "in", error);
   if (!commands) {
-    if (!IsLineError(error)) std::abort();
+    // Quoted input is cut to a readable length, however long the line.
+    if (!IsLineError(error) || error.size() > 200) std::abort();
     return 0;
   }
   std::vector<Timed> played = Play(script::Expand(*commands), 0);

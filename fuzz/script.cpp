@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto commands = script::Parse(text, "in", error);
   if (!commands) {
     // Quoted input is cut to a readable length, however long the line.
-    if (!IsLineError(error) || error.size() > 200) std::abort();
+    if (!IsLineError(error) || error.size() > 300) std::abort();
     return 0;
   }
   std::vector<Timed> played = Play(script::Expand(*commands), 0);

@@ -199,6 +199,13 @@ bool ParseCommand(std::string_view line, Command& cmd, std::string& reason) {
       reason = "snapshot name " + Quote(cmd.text) + " may not contain '/' or '..'";
       return false;
     }
+    // A control character (a zero byte above all) would make the file another name.
+    for (unsigned char c : cmd.text) {
+      if (c < 32 || c == 127) {
+        reason = "snapshot name " + Quote(cmd.text) + " may not contain control characters";
+        return false;
+      }
+    }
     return true;
   }
   reason = "unknown command " + Quote(name);

@@ -75,6 +75,8 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
       {"snapshot\n", "s.txt:1: snapshot takes one NAME"},
       {"snapshot a/b\n", "s.txt:1: snapshot name 'a/b' may not contain '/' or '..'"},
       {"snapshot ..x\n", "s.txt:1: snapshot name '..x' may not contain '/' or '..'"},
+      {"snapshot a\x01z\n", "s.txt:1: snapshot name 'a\\x01z' may not contain control characters"},
+      {"snapshot a\x7F\n", "s.txt:1: snapshot name 'a\\x7F' may not contain control characters"},
       {"move 1 1\n", "s.txt:1: the pen is not down (put it down with down first)"},
       {"up\n", "s.txt:1: the pen is not down (put it down with down first)"},
       {"down 1 1\ntap 2 2\n", "s.txt:2: the pen is already down (lift it with up first)"},
@@ -94,6 +96,10 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
     EXPECT_FALSE(script::Parse(c.text, "s.txt", error).has_value()) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+  // A zero byte in a snapshot name once wrote the picture under an empty name.
+  std::string error;
+  EXPECT_FALSE(script::Parse(std::string("snapshot \0a\n", 12), "s.txt", error));
+  EXPECT_EQ(error, "s.txt:1: snapshot name '\\x00a' may not contain control characters");
 }
 
 TEST(ScriptParse, BlanksOtherThanSpaceAndTabAreBlanksToo) {

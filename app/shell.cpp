@@ -45,8 +45,14 @@ const CategoryMove kCategoryMoves[] = {
     {kSeafoodAreaId, &seafoodForm, kBeefCourse, kChickenCourse},
 };
 
+// The hand-mode message takes the place of the introduction's prompt, label 0x801F at x 25,
+// y 322 (row 20; resources/forms/intro.form), in cells of previousFont: two rows of blanks from
+// column 3.5 wipe the prompt (53 characters) and any message drawn before, then the message is
+// drawn from column 2.5.
 constexpr int kMessageRow = 20;
 constexpr int kBlankRunLength = 54;
+constexpr double kBlankColumn = 3.5;
+constexpr double kMessageColumn = 2.5;
 
 void WriteDiagnostic(const char* format, int value) {
   char text[64];
@@ -149,7 +155,8 @@ void SetHandMode(uint16_t controlId) {
   int w = FntCharWidth();
 
   char blanks[kBlankRunLength + 1];
-  std::snprintf(blanks, sizeof blanks, "%54s", "");
+  std::memset(blanks, ' ', kBlankRunLength);
+  blanks[kBlankRunLength] = '\0';
 
   bool left = controlId == kLeftHandId;
   uint8_t wanted = left ? kLeftHand : kRightHand;
@@ -166,11 +173,11 @@ void SetHandMode(uint16_t controlId) {
                    : "You are in right-hand mode, press CONTINUE to proceed";
   }
 
-  int16_t blankX = static_cast<int16_t>(3.5 * w);
+  int16_t blankX = static_cast<int16_t>(kBlankColumn * w);
   WinDrawChars(blanks, kBlankRunLength, blankX, static_cast<int16_t>(kMessageRow * h));
   WinDrawChars(blanks, kBlankRunLength, blankX, static_cast<int16_t>((kMessageRow + 1) * h));
-  WinDrawChars(message, static_cast<uint16_t>(std::strlen(message)), static_cast<int16_t>(2.5 * w),
-               static_cast<int16_t>(kMessageRow * h));
+  WinDrawChars(message, static_cast<uint16_t>(std::strlen(message)),
+               static_cast<int16_t>(kMessageColumn * w), static_cast<int16_t>(kMessageRow * h));
 
   FntSetFont(found);
 }

@@ -128,7 +128,15 @@ constexpr uint16_t kNoticeButtonId = 1;
 constexpr int16_t kFirstLineX = 10;
 constexpr int16_t kFirstLineY = 10;
 
-// One kind of notice window: where it stands and whether it turns the screen upright.
+// The notice's CONTINUE button: 10 cells of the font in force wide, 25 pixels high, centred.
+constexpr int16_t kButtonCells = 10;
+constexpr int16_t kButtonHeight = 25;
+// The lines of text, from the window's top left, one line height and 3 pixels apart.
+constexpr int16_t kLineGap = 3;
+
+// One kind of notice window: where it stands and whether it turns the screen upright. The
+// window stands at (marginX, marginY), referenceWidth - 2 marginX wide and referenceHeight -
+// 2 marginY + extraHeight high; its button's top is buttonFromBottom above the window's bottom.
 struct NoticeGeometry {
   int16_t referenceWidth;
   int16_t referenceHeight;
@@ -139,8 +147,10 @@ struct NoticeGeometry {
   bool portrait;
 };
 
-const NoticeGeometry kPortraitNotice = {400, 400, 30, 25, 0, 40, true};
-const NoticeGeometry kLandscapeNotice = {640, 400, 50, 50, 15, 40, false};
+// Upright, over the top square of the turned panel (kPanelHeight wide): 340 x 350 at (30, 25).
+const NoticeGeometry kPortraitNotice = {kPanelHeight, kPanelHeight, 30, 25, 0, 40, true};
+// Over the page in the orientation in force: 540 x 315 at (50, 50).
+const NoticeGeometry kLandscapeNotice = {kPanelWidth, kPanelHeight, 50, 50, 15, 40, false};
 
 void WriteStatus(const char* format, ErrorWord status) {
   char text[64];
@@ -170,9 +180,9 @@ void ShowNotice(const NoticeGeometry& g, const char* const* lines) {
   }
 
   Rect buttonRect{};
-  RctSetRectangle(&buttonRect, static_cast<int16_t>(width / 2 - 5 * cw),
-                  static_cast<int16_t>(height - g.buttonFromBottom), static_cast<int16_t>(10 * cw),
-                  25);
+  RctSetRectangle(&buttonRect, static_cast<int16_t>(width / 2 - kButtonCells / 2 * cw),
+                  static_cast<int16_t>(height - g.buttonFromBottom),
+                  static_cast<int16_t>(kButtonCells * cw), kButtonHeight);
   ControlStorage button{};
   CtlNewButton(&button, kNoticeButtonId, 0, 1, 5, 1, 0, 0, 0, &buttonRect, "CONTINUE", 8);
 
@@ -200,7 +210,7 @@ void ShowNotice(const NoticeGeometry& g, const char* const* lines) {
   for (const char* const* line = lines; *line != nullptr; ++line) {
     WinDrawChars(*line, static_cast<uint16_t>(std::strlen(*line)), kFirstLineX,
                  static_cast<int16_t>(y));
-    y += lh + 3;
+    y += lh + kLineGap;
   }
 
   // Only the notice's own button is given the events; everything else is dropped.

@@ -29,18 +29,34 @@ namespace {
 
 constexpr int32_t kLargestValue = INT32_MAX;
 
+// The sales tax the check charges: 6 percent of the subtotal, a fraction of a cent dropped.
+constexpr uint64_t kTaxPercent = 6;
+// The tip percentage is read in hundredths of a percent (ParseDecimal with 2 decimals).
+constexpr uint64_t kHundredthsOfAPercent = 10000;
+
+// Where the check's texts stand, in character cells of previousFont (8 x 16 pixels), lined up
+// with the check form (resources/forms/check.form). Its caption label 0x8049 starts at x 77,
+// y 178 (2 pixels below the top of row 11), so its lines fall on row 11 "Subtotal", row 12
+// "Tax", row 13 "Tip  %", row 15 the "$" of the grand total (columns 51 to 52) and row 17
+// "Date:" (columns 34 to 39). The heading, label 0x8044, stands on row 2 from column 24; the
+// dish lines fill the rows between, from row 5 (five dishes at most: rows 5 to 9).
 constexpr int kOrderColumn = 25;
+// Every amount ends here; its kAmountWidth columns lie right of the "$".
 constexpr int kAmountEndColumn = 60;
-constexpr int kBlankColumn = 53;
+constexpr int kBlankColumn = kAmountEndColumn - static_cast<int>(kAmountWidth);
 constexpr int kFirstOrderRow = 5;
 constexpr int kSubtotalRow = 11;
 constexpr int kTaxRow = 12;
 constexpr int kTipRow = 13;
 constexpr int kGrandTotalRow = 15;
+// The date stands one cell right of "Date:", 2 pixels down like the caption itself.
 constexpr int kDateColumn = 40;
 constexpr int kDateRow = 17;
+constexpr int kDateDrop = 2;
 
+// Wipes an amount of up to kAmountWidth characters before the new one is drawn.
 const char kSevenBlanks[] = "       ";
+static_assert(sizeof kSevenBlanks - 1 == kAmountWidth);
 
 int cellWidth = 8;
 int lineHeight = 16;
@@ -78,7 +94,7 @@ void DrawInRow(const char* text, int column, int row) {
   DrawAt(text, column, static_cast<int16_t>(row * lineHeight));
 }
 
-// An amount whose last character ends at column 60.
+// An amount whose last character ends at kAmountEndColumn.
 void DrawAmount(const char* text, int row) {
   int length = static_cast<int>(std::strlen(text));
   WinDrawChars(text, static_cast<uint16_t>(length),
@@ -191,8 +207,8 @@ void ComputeCheck() {
   subtotal = Clamp32(sum);
   // Fractions of a cent are dropped. The products are taken in 64 bits so that no tip, however
   // large, wraps around into a small amount.
-  tax = Clamp32(uint64_t{subtotal} * 6 / 100);
-  tip = Clamp32(uint64_t{tipHundredths} * subtotal / 10000);
+  tax = Clamp32(uint64_t{subtotal} * kTaxPercent / 100);
+  tip = Clamp32(uint64_t{tipHundredths} * subtotal / kHundredthsOfAPercent);
   grandTotal = Clamp32(uint64_t{subtotal} + tax + tip);
 }
 
@@ -234,7 +250,7 @@ void DrawCheckOverlay() {
   DrawAmount(taxText, kTaxRow);
   RedrawAmount(tipText, kTipRow);
   RedrawAmount(grandTotalText, kGrandTotalRow);
-  DrawAt(dateText, kDateColumn, static_cast<int16_t>(kDateRow * lineHeight + 2));
+  DrawAt(dateText, kDateColumn, static_cast<int16_t>(kDateRow * lineHeight + kDateDrop));
 
   FntSetFont(kept);
 }

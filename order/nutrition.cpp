@@ -7,6 +7,10 @@
 
 namespace {
 
+// Where the texts stand, in character cells of previousFont (8 x 16 pixels), right of the
+// captions of the nutrition form's label 0x802A (resources/forms/nutrition.form), which starts at
+// x 157, y 114 (column 19, row 7): "Soup:" to "Dessert:" on rows 7 to 11, ending by column 32,
+// and "Calories" to "Potassium" on rows 13 to 19, ending by column 36.
 constexpr int kNameColumn = 35;
 constexpr int kFirstNameRow = 7;
 constexpr int kFigureColumn = 40;

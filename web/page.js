@@ -232,7 +232,14 @@
   for (const type of ['contextmenu', 'dragstart', 'selectstart']) {
     canvas.addEventListener(type, (e) => e.preventDefault());
   }
-  document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
+  // No scrolling or zooming by touch anywhere but in the console lines at the end.
+  document.addEventListener(
+    'touchmove',
+    (e) => {
+      if (!e.target.closest || !e.target.closest('#console')) e.preventDefault();
+    },
+    { passive: false },
+  );
 
   // Keys as in the window: printable characters, Tab, Backspace, Enter, Escape to the library;
   // F9 to F12 for the visitor.

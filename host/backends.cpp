@@ -9,8 +9,8 @@
 #include "host/sdl_backend.h"
 #endif
 
-std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error,
-                                               int& exitCode) {
+std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::string& error,
+                                           int& exitCode) {
   script::Script steps;
   if (!options.script.empty()) {
     auto loaded = script::Load(options.script, error);
@@ -40,10 +40,12 @@ std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::
   SdlBackend::Settings settings;
   settings.scale = options.scale;
   settings.fullscreen = options.fullscreen;
+  settings.kiosk = options.kiosk;
+  settings.speed = options.speed;
   settings.snapshotDir = options.snapshots;
   settings.script = std::move(steps);
   settings.recordPath = options.record;
-  auto backend = SdlBackend::Create(settings, error);
+  auto backend = SdlBackend::Create(std::move(settings), error);
   if (!backend) exitCode = kExitNoDisplay;
   return backend;
 #else

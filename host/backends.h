@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "host/host_backend.h"
 #include "host/options.h"
-#include "penlib/backend.h"
 
 // A window backend, or the headless script player. Null with a one-line message in `error`
 // and the process exit code in `exitCode` when the backend cannot start: a script with an
 // error (2), no display (1). The returned backend lives until the process ends.
-std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error,
-                                               int& exitCode);
+std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::string& error,
+                                           int& exitCode);

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "host/host_backend.h"
 #include "host/script.h"
-#include "penlib/backend.h"
 
-class HeadlessBackend : public penlib::Backend {
+class HeadlessBackend : public HostBackend {
  public:
   HeadlessBackend(script::Script script, std::string snapshotDir);
 

@@ -11,8 +11,11 @@
 
 #include "app/startup.h"
 #include "host/backends.h"
+#include "host/kiosk.h"
 #include "host/options.h"
 #include "host/run_end.h"
+#include "host/script.h"
+#include "host/visits.h"
 #include "machine/machine.h"
 #include "penlib/penlib.h"
 
@@ -41,6 +44,10 @@ int main(int argc, char** argv) {
     std::fputs(HostUsage(argv[0]).c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("cafe-orsa %s\n", ORSA_VERSION);
+    return 0;
+  }
 
   machine::Services services;
   if (options.date) {
@@ -56,7 +63,9 @@ int main(int argc, char** argv) {
   };
   machine::SetServices(services);
 
-  std::unique_ptr<penlib::Backend> backend;
+  // The program sees only its own path.
+  char* programArgs[] = {argv[0], nullptr};
+  std::unique_ptr<HostBackend> backend;
   if (!options.noLibrary) {
     penlib::Config config;
     if (!options.trace.empty()) {
@@ -72,6 +81,17 @@ int main(int argc, char** argv) {
         if (!traceFile) NoteOutputFailure("cannot write the trace file '" + tracePath + "'");
       };
     }
+    Kiosk::Settings kioskSettings;
+    if (options.kiosk) {
+      kioskSettings.idleResetMs = options.idleResetSeconds * 1000;
+      if (!options.attract.empty()) {
+        kioskSettings.attract = script::Load(options.attract, error);
+        if (!kioskSettings.attract) {
+          std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
+          return kExitScriptError;
+        }
+      }
+    }
     // A run ended from inside a backend (window closed, signal, script used up) still leaves
     // the whole trace behind.
     AddRunEndHook([] { FlushTrace(); });
@@ -83,12 +103,23 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
       return exitCode;
     }
+    if (options.kiosk) {
+      // Each visit is the program's entry run afresh in a process of its own.
+      Kiosk kiosk(*backend, std::move(kioskSettings));
+      int code = RunKioskVisits(*backend, kiosk, [&](penlib::Backend& visitBackend) {
+        AddRunEndHook([] { FlushTrace(); });
+        config.backend = &visitBackend;
+        penlib::Install(options.vector, config);
+        int status = OrsaMain(1, programArgs);
+        FlushTrace();
+        return FinalExitCode(status & 0xFF);
+      });
+      EndRun(code);
+    }
     config.backend = backend.get();
     penlib::Install(options.vector, config);
   }
 
-  // The program sees only its own path.
-  char* programArgs[] = {argv[0], nullptr};
   int status = OrsaMain(1, programArgs);
   FlushTrace();
   return FinalExitCode(status & 0xFF);

@@ -1,5 +1,6 @@
 #include "host/options.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,15 @@ bool ParseInt(const std::string& text, long min, long max, long& value) {
   char* end = nullptr;
   long v = std::strtol(text.c_str(), &end, 0);
   if (*end != '\0' || v < min || v > max) return false;
+  value = v;
+  return true;
+}
+
+bool ParseSpeed(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < 0.1 || v > 10) return false;
   value = v;
   return true;
 }
@@ -28,6 +38,18 @@ bool ParseDate(const std::string& text, machine::DosDate& date) {
 
 }  // namespace
 
+const char* const kWindowKeysHelp =
+    "  F1                  key help\n"
+    "  F6 or Pause         pause a script being played, or go on\n"
+    "  F7 / F8             turn the view a quarter counter-clockwise / clockwise\n"
+    "  F9                  turn the view half round (reads a left-hand page upright)\n"
+    "  F11 or Alt+Enter    fullscreen on or off\n"
+    "  F12                 write the panel to DIR/snapshot-NNN.png\n"
+    "  Ctrl+Alt+Q          end the run (the way out of --kiosk)\n"
+    "Typed characters, Tab, Backspace, Enter and Escape go to the demonstration: typed\n"
+    "characters go to the field with the keyboard focus; Tab moves the focus to the next\n"
+    "field.\n";
+
 std::string HostUsage(const char* program) {
   std::string p = program ? program : "cafe-orsa";
   return "usage: " + p +
@@ -40,15 +62,30 @@ std::string HostUsage(const char* program) {
          "  --date YYYY-MM-DD   the tablet clock's date (default: today)\n"
          "  --headless          no window: pen input comes from --script only\n"
          "  --script FILE       play pen and key input from FILE (see docs/script-format.md)\n"
-         "  --record FILE       write the pen and keys used in the window as a script\n"
+         "  --speed X           play a script in a window X times as fast, 0.1..10 (default 1)\n"
+         "  --record FILE       write the visit in the window (a played script included) as a\n"
+         "                      script\n"
          "  --snapshots DIR     where snapshot commands and F12 write PNG files (default .)\n"
          "  --trace FILE        write one line per library call to FILE\n"
-         "  --scale N           window pixels per panel pixel, 1..8 (default 2)\n"
+         "  --scale N           device pixels per panel pixel, 1..8 (default: the largest\n"
+         "                      that fits the screen; a scale too large is lowered)\n"
          "  --fullscreen        fill the screen with the window\n"
-         "  --help              show this text\n";
+         "  --kiosk             for a stand left alone: fullscreen, no pointer, no close by\n"
+         "                      the window manager; after QUIT or a spell without input the\n"
+         "                      visit starts again (Ctrl+Alt+Q ends the run)\n"
+         "  --idle-reset S      with --kiosk: seconds without input before a visit starts\n"
+         "                      again, 10..86400 (default 120)\n"
+         "  --attract FILE      with --kiosk: a script played while nobody uses the panel;\n"
+         "                      the first touch stops it and starts a fresh visit\n"
+         "  --version           show the version\n"
+         "  --help              show this text\n"
+         "\n"
+         "Keys in the window:\n" +
+         kWindowKeysHelp;
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
+  bool idleResetGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -90,6 +127,29 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
     } else if (arg == "--fullscreen") {
       if (!noValue()) return false;
       options.fullscreen = true;
+    } else if (arg == "--version") {
+      if (!noValue()) return false;
+      options.version = true;
+    } else if (arg == "--kiosk") {
+      if (!noValue()) return false;
+      options.kiosk = true;
+    } else if (arg == "--speed") {
+      std::string v;
+      if (!needValue(v)) return false;
+      if (!ParseSpeed(v, options.speed)) {
+        error = "--speed takes a number from 0.1 to 10, not '" + v + "'";
+        return false;
+      }
+    } else if (arg == "--idle-reset") {
+      std::string v;
+      if (!needValue(v)) return false;
+      if (!ParseInt(v, 10, 86400, options.idleResetSeconds)) {
+        error = "--idle-reset takes whole seconds from 10 to 86400, not '" + v + "'";
+        return false;
+      }
+      idleResetGiven = true;
+    } else if (arg == "--attract") {
+      if (!needValue(options.attract)) return false;
     } else if (arg == "--vector") {
       std::string v;
       long n = 0;
@@ -133,6 +193,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       error = "unknown option '" + std::string(argv[i]) + "'";
       return false;
     }
+  }
+  if (!options.kiosk && (idleResetGiven || !options.attract.empty())) {
+    error = std::string(idleResetGiven ? "--idle-reset" : "--attract") + " goes with --kiosk";
+    return false;
   }
   if (options.headless && options.script.empty()) {
     error = "--headless needs --script FILE: without a window the pen input comes from a script";

@@ -18,13 +18,21 @@ struct HostOptions {
   std::string record;
   std::string snapshots = ".";
   std::string trace;
-  int scale = 2;
+  int scale = 0;  // 0: the largest that fits the screen
   bool fullscreen = false;
+  bool version = false;
+  double speed = 1;
+  bool kiosk = false;
+  long idleResetSeconds = 120;
+  std::string attract;
 };
 
 // Parses argv[1..]; false with a message in `error` for an unknown option or a bad value.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
 
 std::string HostUsage(const char* program);
+
+// The keys of the window, as `--help` and the window's key help show them.
+extern const char* const kWindowKeysHelp;
 
 constexpr int kUsageExitCode = 2;

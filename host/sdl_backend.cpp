@@ -1,11 +1,17 @@
 #include "host/sdl_backend.h"
 
+#include <SDL.h>
+
 #include <algorithm>
-#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <optional>
+#include <vector>
 
+#include "host/options.h"
 #include "host/png_writer.h"
 #include "host/run_end.h"
 
@@ -14,30 +20,104 @@ namespace {
 constexpr const char* kTitle = "Le Cafe Orsa";
 // How long the window waits at most between looks at the signal flag.
 constexpr uint32_t kPollSliceMs = 50;
+// How long a notice (a written snapshot) stays in the title.
+constexpr uint32_t kNoticeMs = 2500;
+// The frame time when the display does not tell its refresh rate.
+constexpr uint32_t kDefaultFrameMs = 16;
 
 bool Before(uint32_t a, uint32_t b) {
   return static_cast<int32_t>(a - b) < 0;
 }
 
+struct Timed {
+  penlib::InputEvent event;
+  uint32_t timeMs;
+};
+
 }  // namespace
 
-SdlBackend::SdlBackend(const Settings& settings)
-    : settings_(settings),
-      panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0),
-      player_(settings.script) {}
+struct SdlBackend::State {
+  explicit State(Settings s)
+      : settings(std::move(s)),
+        panel(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0),
+        shown(panel.size(), 0),
+        player(std::move(settings.script)) {}
 
-std::unique_ptr<SdlBackend> SdlBackend::Create(const Settings& settings, std::string& error) {
-  std::unique_ptr<SdlBackend> b(new SdlBackend(settings));
-  if (!b->Open(error)) return nullptr;
+  bool Open(std::string& error);
+  [[noreturn]] void Close();
+  uint32_t Now() const { return SDL_GetTicks() - startTicks; }
+  float Density() const;
+  view::Layout Layout() const;
+  // Handles the window's events until `untilTicks` or until user input is waiting.
+  void Pump(uint32_t untilTicks);
+  void Handle(const SDL_Event& e);
+  void PenAt(penlib::InputEvent::Type type, int windowX, int windowY, uint32_t ticks);
+  void Key(int key, uint32_t ticks);
+  void Queue(const Timed& t);
+  void Turn(int quarters);
+  void SizeWindow();
+  void ToggleFullscreen();
+  void MaybeDraw();
+  void Draw();
+  void Snapshot();
+  void ShowKeyHelp();
+  void UpdateTitle();
+  void WriteRecording();
+  bool ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut);
+
+  Settings settings;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_Cursor* cursor = nullptr;
+  int textureQuarters = -1;
+  int scale = 1;  // device pixels per panel pixel the window is sized for
+  view::Rotation rotation;
+  std::vector<uint8_t> panel;  // as last presented
+  std::vector<uint8_t> shown;  // as last drawn
+  std::vector<uint32_t> pixels;
+  int dirtyTop = 0;
+  int dirtyBottom = -1;
+  bool drawAll = true;
+  uint32_t lastFrame = 0;
+  uint32_t frameMs = kDefaultFrameMs;
+  long frames = 0;
+  std::deque<Timed> queue;
+  uint32_t startTicks = 0;
+  bool mouseDown = false;
+  bool userPenDown = false;  // a pen down was given to the library and not yet released
+  std::optional<SDL_FingerID> finger;
+  std::optional<view::PanelPoint> lastPen;
+  // Script playing.
+  script::Player player;
+  std::optional<uint32_t> scriptClock;  // ticks at which the last script step happened
+  bool handedOver = false;
+  bool paused = false;
+  uint32_t pausedAt = 0;
+  std::unique_ptr<script::Recorder> recorder;
+  bool recordingWritten = false;
+  int endHook = 0;
+  std::string notice;
+  uint32_t noticeUntil = 0;
+  std::string shownTitle;
+};
+
+SdlBackend::SdlBackend(Settings settings) : s_(std::make_unique<State>(std::move(settings))) {}
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(Settings settings, std::string& error) {
+  std::unique_ptr<SdlBackend> b(new SdlBackend(std::move(settings)));
+  if (!b->s_->Open(error)) return nullptr;
   return b;
 }
 
-bool SdlBackend::Open(std::string& error) {
+bool SdlBackend::State::Open(std::string& error) {
   // The host handles SIGINT and SIGTERM itself; mouse events made up from touches are not
   // wanted, the touches come as finger events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The tap that brings the window to the front is the pen's too.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   const char* how = "; to run without a display use --headless --script FILE";
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
@@ -49,221 +129,409 @@ bool SdlBackend::Open(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") &&
-        !SDL_getenv("WAYLAND_DISPLAY")) {
+    const char* display = SDL_getenv("DISPLAY");
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !display && !SDL_getenv("WAYLAND_DISPLAY")) {
       error = std::string("no display to open a window on (DISPLAY is not set)") + how;
+    } else if (!SDL_getenv("SDL_VIDEODRIVER") && display && !SDL_getenv("WAYLAND_DISPLAY")) {
+      error = std::string("cannot open the display '") + display + "' that DISPLAY names (" +
+              SDL_GetError() + ")" + how;
     } else {
       error = std::string("cannot open a window (") + SDL_GetError() + ")" + how;
     }
     return false;
   }
-  int w = view::ViewWidth(rotation_) * settings_.scale;
-  int h = view::ViewHeight(rotation_) * settings_.scale;
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_ && window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!window_ || !renderer_) {
+  // Opened hidden at one device pixel a panel pixel, then sized for the screen it is on.
+  window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            view::ViewWidth(rotation), view::ViewHeight(rotation),
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!window || !renderer) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")" + how;
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
     SDL_Quit();
     return false;
   }
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    frameMs = static_cast<uint32_t>(std::max(1, 1000 / mode.refresh_rate));
+  }
+  SizeWindow();
+  if (settings.kiosk || settings.fullscreen) {
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  if (settings.kiosk) {
+    SDL_ShowCursor(SDL_DISABLE);
+  } else {
+    cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+    if (cursor) SDL_SetCursor(cursor);
+  }
+  SDL_ShowWindow(window);
   SDL_StartTextInput();
-  startTicks_ = SDL_GetTicks();
-  if (!settings_.recordPath.empty()) recorder_ = std::make_unique<script::Recorder>();
+  startTicks = SDL_GetTicks();
+  if (!settings.recordPath.empty()) recorder = std::make_unique<script::Recorder>();
   // Nothing is lost when the run ends from inside the library: the recording is written and
   // the window closed before the process goes.
-  endHook_ = AddRunEndHook([this] {
+  endHook = AddRunEndHook([this] {
     WriteRecording();
     SDL_Quit();
   });
-  if (player_.Ended()) handedOver_ = true;
-  Redraw();
+  if (player.Ended()) handedOver = true;
+  UpdateTitle();
+  Draw();
   return true;
 }
 
+float SdlBackend::State::Density() const {
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer, &pw, &ph);
+  if (ww <= 0 || pw <= 0) return 1;
+  return static_cast<float>(pw) / static_cast<float>(ww);
+}
+
+void SdlBackend::State::SizeWindow() {
+  // The window is never smaller than the picture at one device pixel a panel pixel, and starts
+  // (and turns) at the largest scale up to the asked one that fits the screen's usable area.
+  float d = Density();
+  int vw = view::ViewWidth(rotation);
+  int vh = view::ViewHeight(rotation);
+  SDL_SetWindowMinimumSize(window, static_cast<int>(std::ceil(static_cast<float>(vw) / d)),
+                           static_cast<int>(std::ceil(static_cast<float>(vh) / d)));
+  SDL_Rect usable{0, 0, 0, 0};
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  int requested = textureQuarters < 0 ? settings.scale : scale;
+  view::StartScale fit{requested > 0 ? requested : 2, false};
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) == 0 &&
+      usable.w > 0 && usable.h > 0) {
+    fit = view::FitScale(rotation, requested,
+                         static_cast<int>(static_cast<float>(usable.w - left - right) * d),
+                         static_cast<int>(static_cast<float>(usable.h - top - bottom) * d));
+  }
+  if (fit.lowered && textureQuarters < 0) {
+    std::fprintf(stderr,
+                 "cafe-orsa: --scale %d does not fit the screen (%d x %d usable); the window "
+                 "opens at scale %d\n",
+                 requested, usable.w, usable.h, fit.scale);
+  }
+  if (textureQuarters < 0) scale = fit.scale;
+  SDL_SetWindowSize(window, static_cast<int>(static_cast<float>(vw * fit.scale) / d),
+                    static_cast<int>(static_cast<float>(vh * fit.scale) / d));
+  drawAll = true;
+}
+
 SdlBackend::~SdlBackend() {
-  WriteRecording();
-  RemoveRunEndHook(endHook_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  s_->WriteRecording();
+  RemoveRunEndHook(s_->endHook);
+  if (s_->texture) SDL_DestroyTexture(s_->texture);
+  if (s_->renderer) SDL_DestroyRenderer(s_->renderer);
+  if (s_->cursor) SDL_FreeCursor(s_->cursor);
+  if (s_->window) SDL_DestroyWindow(s_->window);
   SDL_Quit();
 }
 
-void SdlBackend::WriteRecording() {
-  if (!recorder_ || recordingWritten_) return;
-  recordingWritten_ = true;
-  std::ofstream out(settings_.recordPath, std::ios::out | std::ios::trunc);
-  out << "# Recorded pen and key input; play it with --script.\n" << recorder_->Text();
+void SdlBackend::State::WriteRecording() {
+  if (!recorder || recordingWritten) return;
+  recordingWritten = true;
+  std::ofstream out(settings.recordPath, std::ios::out | std::ios::trunc);
+  out << "# Recorded pen and key input; play it with --script.\n" << recorder->Text();
   out.flush();
-  if (!out) NoteOutputFailure("cannot write the recording '" + settings_.recordPath + "'");
+  if (!out) NoteOutputFailure("cannot write the recording '" + settings.recordPath + "'");
 }
 
 uint32_t SdlBackend::NowMs() {
-  return SDL_GetTicks() - startTicks_;
+  return s_->Now();
+}
+
+view::Rotation SdlBackend::rotation() const {
+  return s_->rotation;
 }
 
 view::Layout SdlBackend::layout() const {
+  return s_->Layout();
+}
+
+std::string SdlBackend::title() const {
+  return SDL_GetWindowTitle(s_->window);
+}
+
+long SdlBackend::frames() const {
+  return s_->frames;
+}
+
+view::Layout SdlBackend::State::Layout() const {
+  // The renderer's real output (a fullscreen window without a window manager, a high-density
+  // screen), not the size the window asked for.
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return view::Fit(rotation_, w, h, INT_MAX);
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  return view::Fit(rotation, w, h, INT32_MAX);
 }
 
 void SdlBackend::Present(const uint8_t* panel) {
-  std::memcpy(panel_.data(), panel, panel_.size());
-  Redraw();
-  Pump(SDL_GetTicks());
-}
-
-void SdlBackend::Redraw() {
-  if (textureQuarters_ != rotation_.quarters) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 view::ViewWidth(rotation_), view::ViewHeight(rotation_));
-    textureQuarters_ = rotation_.quarters;
-  }
-  view::Render(rotation_, panel_.data(), pixels_);
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(),
-                    view::ViewWidth(rotation_) * static_cast<int>(sizeof(uint32_t)));
-  view::Layout l = layout();
-  SDL_Rect dst{l.left, l.top, view::ViewWidth(rotation_) * l.scale,
-               view::ViewHeight(rotation_) * l.scale};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
-}
-
-void SdlBackend::Turn(int quarters) {
-  bool wasSideways = rotation_.Sideways();
-  rotation_.quarters = (rotation_.quarters + quarters) % 4;
-  if (recorder_) recorder_->AddView(rotation_.quarters, NowMs());
-  if (!settings_.fullscreen && wasSideways != rotation_.Sideways()) {
-    // The window turns with the picture, at the asked scale where the screen has room.
-    int vw = view::ViewWidth(rotation_);
-    int vh = view::ViewHeight(rotation_);
-    int scale = settings_.scale;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 &&
-        usable.w > 0 && usable.h > 0) {
-      scale = std::max(1, std::min({scale, usable.w / vw, usable.h / vh}));
+  State& s = *s_;
+  std::memcpy(s.panel.data(), panel, s.panel.size());
+  // The rows that differ from what the window shows; drawn at the next frame.
+  const size_t w = penlib::kPanelPixelsWide;
+  s.dirtyTop = 0;
+  s.dirtyBottom = -1;
+  for (int y = 0; y < penlib::kPanelPixelsHigh; ++y) {
+    if (std::memcmp(&s.panel[y * w], &s.shown[y * w], w) != 0) {
+      if (s.dirtyBottom < 0) s.dirtyTop = y;
+      s.dirtyBottom = y;
     }
-    SDL_SetWindowSize(window_, vw * scale, vh * scale);
   }
-  Redraw();
+  s.Pump(SDL_GetTicks());
 }
 
-void SdlBackend::Close() {
-  if (recorder_) recorder_->AddClose(NowMs());
+void SdlBackend::State::MaybeDraw() {
+  bool wanted = drawAll || dirtyBottom >= dirtyTop;
+  if (wanted && !Before(SDL_GetTicks(), lastFrame + frameMs)) Draw();
+}
+
+void SdlBackend::State::Draw() {
+  if (textureQuarters != rotation.quarters) {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                view::ViewWidth(rotation), view::ViewHeight(rotation));
+    textureQuarters = rotation.quarters;
+    drawAll = true;
+  }
+  if (drawAll) {
+    dirtyTop = 0;
+    dirtyBottom = penlib::kPanelPixelsHigh - 1;
+  }
+  if (dirtyBottom >= dirtyTop) {
+    // Only the rows that changed go into the texture.
+    view::Rect r = view::RowsInView(rotation, dirtyTop, dirtyBottom);
+    view::RenderRect(rotation, panel.data(), r, pixels);
+    SDL_Rect rect{r.x, r.y, r.w, r.h};
+    SDL_UpdateTexture(texture, &rect, pixels.data(), r.w * static_cast<int>(sizeof(uint32_t)));
+    const size_t w = penlib::kPanelPixelsWide;
+    std::memcpy(&shown[static_cast<size_t>(dirtyTop) * w],
+                &panel[static_cast<size_t>(dirtyTop) * w],
+                static_cast<size_t>(dirtyBottom - dirtyTop + 1) * w);
+  }
+  view::Layout l = Layout();
+  SDL_Rect dst{l.left, l.top, view::ViewWidth(rotation) * l.scale,
+               view::ViewHeight(rotation) * l.scale};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  SDL_RenderPresent(renderer);
+  ++frames;
+  lastFrame = SDL_GetTicks();
+  drawAll = false;
+  dirtyTop = 0;
+  dirtyBottom = -1;
+}
+
+void SdlBackend::SetView(int quarters) {
+  s_->Turn((quarters - s_->rotation.quarters + 4) % 4);
+}
+
+void SdlBackend::State::Turn(int quarters) {
+  if (quarters % 4 == 0) return;
+  bool wasSideways = rotation.Sideways();
+  rotation.quarters = (rotation.quarters + quarters) % 4;
+  if (recorder) recorder->AddView(rotation.quarters, Now());
+  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
+      wasSideways != rotation.Sideways()) {
+    SizeWindow();  // the window turns with the picture
+  }
+  drawAll = true;
+  UpdateTitle();
+  Draw();
+}
+
+void SdlBackend::State::ToggleFullscreen() {
+  bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  drawAll = true;
+}
+
+void SdlBackend::State::Close() {
+  if (recorder) recorder->AddClose(Now());
   EndRun(kExitWindowClosed);
 }
 
-void SdlBackend::Snapshot() {
-  std::string name = NextNumberedSnapshotName(settings_.snapshotDir);
+void SdlBackend::State::Snapshot() {
+  std::string name = NextNumberedSnapshotName(settings.snapshotDir);
   std::string error;
-  if (WriteSnapshot(settings_.snapshotDir, name, panel_.data(), error)) {
-    std::fprintf(stderr, "cafe-orsa: wrote %s.png\n", name.c_str());
-    if (recorder_) recorder_->AddSnapshot(name, NowMs());
+  if (WriteSnapshot(settings.snapshotDir, name, panel.data(), error)) {
+    std::string file = settings.snapshotDir + "/" + name + ".png";
+    std::fprintf(stderr, "cafe-orsa: wrote %s\n", file.c_str());
+    notice = "wrote " + file;
+    if (recorder) recorder->AddSnapshot(name, Now());
   } else {
     std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
+    notice = "no snapshot written";
+  }
+  noticeUntil = SDL_GetTicks() + kNoticeMs;
+  UpdateTitle();
+}
+
+void SdlBackend::State::ShowKeyHelp() {
+  std::string text = std::string("Keys of the window:\n") + kWindowKeysHelp;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Le Cafe Orsa: keys", text.c_str(),
+                               window) != 0) {
+    std::fputs(text.c_str(), stderr);
+  }
+  drawAll = true;
+}
+
+void SdlBackend::State::UpdateTitle() {
+  std::string t = kTitle;
+  if (rotation.quarters != 0) t += " - view turned " + std::to_string(rotation.Degrees());
+  if (!handedOver) t += paused ? " - replay paused" : " - replaying";
+  if (recorder) t += " - recording";
+  if (!notice.empty()) {
+    if (Before(SDL_GetTicks(), noticeUntil)) {
+      t += " - " + notice;
+    } else {
+      notice.clear();
+    }
+  }
+  if (!settings.kiosk) t += " - F1: keys";
+  if (t != shownTitle) {
+    SDL_SetWindowTitle(window, t.c_str());
+    shownTitle = t;
   }
 }
 
-void SdlBackend::PenAt(penlib::InputEvent::Type type, int windowX, int windowY, uint32_t ticks) {
-  view::PanelPoint p = view::WindowToPanel(rotation_, layout(), windowX, windowY);
-  if (type == penlib::InputEvent::Type::kPenMove && lastPen_ && lastPen_->x == p.x &&
-      lastPen_->y == p.y) {
+void SdlBackend::State::PenAt(penlib::InputEvent::Type type, int windowX, int windowY,
+                              uint32_t ticks) {
+  float d = Density();
+  view::PanelPoint p =
+      view::WindowToPanel(rotation, Layout(), static_cast<int>(static_cast<float>(windowX) * d),
+                          static_cast<int>(static_cast<float>(windowY) * d));
+  if (type == penlib::InputEvent::Type::kPenMove && lastPen && lastPen->x == p.x &&
+      lastPen->y == p.y) {
     return;
   }
-  lastPen_ = p;
-  if (!handedOver_) return;  // the script has the pen
+  lastPen = p;
+  if (!handedOver) return;  // the script has the pen
   // A press that began while the script had the pen is not finished for the library.
   if (type == penlib::InputEvent::Type::kPenDown) {
-    userPenDown_ = true;
-  } else if (!userPenDown_) {
+    userPenDown = true;
+  } else if (!userPenDown) {
     return;
   } else if (type == penlib::InputEvent::Type::kPenUp) {
-    userPenDown_ = false;
+    userPenDown = false;
   }
   penlib::InputEvent e;
   e.type = type;
   e.x = p.x;
   e.y = p.y;
-  queue_.push_back(Timed{e, ticks - startTicks_});
+  Queue(Timed{e, ticks - startTicks});
 }
 
-void SdlBackend::Key(int key, uint32_t ticks) {
-  if (!handedOver_) return;
+void SdlBackend::State::Key(int key, uint32_t ticks) {
+  if (!handedOver) return;
   penlib::InputEvent e;
   e.type = penlib::InputEvent::Type::kKey;
   e.key = key;
-  queue_.push_back(Timed{e, ticks - startTicks_});
+  Queue(Timed{e, ticks - startTicks});
 }
 
-void SdlBackend::Handle(const SDL_Event& e) {
+void SdlBackend::State::Queue(const Timed& t) {
+  // Recorded as it comes, in order with the view turns and snapshots around it.
+  if (recorder) recorder->Add(t.event, t.timeMs);
+  queue.push_back(t);
+}
+
+void SdlBackend::State::Handle(const SDL_Event& e) {
   using T = penlib::InputEvent::Type;
   switch (e.type) {
     case SDL_QUIT:
-      Close();
+      // A kiosk is not closed by a stray tap on a window manager's close box.
+      if (!settings.kiosk) Close();
+      break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) Close();
-      Redraw();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE && !settings.kiosk) Close();
+      drawAll = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      drawAll = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (mouseDown_ || finger_) break;
-      mouseDown_ = true;
+      if (mouseDown || finger) break;
+      mouseDown = true;
       PenAt(T::kPenDown, e.button.x, e.button.y, e.button.timestamp);
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
       PenAt(T::kPenMove, e.motion.x, e.motion.y, e.motion.timestamp);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (!mouseDown_) break;
-      mouseDown_ = false;
+      if (!mouseDown) break;
+      mouseDown = false;
       PenAt(T::kPenUp, e.button.x, e.button.y, e.button.timestamp);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Finger points are fractions of the window; only the first finger down is the pen.
-      if (mouseDown_) break;
+      if (mouseDown) break;
       if (e.type == SDL_FINGERDOWN) {
-        if (finger_) break;
-        finger_ = e.tfinger.fingerId;
-      } else if (!finger_ || *finger_ != e.tfinger.fingerId) {
+        if (finger) break;
+        finger = e.tfinger.fingerId;
+      } else if (!finger || *finger != e.tfinger.fingerId) {
         break;
       }
       int w = 0, h = 0;
-      SDL_GetWindowSize(window_, &w, &h);
+      SDL_GetWindowSize(window, &w, &h);
       int x = static_cast<int>(e.tfinger.x * static_cast<float>(w));
       int y = static_cast<int>(e.tfinger.y * static_cast<float>(h));
       T type = e.type == SDL_FINGERDOWN ? T::kPenDown
                : e.type == SDL_FINGERUP ? T::kPenUp
                                         : T::kPenMove;
-      if (type == T::kPenUp) finger_.reset();
+      if (type == T::kPenUp) finger.reset();
       PenAt(type, x, y, e.tfinger.timestamp);
       break;
     }
-    case SDL_KEYDOWN:
-      switch (e.key.keysym.sym) {
+    case SDL_KEYDOWN: {
+      SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
+      SDL_Keycode sym = e.key.keysym.sym;
+      if (sym == SDLK_q && (mod & KMOD_CTRL) && (mod & KMOD_ALT)) Close();
+      if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+        if (!settings.kiosk) ToggleFullscreen();
+        break;
+      }
+      switch (sym) {
+        case SDLK_F1:
+          if (!settings.kiosk) ShowKeyHelp();
+          break;
+        case SDLK_F6:
+        case SDLK_PAUSE:
+          if (handedOver) break;
+          paused = !paused;
+          if (paused) {
+            pausedAt = SDL_GetTicks();
+          } else if (scriptClock) {
+            *scriptClock += SDL_GetTicks() - pausedAt;  // the script goes on where it stood
+          }
+          UpdateTitle();
+          break;
+        case SDLK_F7:
+          Turn(3);
+          break;
+        case SDLK_F8:
+          Turn(1);
+          break;
         case SDLK_F9:
           Turn(2);
           break;
-        case SDLK_F10:
-          Turn(3);
-          break;
         case SDLK_F11:
-          Turn(1);
+          if (!settings.kiosk) ToggleFullscreen();
           break;
         case SDLK_F12:
-          Snapshot();
+          if (!settings.kiosk) Snapshot();
           break;
         case SDLK_TAB:
           Key(penlib::kKeyTab, e.key.timestamp);
@@ -282,6 +550,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
           break;
       }
       break;
+    }
     case SDL_TEXTINPUT:
       for (const char* c = e.text.text; *c; ++c) {
         unsigned char ch = static_cast<unsigned char>(*c);
@@ -293,36 +562,54 @@ void SdlBackend::Handle(const SDL_Event& e) {
   }
 }
 
-void SdlBackend::Pump(uint32_t untilTicks) {
+void SdlBackend::State::Pump(uint32_t untilTicks) {
   SDL_Event e;
   for (;;) {
     EndRunOnSignal();
     while (SDL_PollEvent(&e)) Handle(e);
     EndRunOnSignal();
+    MaybeDraw();
+    if (!notice.empty()) UpdateTitle();
     uint32_t now = SDL_GetTicks();
-    if (!queue_.empty() || !Before(now, untilTicks)) return;
+    if (!queue.empty() || !Before(now, untilTicks)) return;
     uint32_t slice = std::min(untilTicks - now, kPollSliceMs);
+    if (drawAll || dirtyBottom >= dirtyTop) {
+      // A frame is waiting to be drawn: wake for it.
+      uint32_t due = lastFrame + frameMs;
+      slice = Before(now, due) ? std::min(slice, due - now) : 0;
+    }
     if (SDL_WaitEventTimeout(&e, static_cast<int>(slice))) Handle(e);
   }
 }
 
-bool SdlBackend::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut) {
+bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut) {
   timedOut = false;
-  if (!scriptClock_) scriptClock_ = SDL_GetTicks();
-  while (!player_.Ended()) {
+  if (!scriptClock) scriptClock = SDL_GetTicks();
+  while (!player.Ended()) {
+    if (paused) {
+      // Nothing of the script happens while it is paused; the library's limit still holds.
+      uint32_t now = SDL_GetTicks();
+      if (!Before(now, deadline)) {
+        timedOut = true;
+        return false;
+      }
+      Pump(std::min(deadline - now, kPollSliceMs) + now);
+      continue;
+    }
     // A wait, or the player's step before an event, is waited out in real time.
-    bool atWait = player_.AtWait();
+    bool atWait = player.AtWait();
     script::Player::Item item;
-    if (!atWait) item = player_.Peek();
-    long needs = atWait                                            ? player_.WaitLeftMs()
+    if (!atWait) item = player.Peek();
+    long needs = atWait                                            ? player.WaitLeftMs()
                  : item.kind == script::Player::Item::Kind::kEvent ? script::kEventStepMs
                                                                    : 0;
-    uint32_t due = *scriptClock_ + static_cast<uint32_t>(needs);
+    uint32_t due = *scriptClock +
+                   static_cast<uint32_t>(std::lround(static_cast<double>(needs) / settings.speed));
     uint32_t now = SDL_GetTicks();
     if (Before(now, due)) {
       Pump(Before(deadline, due) ? deadline : due);
       now = SDL_GetTicks();
-      if (Before(now, due)) {
+      if (Before(now, due) || paused) {
         if (!Before(now, deadline)) {
           timedOut = true;
           return false;
@@ -330,60 +617,59 @@ bool SdlBackend::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool&
         continue;
       }
     }
-    scriptClock_ = due;
+    scriptClock = due;
     if (atWait) {
-      player_.PassWaits(needs);
+      player.PassWaits(needs);
       continue;
     }
-    player_.Pop();
+    player.Pop();
     switch (item.kind) {
       case script::Player::Item::Kind::kSnapshot: {
         std::string error;
-        if (!WriteSnapshot(settings_.snapshotDir, item.name, panel_.data(), error)) {
+        if (!WriteSnapshot(settings.snapshotDir, item.name, panel.data(), error)) {
           EndRun(kExitSnapshotFailed, "cafe-orsa: " + error);
         }
-        if (recorder_) recorder_->AddSnapshot(item.name, NowMs());
+        if (recorder) recorder->AddSnapshot(item.name, Now());
         break;
       }
       case script::Player::Item::Kind::kView:
-        Turn((item.quarters - rotation_.quarters + 4) % 4);
+        Turn((item.quarters - rotation.quarters + 4) % 4);
         break;
       case script::Player::Item::Kind::kClose:
-        EndRun(kExitWindowClosed);
+        Close();
       case script::Player::Item::Kind::kEvent:
-        if (recorder_) recorder_->Add(item.event, NowMs());
+        if (recorder) recorder->Add(item.event, Now());
         event = item.event;
         return true;
     }
   }
-  handedOver_ = true;
-  queue_.clear();
+  handedOver = true;
+  queue.clear();
+  UpdateTitle();
   std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
   return false;
 }
 
 bool SdlBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
+  State& s = *s_;
   uint32_t start = SDL_GetTicks();
   bool limited = timeoutMs >= 0;
   uint32_t deadline = start + static_cast<uint32_t>(limited ? timeoutMs : 0);
   if (!limited) deadline = start + 0x7FFFFFFFu;
-  if (!handedOver_) {
+  if (!s.handedOver) {
     bool timedOut = false;
-    if (ScriptEvent(event, deadline, timedOut)) return true;
+    if (s.ScriptEvent(event, deadline, timedOut)) return true;
     if (timedOut) return false;
   }
   for (;;) {
-    if (!queue_.empty()) {
-      Timed t = queue_.front();
-      queue_.pop_front();
-      if (recorder_) {
-        recorder_->Add(t.event, t.timeMs);
-      }
+    if (!s.queue.empty()) {
+      Timed t = s.queue.front();
+      s.queue.pop_front();
       event = t.event;
       return true;
     }
     uint32_t now = SDL_GetTicks();
     if (limited && !Before(now, deadline)) return false;
-    Pump(limited ? deadline : now + 1000);
+    s.Pump(limited ? deadline : now + 1000);
   }
 }

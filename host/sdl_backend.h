@@ -1,80 +1,47 @@
 // The window backend: shows the panel in a desktop window and takes the mouse, a touch screen
-// or a stylus as the pen and the keyboard as the tablet's keys.
+// or a stylus as the pen and the keyboard as the tablet's keys. The window system's headers stay
+// in the source file.
 #pragma once
 
-#include <SDL.h>
-
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "host/host_backend.h"
 #include "host/script.h"
 #include "host/view.h"
-#include "penlib/backend.h"
 
-class SdlBackend : public penlib::Backend {
+class SdlBackend : public HostBackend {
  public:
   struct Settings {
-    int scale = 2;
+    int scale = 0;  // device pixels per panel pixel; 0: the largest that fits the screen
     bool fullscreen = false;
+    bool kiosk = false;  // fullscreen, no pointer, no close by the window manager
+    double speed = 1;    // how fast a script plays (2: twice as fast)
     std::string snapshotDir = ".";
     script::Script script;   // played in real time first, then the pen is the user's
-    std::string recordPath;  // where to write what the user did; empty: nothing
+    std::string recordPath;  // where to write the visit; empty: nothing
   };
 
   // Null with a one-line message in `error` when no window can be opened.
-  static std::unique_ptr<SdlBackend> Create(const Settings& settings, std::string& error);
+  static std::unique_ptr<SdlBackend> Create(Settings settings, std::string& error);
   ~SdlBackend() override;
 
   void Present(const uint8_t* panel) override;
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override;
+  void SetView(int quarters) override;
 
-  view::Rotation rotation() const { return rotation_; }
+  view::Rotation rotation() const;
+  // Where the picture lies in the window's drawable, in device pixels.
   view::Layout layout() const;
+  // The window's title (it tells the view's turn, recording, replaying).
+  std::string title() const;
+  // How many times the picture was drawn into the window.
+  long frames() const;
+
+  struct State;
 
  private:
-  struct Timed {
-    penlib::InputEvent event;
-    uint32_t timeMs;
-  };
-
-  explicit SdlBackend(const Settings& settings);
-  bool Open(std::string& error);
-  // Handles the window's events until `untilTicks` or until user input is waiting.
-  void Pump(uint32_t untilTicks);
-  void Handle(const SDL_Event& e);
-  void PenAt(penlib::InputEvent::Type type, int windowX, int windowY, uint32_t ticks);
-  void Key(int key, uint32_t ticks);
-  void Turn(int quarters);
-  void Redraw();
-  void Snapshot();
-  [[noreturn]] void Close();
-  void WriteRecording();
-  // The next script step due, or false when the script is used up.
-  bool ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut);
-
-  Settings settings_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureQuarters_ = -1;
-  view::Rotation rotation_;
-  std::vector<uint8_t> panel_;
-  std::vector<uint32_t> pixels_;
-  std::deque<Timed> queue_;
-  uint32_t startTicks_ = 0;
-  bool mouseDown_ = false;
-  bool userPenDown_ = false;  // a pen down was given to the library and not yet released
-  std::optional<SDL_FingerID> finger_;
-  std::optional<view::PanelPoint> lastPen_;
-  // Script playing.
-  script::Player player_;
-  std::optional<uint32_t> scriptClock_;  // ticks at which the last script step happened
-  bool handedOver_ = false;
-  std::unique_ptr<script::Recorder> recorder_;
-  bool recordingWritten_ = false;
-  int endHook_ = 0;
+  explicit SdlBackend(Settings settings);
+  std::unique_ptr<State> s_;
 };

@@ -54,16 +54,41 @@ PanelPoint WindowToPanel(Rotation r, const Layout& layout, int windowX, int wind
 }
 
 void Render(Rotation r, const uint8_t* panel, std::vector<uint32_t>& pixels) {
-  int vw = ViewWidth(r);
-  int vh = ViewHeight(r);
-  pixels.resize(static_cast<size_t>(vw) * static_cast<size_t>(vh));
-  for (int vy = 0; vy < vh; ++vy) {
-    for (int vx = 0; vx < vw; ++vx) {
+  RenderRect(r, panel, Rect{0, 0, ViewWidth(r), ViewHeight(r)}, pixels);
+}
+
+void RenderRect(Rotation r, const uint8_t* panel, const Rect& rect, std::vector<uint32_t>& pixels) {
+  pixels.resize(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h));
+  uint32_t* out = pixels.data();
+  for (int vy = rect.y; vy < rect.y + rect.h; ++vy) {
+    for (int vx = rect.x; vx < rect.x + rect.w; ++vx) {
       PanelPoint p = ViewToPanel(r, vx, vy);
-      pixels[static_cast<size_t>(vy) * static_cast<size_t>(vw) + static_cast<size_t>(vx)] =
-          panel[static_cast<size_t>(p.y) * kW + static_cast<size_t>(p.x)] ? kInk : kPaper;
+      *out++ = panel[static_cast<size_t>(p.y) * kW + static_cast<size_t>(p.x)] ? kInk : kPaper;
     }
   }
+}
+
+Rect RowsInView(Rotation r, int top, int bottom) {
+  int n = bottom - top + 1;
+  switch (r.quarters) {
+    case 1:  // panel row y is picture column kH - 1 - y
+      return Rect{kH - 1 - bottom, 0, n, kW};
+    case 2:
+      return Rect{0, kH - 1 - bottom, kW, n};
+    case 3:  // panel row y is picture column y
+      return Rect{top, 0, n, kW};
+    default:
+      return Rect{0, top, kW, n};
+  }
+}
+
+StartScale FitScale(Rotation r, int requested, int usableWidth, int usableHeight) {
+  int fits = std::min(usableWidth / ViewWidth(r), usableHeight / ViewHeight(r));
+  StartScale s;
+  int want = requested > 0 ? requested : kMaxScale;
+  s.scale = std::max(1, std::min(want, fits));
+  s.lowered = requested > 0 && s.scale < requested;
+  return s;
 }
 
 }  // namespace view

@@ -45,4 +45,26 @@ PanelPoint ViewToPanel(Rotation r, int viewX, int viewY);
 // The turned picture as 32-bit pixels (ink black, paper white), ViewWidth x ViewHeight.
 void Render(Rotation r, const uint8_t* panel, std::vector<uint32_t>& pixels);
 
+// A part of the turned picture: `rect` in picture pixels, `pixels` rect.w x rect.h.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+void RenderRect(Rotation r, const uint8_t* panel, const Rect& rect, std::vector<uint32_t>& pixels);
+// The part of the turned picture that shows panel rows `top` to `bottom` (inclusive).
+Rect RowsInView(Rotation r, int top, int bottom);
+
+// The scale a window starts at on a screen whose usable area is `usableWidth` x
+// `usableHeight` (less the window's frame): `requested` (0: the largest up to kMaxScale),
+// lowered to the largest whole scale that fits, never below 1. `lowered` tells whether a
+// requested scale did not fit.
+constexpr int kMaxScale = 8;
+struct StartScale {
+  int scale = 1;
+  bool lowered = false;
+};
+StartScale FitScale(Rotation r, int requested, int usableWidth, int usableHeight);
+
 }  // namespace view

@@ -1,4 +1,5 @@
 // The window backend on SDL's dummy video driver: no display needed.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ class SdlBackendTest : public testing::Test {
 
   std::unique_ptr<SdlBackend> Make(SdlBackend::Settings settings = {}) {
     std::string error;
-    auto b = SdlBackend::Create(settings, error);
+    auto b = SdlBackend::Create(std::move(settings), error);
     EXPECT_TRUE(b) << error;
     return b;
   }
@@ -46,16 +47,32 @@ void PushKey(SDL_Keycode sym) {
   SDL_PushEvent(&e);
 }
 
+// The window point at the middle of panel pixel (x, y) with the view upright.
+SDL_Point At(const SdlBackend& b, int x, int y) {
+  view::Layout l = b.layout();
+  return SDL_Point{l.left + x * l.scale + l.scale / 2, l.top + y * l.scale + l.scale / 2};
+}
+
+void Click(Uint32 type, SDL_Point p) {
+  PushButton(type, p.x, p.y);
+}
+
+script::Script Steps(const std::string& text) {
+  std::string error;
+  auto commands = script::Parse(text, "s", error);
+  EXPECT_TRUE(commands) << error;
+  return script::Expand(commands.value_or(std::vector<script::Command>{}));
+}
+
 TEST_F(SdlBackendTest, PresentsAndTakesTheLeftButtonAsThePen) {
   auto b = Make();
   ASSERT_TRUE(b);
   std::vector<uint8_t> panel(640 * 400, 1);
   b->Present(panel.data());
-  view::Layout l = b->layout();
-  EXPECT_EQ(l.scale, 2);
 
   PushButton(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_BUTTON_RIGHT);  // not the pen
-  PushButton(SDL_MOUSEBUTTONDOWN, l.left + 21, l.top + 41);
+  SDL_Point p = At(*b, 10, 20);
+  Click(SDL_MOUSEBUTTONDOWN, p);
   penlib::InputEvent e;
   ASSERT_TRUE(b->WaitInput(e, 1000));
   EXPECT_EQ(e.type, T::kPenDown);
@@ -64,9 +81,10 @@ TEST_F(SdlBackendTest, PresentsAndTakesTheLeftButtonAsThePen) {
 
   // F9 turns the view by half a turn; the library gets no key, the pen follows the view.
   PushKey(SDLK_F9);
-  PushButton(SDL_MOUSEBUTTONUP, l.left + 21, l.top + 41);
+  Click(SDL_MOUSEBUTTONUP, p);
   ASSERT_TRUE(b->WaitInput(e, 1000));
   EXPECT_EQ(b->rotation().Degrees(), 180);
+  EXPECT_NE(b->title().find("view turned 180"), std::string::npos) << b->title();
   EXPECT_EQ(e.type, T::kPenUp);
   EXPECT_EQ(e.x, 629);
   EXPECT_EQ(e.y, 379);
@@ -86,27 +104,71 @@ TEST_F(SdlBackendTest, PresentsAndTakesTheLeftButtonAsThePen) {
   EXPECT_FALSE(b->WaitInput(e, 30));  // nothing more: the time runs out
 }
 
+TEST_F(SdlBackendTest, TheWindowStartsAtTheLargestScaleThatFitsTheScreen) {
+  // The test display is 1024 x 768: scale 1 is the largest that fits, also when 4 is asked.
+  SdlBackend::Settings s;
+  s.scale = 4;
+  auto b = Make(std::move(s));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->layout().scale, 1);
+  EXPECT_EQ(b->layout().left, 0);
+}
+
+TEST_F(SdlBackendTest, FullscreenLaysOutOnTheRealDrawable) {
+  // The window asked for 640 x 400; fullscreen, its drawable is the whole 1024 x 768 screen.
+  SdlBackend::Settings s;
+  s.fullscreen = true;
+  auto b = Make(std::move(s));
+  ASSERT_TRUE(b);
+  penlib::InputEvent e;
+  EXPECT_FALSE(b->WaitInput(e, 20));
+  view::Layout l = b->layout();
+  EXPECT_EQ(l.scale, 1);
+  EXPECT_EQ(l.left, (1024 - 640) / 2);
+  EXPECT_EQ(l.top, (768 - 400) / 2);
+  Click(SDL_MOUSEBUTTONDOWN, At(*b, 10, 20));
+  ASSERT_TRUE(b->WaitInput(e, 1000));
+  EXPECT_EQ(e.x, 10);
+  EXPECT_EQ(e.y, 20);
+}
+
 TEST_F(SdlBackendTest, QuarterTurnsTurnTheWindowToo) {
   auto b = Make();
   ASSERT_TRUE(b);
-  PushKey(SDLK_F11);
+  PushKey(SDLK_F8);
   penlib::InputEvent e;
   EXPECT_FALSE(b->WaitInput(e, 20));
   EXPECT_EQ(b->rotation().Degrees(), 90);
-  PushKey(SDLK_F10);
-  PushKey(SDLK_F10);
+  PushKey(SDLK_F7);
+  PushKey(SDLK_F7);
   EXPECT_FALSE(b->WaitInput(e, 20));
   EXPECT_EQ(b->rotation().Degrees(), 270);
 }
 
-TEST_F(SdlBackendTest, PlaysTheScriptThenHandsThePenBack) {
-  std::string error;
-  auto commands = script::Parse("tap 5 6\nwait 40\n", "s", error);
-  ASSERT_TRUE(commands) << error;
-  SdlBackend::Settings s;
-  s.script = script::Expand(*commands);
-  auto b = Make(s);
+TEST_F(SdlBackendTest, ManyPresentsAreDrawnAtMostOncePerFrame) {
+  auto b = Make();
   ASSERT_TRUE(b);
+  std::vector<uint8_t> panel(640 * 400, 0);
+  long before = b->frames();
+  uint32_t start = SDL_GetTicks();
+  for (int i = 0; i < 300; ++i) {
+    panel[static_cast<size_t>(100 + i % 200) * 640 + static_cast<size_t>(i)] = 1;  // a stroke
+    b->Present(panel.data());
+  }
+  uint32_t elapsed = SDL_GetTicks() - start;
+  penlib::InputEvent e;
+  EXPECT_FALSE(b->WaitInput(e, 40));  // the last frame is drawn while the library waits
+  long drawn = b->frames() - before;
+  EXPECT_GE(drawn, 1);
+  EXPECT_LE(drawn, static_cast<long>(elapsed / 16) + 3) << elapsed << " ms";
+}
+
+TEST_F(SdlBackendTest, PlaysTheScriptThenHandsThePenBack) {
+  SdlBackend::Settings s;
+  s.script = Steps("tap 5 6\nwait 40\n");
+  auto b = Make(std::move(s));
+  ASSERT_TRUE(b);
+  EXPECT_NE(b->title().find("replaying"), std::string::npos) << b->title();
   penlib::InputEvent e;
   PushButton(SDL_MOUSEBUTTONDOWN, 100, 100);  // the user's pen counts only after the script
   PushButton(SDL_MOUSEBUTTONUP, 100, 100);
@@ -120,10 +182,30 @@ TEST_F(SdlBackendTest, PlaysTheScriptThenHandsThePenBack) {
   EXPECT_FALSE(b->WaitInput(e, 10));   // within the script's wait
   EXPECT_FALSE(b->WaitInput(e, 100));  // the wait ends, the script is used up
   EXPECT_GE(b->NowMs() - before, 40u);
-  PushButton(SDL_MOUSEBUTTONDOWN, 21, 41);
+  EXPECT_EQ(b->title().find("replaying"), std::string::npos) << b->title();
+  Click(SDL_MOUSEBUTTONDOWN, At(*b, 10, 20));
   ASSERT_TRUE(b->WaitInput(e, 1000));
   EXPECT_EQ(e.x, 10);
   EXPECT_EQ(e.y, 20);
+}
+
+TEST_F(SdlBackendTest, AReplayCanBePausedAndSpedUp) {
+  SdlBackend::Settings s;
+  s.script = Steps("wait 3000\ntap 1 1\n");
+  s.speed = 10;
+  auto b = Make(std::move(s));
+  ASSERT_TRUE(b);
+  penlib::InputEvent e;
+  PushKey(SDLK_F6);
+  uint32_t start = SDL_GetTicks();
+  EXPECT_FALSE(b->WaitInput(e, 600));  // paused: nothing comes, though 300 ms would do
+  EXPECT_NE(b->title().find("replay paused"), std::string::npos) << b->title();
+  PushKey(SDLK_F6);
+  ASSERT_TRUE(b->WaitInput(e, 5000));
+  uint32_t took = SDL_GetTicks() - start;
+  EXPECT_EQ(e.type, T::kPenDown);
+  EXPECT_GE(took, 600u + 250u);
+  EXPECT_LT(took, 3000u);  // ten times as fast as written
 }
 
 TEST_F(SdlBackendTest, RecordsWhatTheUserDid) {
@@ -131,19 +213,31 @@ TEST_F(SdlBackendTest, RecordsWhatTheUserDid) {
   {
     SdlBackend::Settings s;
     s.recordPath = file.string();
-    auto b = Make(s);
+    s.script = Steps("tap 3 4\n");
+    auto b = Make(std::move(s));
     ASSERT_TRUE(b);
-    PushButton(SDL_MOUSEBUTTONDOWN, 21, 41);
-    PushButton(SDL_MOUSEBUTTONUP, 21, 41);
-    PushKey(SDLK_RETURN);
     penlib::InputEvent e;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(b->WaitInput(e, 1000));
+    EXPECT_FALSE(b->WaitInput(e, 20));  // the script is used up: the pen is the user's
+    EXPECT_NE(b->title().find("recording"), std::string::npos) << b->title();
+    Click(SDL_MOUSEBUTTONDOWN, At(*b, 10, 20));
+    Click(SDL_MOUSEBUTTONUP, At(*b, 10, 20));
+    PushKey(SDLK_F9);
+    PushKey(SDLK_RETURN);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(b->WaitInput(e, 1000));
   }
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("tap 10 20\n"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("key Enter\n"), std::string::npos) << text.str();
+  // The played script, the user's tap, the view turn and the key, in order.
+  const std::string t = text.str();
+  size_t a = t.find("tap 3 4\n"), u = t.find("tap 10 20\n"), v = t.find("view 180\n"),
+         k = t.find("key Enter\n");
+  EXPECT_NE(a, std::string::npos) << t;
+  EXPECT_NE(k, std::string::npos) << t;
+  EXPECT_LT(a, u) << t;
+  EXPECT_LT(u, v) << t;
+  EXPECT_LT(v, k) << t;
   fs::remove(file);
 }
 
@@ -158,6 +252,51 @@ TEST_F(SdlBackendDeathTest, ClosingTheWindowEndsTheRunWithCode0) {
     SDL_PushEvent(&quit);
     penlib::InputEvent e;
     b->WaitInput(e, -1);
+    std::exit(9);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SdlBackendDeathTest, AClosedWindowEndsItsRecordingWithClose) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The same path in the child, which is this test program started again.
+  fs::path file = fs::temp_directory_path() / "orsa-host-recording-close";
+  auto run = [&] {
+    SdlBackend::Settings s;
+    s.recordPath = file.string();
+    auto b = Make(std::move(s));
+    PushKey(SDLK_RETURN);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    penlib::InputEvent e;
+    for (;;) b->WaitInput(e, -1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("key Enter\nclose\n"), std::string::npos) << text.str();
+  fs::remove(file);
+}
+
+TEST_F(SdlBackendDeathTest, AKioskIsNotClosedByTheWindowManager) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [this] {
+    SdlBackend::Settings s;
+    s.kiosk = true;
+    auto b = Make(std::move(s));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    penlib::InputEvent e;
+    b->WaitInput(e, 100);  // the close is ignored
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_q;
+    key.key.keysym.mod = KMOD_LCTRL | KMOD_LALT;
+    SDL_PushEvent(&key);
+    b->WaitInput(e, 1000);
     std::exit(9);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");

@@ -81,3 +81,61 @@ TEST(View, TurnsComeRoundAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(View, TheWindowStartsAtTheLargestScaleThatFitsTheScreen) {
+  struct Case {
+    int usableW, usableH;  // the screen's usable area less the window's frame
+    int quarters;
+    int requested;  // 0: not asked
+    int scale;
+    bool lowered;
+  };
+  const Case cases[] = {
+      {1366, 768 - 60, 0, 0, 1, false},  // a small laptop: 1280 x 800 does not fit
+      {1366, 740, 0, 0, 1, false},       // 2 x 400 = 800 rows do not fit 740
+      {1366, 740, 0, 2, 1, true},        // asked 2: lowered, and said
+      {1920, 1050, 0, 0, 2, false},      // full HD less a panel
+      {1920, 1050, 0, 4, 2, true},       // --scale 4 on full HD
+      {1920, 1050, 1, 0, 1, false},      // turned: 640 rows at 2 do not fit 1050
+      {3840, 2100, 0, 0, 5, false},      // 4K: 5 x 400 = 2000 rows
+      {3840, 2100, 0, 3, 3, false},      // a scale that fits is kept
+      {7680, 4320, 0, 0, view::kMaxScale, false},
+      {300, 200, 0, 0, 1, false},  // never below 1
+      {300, 200, 0, 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    view::StartScale s =
+        view::FitScale(view::Rotation{c.quarters}, c.requested, c.usableW, c.usableH);
+    EXPECT_EQ(s.scale, c.scale) << c.usableW << "x" << c.usableH << " asked " << c.requested;
+    EXPECT_EQ(s.lowered, c.lowered) << c.usableW << "x" << c.usableH << " asked " << c.requested;
+  }
+}
+
+TEST(View, ChangedPanelRowsAreTheRightPartOfTheTurnedPicture) {
+  std::vector<uint8_t> panel(640 * 400, 0);
+  for (int x = 0; x < 640; ++x) panel[static_cast<size_t>(57) * 640 + x] = 1;  // row 57 inked
+  for (int q = 0; q < 4; ++q) {
+    view::Rotation r{q};
+    std::vector<uint32_t> whole;
+    view::Render(r, panel.data(), whole);
+    view::Rect rect = view::RowsInView(r, 50, 60);
+    std::vector<uint32_t> part;
+    view::RenderRect(r, panel.data(), rect, part);
+    ASSERT_EQ(part.size(), static_cast<size_t>(rect.w * rect.h));
+    EXPECT_EQ(rect.w * rect.h, 11 * 640) << q;
+    // The part is the whole picture's pixels there, and holds all of the inked row.
+    int inked = 0;
+    for (int y = 0; y < rect.h; ++y) {
+      for (int x = 0; x < rect.w; ++x) {
+        uint32_t p = part[static_cast<size_t>(y * rect.w + x)];
+        EXPECT_EQ(p, whole[static_cast<size_t>((rect.y + y) * view::ViewWidth(r) + rect.x + x)]);
+        inked += p == 0xFF000000;
+      }
+    }
+    EXPECT_EQ(inked, 640) << q;
+  }
+}
+
+}  // namespace

@@ -101,7 +101,8 @@ int WaitExit(pid_t pid, int ms) {
 Window FindWindow(Display* d, Window w, const char* title) {
   char* name = nullptr;
   if (XFetchName(d, w, &name) && name) {
-    bool match = std::strcmp(name, title) == 0;
+    // The title starts with the program's name; the rest tells the window's state.
+    bool match = std::strncmp(name, title, std::strlen(title)) == 0;
     XFree(name);
     if (match) return w;
   }

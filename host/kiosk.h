@@ -1,0 +1,53 @@
+// The kiosk: a demonstration left alone on a stand. A visit starts again after QUIT, after a
+// spell without input, and, with an attract script, a recorded visit plays while nobody
+// touches the panel. The rules run on the backend's clock (virtual time without a window), so
+// they are the same in a window and in a headless run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "host/host_backend.h"
+#include "host/script.h"
+
+class Kiosk {
+ public:
+  struct Settings {
+    long idleResetMs = 120'000;
+    // With an attract script: how long an untouched introduction waits before it plays.
+    long attractAfterMs = 30'000;
+    std::optional<script::Script> attract;
+  };
+
+  Kiosk(HostBackend& input, Settings settings);
+
+  // A new visit begins: the program's entry runs afresh. An attract visit gets its input from
+  // the attract script (the user's first touch ends it).
+  void StartVisit();
+  bool attracting() const { return attracting_; }
+
+  enum class Result { kEvent, kTimeout, kRestart };
+  // The input the current visit gets, as the library's WaitInput would: an event, the time ran
+  // out, or the visit is over and a fresh one starts (kRestart).
+  Result WaitInput(penlib::InputEvent& event, int timeoutMs);
+
+ private:
+  Result WaitUser(penlib::InputEvent& event, int timeoutMs);
+  Result WaitAttract(penlib::InputEvent& event, int timeoutMs);
+  // Takes one event of the user's; false when it is swallowed (the rest of the press that
+  // stopped the attract loop).
+  bool Take(const penlib::InputEvent& event);
+  void EndAttract();
+
+  HostBackend& input_;
+  Settings settings_;
+  bool attracting_ = false;
+  bool attractNext_ = false;
+  bool touched_ = false;     // the visit had input
+  bool swallowing_ = false;  // the pen that stopped the attract loop is still down
+  uint32_t visitStart_ = 0;
+  uint32_t lastInput_ = 0;
+  script::Player attract_;
+  uint32_t attractClock_ = 0;
+  bool attractStarted_ = false;
+};

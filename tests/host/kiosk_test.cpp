@@ -1,0 +1,215 @@
+// The kiosk's rules on virtual time: idle reset, the attract loop stopped by a tap, and whole
+// kiosk runs of the program (a fresh visit after QUIT and after a spell without input).
+#include "host/kiosk.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/headless_backend.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using T = penlib::InputEvent::Type;
+using R = Kiosk::Result;
+
+script::Script Steps(const std::string& text) {
+  std::string error;
+  auto commands = script::Parse(text, "t", error);
+  EXPECT_TRUE(commands) << error;
+  return script::Expand(commands.value_or(std::vector<script::Command>{}));
+}
+
+// The headless player, noting the view turns asked of it.
+class Input : public HeadlessBackend {
+ public:
+  explicit Input(const std::string& text) : HeadlessBackend(Steps(text), ".") {}
+  void SetView(int quarters) override { views.push_back(quarters); }
+  std::vector<int> views;
+};
+
+struct Got {
+  R result;
+  T type = T::kNone;
+  int x = 0;
+  uint32_t at = 0;
+};
+
+Got Wait(Kiosk& k, Input& in, int timeoutMs = -1) {
+  penlib::InputEvent e;
+  R r = k.WaitInput(e, timeoutMs);
+  return Got{r, r == R::kEvent ? e.type : T::kNone, e.x, in.NowMs()};
+}
+
+TEST(Kiosk, AVisitWithInputStartsAgainAfterTheIdleTime) {
+  Input in("tap 10 10\nwait 130000\ntap 20 20\n");
+  Kiosk k(in, Kiosk::Settings{});
+  k.StartVisit();
+  EXPECT_EQ(Wait(k, in).type, T::kPenDown);
+  EXPECT_EQ(Wait(k, in).type, T::kPenUp);
+  // The library's own limits are kept while the idle time runs.
+  Got g = Wait(k, in, 1000);
+  EXPECT_EQ(g.result, R::kTimeout);
+  EXPECT_EQ(g.at, 1020u);
+  g = Wait(k, in);
+  EXPECT_EQ(g.result, R::kRestart);
+  EXPECT_EQ(g.at, 20u + 120'000u);
+  // The fresh visit is at its introduction: it waits untouched for as long as it takes.
+  k.StartVisit();
+  g = Wait(k, in);
+  EXPECT_EQ(g.type, T::kPenDown);
+  EXPECT_EQ(g.x, 20);
+  EXPECT_EQ(g.at, 130'030u);
+}
+
+TEST(Kiosk, TheIdleTimeCountsFromTheLastInput) {
+  Input in("tap 1 1\nwait 100000\ntap 2 2\nwait 100000\ntap 3 3\nwait 200000\n");
+  Kiosk::Settings s;
+  s.idleResetMs = 110'000;
+  Kiosk k(in, s);
+  k.StartVisit();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Wait(k, in).result, R::kEvent) << i;
+  EXPECT_EQ(Wait(k, in).result, R::kRestart);
+}
+
+TEST(Kiosk, TheAttractLoopPlaysAndTheFirstTouchEndsIt) {
+  // Nobody comes for 40 s; then a tap (swallowed: it only stops the attract loop) and a tap
+  // that the fresh visit gets.
+  Input in("wait 40000\ntap 5 5\ntap 6 6\n");
+  Kiosk::Settings s;
+  s.attract = Steps("view 180\ntap 100 100\nwait 20000\ntap 200 200\n");
+  Kiosk k(in, s);
+  k.StartVisit();
+  Got g = Wait(k, in);
+  EXPECT_EQ(g.result, R::kRestart);  // the untouched introduction goes over to the attract loop
+  EXPECT_EQ(g.at, 30'000u);
+  k.StartVisit();
+  EXPECT_TRUE(k.attracting());
+  g = Wait(k, in);
+  EXPECT_EQ(g.type, T::kPenDown);
+  EXPECT_EQ(g.x, 100);
+  EXPECT_EQ(g.at, 30'010u);
+  EXPECT_EQ(in.views, std::vector<int>{2});
+  EXPECT_EQ(Wait(k, in).type, T::kPenUp);
+  EXPECT_EQ(Wait(k, in, 500).result, R::kTimeout);  // within the attract script's wait
+  g = Wait(k, in);
+  EXPECT_EQ(g.result, R::kRestart);  // the tap at 40 s
+  EXPECT_EQ(g.at, 40'010u);
+  EXPECT_EQ(in.views, (std::vector<int>{2, 0}));  // the fresh visit is upright
+  k.StartVisit();
+  EXPECT_FALSE(k.attracting());
+  g = Wait(k, in);
+  EXPECT_EQ(g.type, T::kPenDown);
+  EXPECT_EQ(g.x, 6);
+}
+
+TEST(Kiosk, AnAttractScriptPlayedToItsEndStartsAFreshVisit) {
+  Input in("wait 100000\ntap 1 1\n");
+  Kiosk::Settings s;
+  s.attract = Steps("tap 100 100\n");
+  s.attractAfterMs = 1000;
+  Kiosk k(in, s);
+  k.StartVisit();
+  EXPECT_EQ(Wait(k, in).result, R::kRestart);
+  k.StartVisit();
+  EXPECT_EQ(Wait(k, in).type, T::kPenDown);
+  EXPECT_EQ(Wait(k, in).type, T::kPenUp);
+  EXPECT_EQ(Wait(k, in).result, R::kRestart);
+  k.StartVisit();
+  EXPECT_FALSE(k.attracting());
+  Got g = Wait(k, in);
+  EXPECT_EQ(g.result, R::kRestart);  // and after a while the attract loop again
+  EXPECT_EQ(g.at, 2020u);
+  k.StartVisit();
+  EXPECT_TRUE(k.attracting());
+}
+
+// Whole kiosk runs of the program, headless.
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct KioskRun {
+  fs::path dir;
+  int exitCode = -1;
+  std::string err;
+};
+
+KioskRun RunKiosk(const std::string& name, const std::string& scriptText,
+                  const std::string& extra = "") {
+  KioskRun run;
+  run.dir = fs::temp_directory_path() / ("orsa-kiosk-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(run.dir);
+  fs::create_directories(run.dir);
+  std::ofstream(run.dir / "visit.script") << scriptText;
+  auto r = testing_support::RunCommand(std::string(ORSA_PROGRAM) +
+                                       " --headless --kiosk --date 1990-03-15 --script " +
+                                       (run.dir / "visit.script").string() + " --snapshots " +
+                                       run.dir.string() + " " + extra + " 2>&1 >/dev/null");
+  run.exitCode = r.exitCode;
+  run.err = r.output;
+  return run;
+}
+
+TEST(KioskProgram, AfterQuitAFreshVisitStartsFromTheIntroduction) {
+  std::string tour = ReadFile(fs::path(ORSA_SOURCE_DIR) / "examples" / "tour.script");
+  ASSERT_FALSE(tour.empty());
+  KioskRun run = RunKiosk("quit", tour + "\nwait 1000\nsnapshot after-quit\nclose\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string intro = ReadFile(run.dir / "01-intro.png");
+  ASSERT_FALSE(intro.empty());
+  EXPECT_EQ(ReadFile(run.dir / "after-quit.png"), intro);
+  EXPECT_NE(ReadFile(run.dir / "15-final.png"), intro);
+  fs::remove_all(run.dir);
+}
+
+TEST(KioskProgram, AVisitLeftAloneStartsAgainWithAFreshOrder) {
+  // Left-hand mode and a dish ticked, then nobody for 30 s: the visit starts again, upright.
+  KioskRun run = RunKiosk("idle",
+                          "snapshot intro\n"
+                          "tap 200 150\n"  // the left hand
+                          "wait 500\n"
+                          "snapshot left-hand\n"
+                          "wait 29000\n"
+                          "snapshot not-yet\n"
+                          "wait 1100\n"
+                          "snapshot reset\n"
+                          "close\n",
+                          "--idle-reset 30");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string intro = ReadFile(run.dir / "intro.png");
+  ASSERT_FALSE(intro.empty());
+  EXPECT_NE(ReadFile(run.dir / "left-hand.png"), intro);
+  EXPECT_NE(ReadFile(run.dir / "not-yet.png"), intro);
+  EXPECT_EQ(ReadFile(run.dir / "reset.png"), intro);
+  fs::remove_all(run.dir);
+}
+
+TEST(KioskProgram, KioskOptionsAreChecked) {
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--idle-reset 60", "--idle-reset goes with --kiosk"},
+      {"--kiosk --idle-reset 5", "--idle-reset takes whole seconds from 10 to 86400, not '5'"},
+      {"--kiosk --attract /no/such/file", "/no/such/file: cannot read the script"},
+  };
+  for (const auto& c : cases) {
+    auto r = testing_support::RunCommand(std::string(ORSA_PROGRAM) + " --headless --script " +
+                                         ORSA_SOURCE_DIR + "/examples/tour.script " + c.args +
+                                         " 2>&1 >/dev/null </dev/null");
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+}
+
+}  // namespace

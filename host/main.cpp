@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("cafe-orsa %s\n", ORSA_VERSION);
+    std::printf("cafe-orsa %s\n", kHostVersion);
     return 0;
   }
 

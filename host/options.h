@@ -36,3 +36,6 @@ std::string HostUsage(const char* program);
 extern const char* const kWindowKeysHelp;
 
 constexpr int kUsageExitCode = 2;
+
+// What `--version` tells.
+constexpr const char* kHostVersion = "1.0";

@@ -43,7 +43,7 @@ enum Entry : int {
   kEntryWait = 6,  // milliseconds of virtual time without input (virtual clock only)
 };
 
-class WebBackend : public penlib::Backend {
+class WebBackend : public HostBackend {
  public:
   explicit WebBackend(bool virtualClock)
       : virtualClock_(virtualClock),
@@ -171,8 +171,8 @@ void AppendJsonString(std::string& out, const std::string& s) {
 
 }  // namespace
 
-std::unique_ptr<penlib::Backend> CreateBackend(const HostOptions& options, std::string& error,
-                                               int& exitCode) {
+std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::string& error,
+                                           int& exitCode) {
   if (options.headless || !options.script.empty() || !options.record.empty()) {
     error =
         "the page takes its pen and keys from the visitor: --headless, --script and --record "

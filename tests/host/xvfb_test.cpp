@@ -98,6 +98,12 @@ int WaitExit(pid_t pid, int ms) {
   return -1;
 }
 
+// A window may go between listing it and asking its name (the window system's own short-lived
+// windows): such errors are not the test's.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 Window FindWindow(Display* d, Window w, const char* title) {
   char* name = nullptr;
   if (XFetchName(d, w, &name) && name) {
@@ -142,6 +148,7 @@ class XvfbTest : public testing::Test {
       if (!x_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!x_) GTEST_SKIP() << "cannot connect to Xvfb";
+    XSetErrorHandler(IgnoreXErrors);
   }
 
   void TearDown() override {

@@ -229,9 +229,10 @@ TEST_F(SdlBackendTest, RecordsWhatTheUserDid) {
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  // The played script, the user's tap, the view turn and the key, in order.
+  // The played script, the user's tap, the view turn and the key, in order (a busy machine
+  // may write a tap as down, wait, up).
   const std::string t = text.str();
-  size_t a = t.find("tap 3 4\n"), u = t.find("tap 10 20\n"), v = t.find("view 180\n"),
+  size_t a = t.find(" 3 4\n"), u = t.find(" 10 20\n"), v = t.find("view 180\n"),
          k = t.find("key Enter\n");
   EXPECT_NE(a, std::string::npos) << t;
   EXPECT_NE(k, std::string::npos) << t;

@@ -1,16 +1,19 @@
 // The web page in a real browser: the e2e visits (tests/e2e/scripts/ and examples/) played on
 // the page in headless Chromium with pen Pointer Events and keys, every snapshot read back from
 // the canvas and compared pixel for pixel with the native golden image, the trace lines and
-// console text each script expects checked, and the exit code. The tour is played again with the
-// view turned a quarter (the button), the left-hand visit with the view turned half round (F9)
-// and a hand-written tip with the view turned a quarter the other way (F10), as a visitor turns
-// the tablet: the pen then follows the view. The tip is written once more in real time.
+// console text each script expects checked, and the exit code; with --native, the whole trace
+// against the native headless run's. The tour is played again with the view turned a quarter
+// (the button), the left-hand visit with the view turned half round (F9) and a hand-written tip
+// with the view turned a quarter the other way (F10), as a visitor turns the tablet: the pen
+// then follows the view. The tip is written once more in real time.
 //
-//   node tests/web/browser_test.mjs --site DIR [--out DIR] [--only NAME]
+//   node tests/web/browser_test.mjs --site DIR [--out DIR] [--only NAME] [--native PROGRAM]
 //
 // Exit codes: 0 all passed, 1 a failure, 77 skipped (no Chromium or playwright-core, and not
 // run as root: as root, what is missing is a failure).
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { findChromium, launchChromium, loadPlaywright, openPage, startServer } from './site.mjs';
@@ -24,6 +27,9 @@ const option = (name, fallback) => {
 const site = option('--site', path.join(root, 'build-web/site'));
 const out = option('--out', path.join(process.cwd(), 'web-actual'));
 const only = option('--only', null);
+// The native program (a build's cafe-orsa): each visit's whole call trace on the page must then
+// be the one the native headless run of the same script gives.
+const nativeProgram = option('--native', null);
 
 function skipOrFail(reason) {
   if (process.getuid?.() === 0) {
@@ -71,6 +77,28 @@ function expectations(text) {
     if ((m = line.match(/^# expect-output: (.*)$/))) e.output.push(unescape(m[1]));
   }
   return e;
+}
+
+// The program's own path in the trace (the page's is /cafe-orsa) written the same way.
+function sameProgramPath(trace) {
+  return trace.replace(/RscOpenResourceFile\("[^"]*"/g, 'RscOpenResourceFile("PROGRAM"');
+}
+
+// The call trace of the native headless run of a script, as lines.
+const nativeTraces = new Map();
+function nativeTrace(script) {
+  if (!nativeTraces.has(script)) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-native-'));
+    try {
+      const trace = path.join(dir, 'trace.txt');
+      spawnSync(nativeProgram, ['--headless', '--date', '1990-03-15', '--script', scriptPath(script),
+        '--snapshots', dir, '--trace', trace], { stdio: 'ignore' });
+      nativeTraces.set(script, sameProgramPath(fs.readFileSync(trace, 'utf8')).split('\n'));
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+  return nativeTraces.get(script);
 }
 
 // Panel point to the pixel of the turned picture that shows it (the inverse of the view's turn).
@@ -221,6 +249,17 @@ async function playVisit(browser, origin, visit) {
     for (const line of (end.trace || '').split('\n')) if (next < expect.trace.length && line === expect.trace[next]) next++;
     if (next < expect.trace.length) problems.push(`trace lacks (in order): ${expect.trace[next]}`);
     for (const t of expect.output) if (!end.console.includes(t)) problems.push(`console lacks: ${JSON.stringify(t)}`);
+    if (nativeProgram && end.trace !== null) {
+      const native = nativeTrace(visit.script);
+      const web = sameProgramPath(end.trace).split('\n');
+      const line = native.findIndex((l, i) => l !== web[i]);
+      if (line >= 0 || native.length !== web.length) {
+        const at = line >= 0 ? line : Math.min(native.length, web.length);
+        problems.push(
+          `trace line ${at + 1} differs from the native run's: page ${JSON.stringify(web[at])}, native ${JSON.stringify(native[at])}`,
+        );
+      }
+    }
     problems.push(...errors.map((e) => `page error: ${e}`));
   } finally {
     await context.close();

@@ -22,4 +22,5 @@ ORSA_JOBS=${ORSA_JOBS:-4} "$src/tools/build-web" --native "$build" "$build/web" 
   tail -n 40 "$build/web-build.log" >&2
   exit 1
 }
-exec node "$src/tests/web/browser_test.mjs" --site "$build/web/site" --out "$build/web/actual"
+exec node "$src/tests/web/browser_test.mjs" --site "$build/web/site" --out "$build/web/actual" \
+  --native "$build/cafe-orsa"

@@ -175,6 +175,23 @@ constexpr bool ListInAscendingOrder() {
 }
 static_assert(ListInAscendingOrder(), "each number once, in ascending order");
 
+// --- The library's signature and the event record's types ----------------------------------
+
+// What the library's header holds at +4 and the link looks for: the length 11, then the name.
+inline constexpr uint8_t kLibrarySignature[12] = {0x0B, 'Q', 'u', 'i', 'l', 'l',
+                                                  'e',  't', ' ', 'A', 'P', 'I'};
+
+// The first word of the 30-byte event record that EvtGetEvent fills.
+enum EventType : uint16_t {
+  kNilEvent = 0,
+  kPenDownEvent = 1,
+  kPenUpEvent = 2,
+  kPenMoveEvent = 3,
+  kKeyDownEvent = 4,
+  kFormDeactivatedEvent = 6,  // the word at byte 17: the form that lost the active state
+  kControlSelectedEvent = 9,  // the word at byte 17: the control's id
+};
+
 // --- Constant arguments the program passes --------------------------------------------------
 
 // FrmDrawForm(form, kDrawFormWord, what): the middle word is always 1 and not used; the byte

@@ -37,8 +37,8 @@ struct EventRecord {
 #pragma pack(pop)
 static_assert(sizeof(EventRecord) == 30);
 
-constexpr uint16_t kEventControlSelected = 9;
-constexpr uint16_t kEventFormDeactivated = 6;
+constexpr uint16_t kEventControlSelected = ops::kControlSelectedEvent;
+constexpr uint16_t kEventFormDeactivated = ops::kFormDeactivatedEvent;
 
 // Storage the library fills for a control built at run time.
 struct ControlStorage {

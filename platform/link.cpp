@@ -9,7 +9,7 @@
 
 ApiLinkState apiLink = {};
 
-const uint8_t apiSignature[12] = {0x0B, 'Q', 'u', 'i', 'l', 'l', 'e', 't', ' ', 'A', 'P', 'I'};
+const uint8_t (&apiSignature)[12] = ops::kLibrarySignature;
 
 namespace {
 

@@ -21,7 +21,7 @@ struct ApiLinkState {
 extern ApiLinkState apiLink;
 
 // 0x0B followed by the 11 characters of the library's name.
-extern const uint8_t apiSignature[12];
+extern const uint8_t (&apiSignature)[12];
 
 constexpr uint16_t kApiNotFound = 0x8000;
 constexpr uint8_t kFirstApiVector = 0x60;

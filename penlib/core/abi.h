@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "formats/operations.h"
 #include "machine/machine.h"
 
 namespace penlib {
@@ -36,23 +37,20 @@ struct EventRecord {
 #pragma pack(pop)
 static_assert(sizeof(EventRecord) == 30);
 
-enum EventType : uint16_t {
-  kNilEvent = 0,
-  kPenDownEvent = 1,
-  kPenUpEvent = 2,
-  kPenMoveEvent = 3,
-  kKeyDownEvent = 4,
-  kFormDeactivatedEvent = 6,
-  kControlEnterEvent = 7,
-  kControlSelectedEvent = 9,
-};
+using ops::EventType;
+using ops::kControlSelectedEvent;
+using ops::kFormDeactivatedEvent;
+using ops::kKeyDownEvent;
+using ops::kNilEvent;
+using ops::kPenDownEvent;
+using ops::kPenMoveEvent;
+using ops::kPenUpEvent;
 
 // The arguments of one call, in the order the caller listed them.
 class Call {
  public:
   explicit Call(const machine::FarCallFrame& frame) : frame_(frame) {}
   uint8_t number() const { return frame_.al; }
-  uint16_t cx() const { return frame_.cx; }
   size_t count() const { return frame_.count; }
   uint16_t Word(size_t i) const;
   int16_t Signed(size_t i) const { return static_cast<int16_t>(Word(i)); }

@@ -226,8 +226,8 @@ void* Call::Pointer(size_t i) const {
 void PlaceEntry(uint8_t vector) {
   // Header: a short jump over the header (not read by callers), the far call entry at +2,
   // the signature at +4.
-  const uint8_t header[] = {0xEB, 0x0E, 0xCB, 0x90, 0x0B, 'Q', 'u', 'i',
-                            'l',  'l',  'e',  't',  ' ',  'A', 'P', 'I'};
+  uint8_t header[16] = {0xEB, 0x0E, 0xCB, 0x90};
+  std::memcpy(header + 4, ops::kLibrarySignature, sizeof ops::kLibrarySignature);
   for (uint16_t i = 0; i < sizeof header; ++i) {
     machine::PokeByte(kHeaderAddress.segment, static_cast<uint16_t>(kHeaderAddress.offset + i),
                       header[i]);

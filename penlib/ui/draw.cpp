@@ -87,11 +87,6 @@ void SetPixel(const Canvas& c, int x, int y, bool black) {
   }
 }
 
-bool GetPixel(const Canvas& c, int x, int y) {
-  long i = PanelIndex(c, x, y);
-  return i >= 0 && Rt().panel[static_cast<size_t>(i)] != 0;
-}
-
 void InvertPixel(const Canvas& c, int x, int y) {
   long i = PanelIndex(c, x, y);
   if (i < 0) return;

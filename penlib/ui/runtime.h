@@ -117,7 +117,6 @@ Canvas WindowCanvas(const Window& window);
 Canvas DrawCanvas();
 
 void SetPixel(const Canvas& c, int x, int y, bool black);
-bool GetPixel(const Canvas& c, int x, int y);
 void InvertPixel(const Canvas& c, int x, int y);
 void FillRect(const Canvas& c, int left, int top, int width, int height, bool black);
 void InvertRect(const Canvas& c, int left, int top, int width, int height);

@@ -1,14 +1,17 @@
 #include "penlib/core/library.h"
 
 namespace penlib {
-namespace {
 
-std::unique_ptr<LibraryState>& Current() {
-  static std::unique_ptr<LibraryState> state;
-  return state;
+namespace library_detail {
+
+LibraryState* current = nullptr;
+
+LibraryState& Make() {
+  if (!current) current = new LibraryState();
+  return *current;
 }
 
-}  // namespace
+}  // namespace library_detail
 
 LibraryState::~LibraryState() {
   // The parts go one by one, the last place first.
@@ -20,19 +23,14 @@ size_t LibraryState::NewSlot() {
   return next++;
 }
 
-LibraryState& Library() {
-  std::unique_ptr<LibraryState>& state = Current();
-  if (!state) state = std::make_unique<LibraryState>();
-  return *state;
-}
-
 LibraryState& NewLibrary() {
   DropLibrary();
   return Library();
 }
 
 void DropLibrary() {
-  Current().reset();
+  delete library_detail::current;
+  library_detail::current = nullptr;
 }
 
 }  // namespace penlib

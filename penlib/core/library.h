@@ -34,8 +34,11 @@ class LibraryState {
   template <typename T>
   T& Part() {
     const size_t slot = SlotOf<T>();
+    if (slot < parts_.size() && parts_[slot]) {
+      return static_cast<Holder<T>*>(parts_[slot].get())->value;
+    }
     if (slot >= parts_.size()) parts_.resize(slot + 1);
-    if (!parts_[slot]) parts_[slot] = std::make_unique<Holder<T>>();
+    parts_[slot] = std::make_unique<Holder<T>>();
     return static_cast<Holder<T>*>(parts_[slot].get())->value;
   }
 
@@ -54,18 +57,33 @@ class LibraryState {
   struct Holder : PartBase {
     T value{};
   };
-  // Each part type's place among the parts, the same for every state object.
+  // Each part type's place among the parts, the same for every state object; given out when
+  // the type is first asked for (a plain number, so that the look-up needs no guard).
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  template <typename T>
+  struct Slot {
+    static inline size_t index = kNoSlot;
+  };
   static size_t NewSlot();
   template <typename T>
   static size_t SlotOf() {
-    static const size_t slot = NewSlot();
-    return slot;
+    size_t& index = Slot<T>::index;
+    if (index == kNoSlot) index = NewSlot();
+    return index;
   }
   std::vector<std::unique_ptr<PartBase>> parts_;
 };
 
+namespace library_detail {
+extern LibraryState* current;
+LibraryState& Make();
+}  // namespace library_detail
+
 // The library's state; made when there is none (Install makes it afresh).
-LibraryState& Library();
+inline LibraryState& Library() {
+  LibraryState* state = library_detail::current;
+  return state ? *state : library_detail::Make();
+}
 // Makes a fresh state, dropping the one there was.
 LibraryState& NewLibrary();
 // Drops the state and every manager's part (Uninstall).

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "app/startup.h"
 #include "calculator/calculator.h"
@@ -60,9 +61,33 @@ void WriteDiagnostic(const char* format, int value) {
   if (n > 0) machine::DosWrite(text, static_cast<size_t>(n));
 }
 
+// The page a move leads to: the target, or, when the target's form was not created, the next
+// page that exists going on the same way (CONTINUE's or PREVIOUS's). Null when the way ends, or
+// comes back to the page shown, before a page that exists.
+const FormHandle* ExistingPage(const FormHandle* target, uint16_t way) {
+  for (size_t steps = 0; target != nullptr && steps < std::size(kPageMoves); ++steps) {
+    if (*target != kNoForm) return *target == currentForm ? nullptr : target;
+    const FormHandle* next = nullptr;
+    for (const PageMove& move : kPageMoves) {
+      if (move.page == target) next = way == kPreviousId ? move.previous : move.next;
+    }
+    target = next;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+bool ShowFirstPage() {
+  const FormHandle* first = ExistingPage(&introForm, kContinueId);
+  if (first == nullptr) return false;
+  ShowForm(*first);
+  return true;
+}
+
 void ShowForm(FormHandle form) {
+  // A form that was not created is never shown: the page shown stays.
+  if (form == kNoForm) return;
   if (currentForm != kNoForm && form != currentForm) WinDisableWindow(currentForm);
   if (form == nutritionForm || form == checkForm) BuildOrderSummary();
   FrmDrawForm(form, ops::kDrawFormWord, ops::kDrawWholeForm);
@@ -113,6 +138,8 @@ void DispatchEvent(EventRecord* event) {
     } else if (id == kTellMeMoreId) {
       ShowPageNotice(active);
     } else if (id == kCalculatorId) {
+      // Without its form the calculator does not open.
+      if (calcForm == kNoForm) return;
       RunCalculator();
       WinSetDrawWindow(nutritionForm);
       if (calcLeaveId != kCalcCloseKey) {
@@ -130,7 +157,8 @@ void Navigate(uint16_t controlId) {
   if (controlId == kPreviousId || controlId == kContinueId) {
     for (const PageMove& move : kPageMoves) {
       if (*move.page != currentForm) continue;
-      const FormHandle* target = controlId == kPreviousId ? move.previous : move.next;
+      const FormHandle* target =
+          ExistingPage(controlId == kPreviousId ? move.previous : move.next, controlId);
       if (target == nullptr) return;
       if (currentForm == checkForm) PenSetInking(ops::kInkingOff);
       ShowForm(*target);
@@ -141,6 +169,8 @@ void Navigate(uint16_t controlId) {
   if (currentForm != entreeForm) return;
   for (const CategoryMove& move : kCategoryMoves) {
     if (move.controlId != controlId) continue;
+    // A category whose page was not created leaves the categories as they are.
+    if (*move.page == kNoForm) return;
     ShowForm(*move.page);
     ClearEntreeCategory(move.firstCleared);
     ClearEntreeCategory(move.secondCleared);

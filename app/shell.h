@@ -5,6 +5,10 @@
 
 #include "pages/pages.h"
 
+// Shows the introduction, or, when its form was not created, the first page after it (by
+// CONTINUE) that exists. False, with nothing shown, when no page exists.
+bool ShowFirstPage();
+
 void DispatchEvent(EventRecord* event);
 void Navigate(uint16_t controlId);
 void SetHandMode(uint16_t controlId);

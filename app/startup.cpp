@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell.h"
 #include "machine/machine.h"
 #include "order/check.h"
 
@@ -34,6 +35,9 @@ const FormLoad kFormLoads[12] = {
 };
 
 char ownPath[PATH_MAX + 1];
+
+// The status that kept the last form from being created; 0 while every form was.
+ErrorWord lastFormError = 0;
 
 void WriteStatusMessage(const char* format, unsigned status) {
   char text[80];
@@ -100,10 +104,12 @@ FormHandle LoadForm(const char* path, uint16_t resourceId, ErrorWord* status) {
       WriteStatusMessage("FrmInitForm error = %X", *status);
       WaitForKey();
       form = kNoForm;
+      lastFormError = *status;
     }
   } else {
     WriteStatusMessage("RscOpenResourceFile error = %X", *status);
     WaitForKey();
+    lastFormError = *status;
   }
   RscCloseResourceFile(file, status);
   return form;
@@ -111,6 +117,7 @@ FormHandle LoadForm(const char* path, uint16_t resourceId, ErrorWord* status) {
 
 uint16_t LoadResources() {
   startupStatus = 0;
+  lastFormError = 0;
   for (const FormLoad& load : kFormLoads) {
     *load.variable = LoadForm(resourceFilePath, load.resourceId, &startupStatus);
   }
@@ -138,8 +145,11 @@ int OrsaMain(int argc, char** argv) {
   startupStatus = LoadResources();
   TakeDate();
   previousFont = FntSetFont(demoFont);
-  if (startupStatus == 0) {
-    ShowForm(introForm);
+  // Without a single page the loop would wait for a QUIT that cannot come: that ends the
+  // start-up like any other error, with the status that kept the last form from being created.
+  bool shown = startupStatus == 0 && ShowFirstPage();
+  if (startupStatus == 0 && !shown) startupStatus = lastFormError;
+  if (shown) {
     RunEventLoop();
   } else {
     WriteStatusMessage("Main error = %X", startupStatus);

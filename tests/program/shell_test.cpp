@@ -245,4 +245,81 @@ TEST_F(ShellTest, GrandTotalRecomputesTheCheck) {
   EXPECT_EQ(tablet.drawn.at(3), At("12.60", 440, 240));
 }
 
+// Pages whose forms could not be created are passed over the way the visitor was going; where
+// the way ends, or leads back to the page shown, the page stays.
+TEST_F(ShellTest, AMoveToAPageThatWasNotCreatedGoesOnToTheNextThatWas) {
+  struct Case {
+    std::vector<FormHandle*> missing;
+    FormHandle page;
+    uint16_t id;
+    uint16_t shows;  // kNone: the page stays
+  };
+  const Case cases[] = {
+      {{&closingForm}, kCheck, 1002, kFinal},
+      {{&closingForm}, kFinal, 1001, kCheck},
+      {{&closingForm, &finalForm}, kCheck, 1002, kIntro},
+      {{&entreeForm}, kInstructions, 1002, kExtras},
+      {{&entreeForm}, kBeef, 1001, kInstructions},
+      {{&introForm}, kFinal, 1002, kInstructions},
+      {{&introForm}, kInstructions, 1001, kNone},  // nothing before the introduction
+      {{&beefForm}, kEntree, 0x8026, kNone},
+      {{&introForm, &instructionsForm, &entreeForm, &extrasForm, &nutritionForm, &closingForm,
+        &finalForm},
+       kCheck,
+       1002,
+       kNone},  // round to the check itself
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (FormHandle* form : c.missing) *form = kNoForm;
+    OnPage(c.page);
+    for (MenuItem* item = menuCatalogue; item->form != nullptr; ++item) item->selected = 1;
+    tablet.ClearRecords();
+    Dispatch(9, c.id);
+    SCOPED_TRACE(::testing::Message() << "page " << c.page << " id " << c.id);
+    if (c.shows == kNone) {
+      // The form's own handling only.
+      EXPECT_EQ(Ops(), (std::vector<Op>{Op::WinGetActiveWindow, Op::FrmHandleEvent}));
+      EXPECT_EQ(currentForm, c.page);
+    } else {
+      EXPECT_EQ(PagesDrawn(), std::vector<uint16_t>{c.shows});
+      EXPECT_EQ(currentForm, c.shows);
+    }
+    // The check's inking goes off only when the check is really left.
+    EXPECT_EQ(tablet.lib->CallsOf(Op::PenSetInking).empty(), c.page != kCheck || c.shows == kNone);
+  }
+}
+
+TEST_F(ShellTest, WithoutItsFormTheCalculatorDoesNotOpen) {
+  calcForm = kNoForm;
+  OnPage(kNutrition);
+  tablet.ClearRecords();
+  Dispatch(9, 0x802B);
+  // The form saw the event; nothing else was called and no event was waited for.
+  EXPECT_EQ(Ops(), (std::vector<Op>{Op::WinGetActiveWindow, Op::FrmHandleEvent}));
+  EXPECT_EQ(currentForm, kNutrition);
+}
+
+TEST_F(ShellTest, TheFirstPageIsTheFirstThatWasCreated) {
+  EXPECT_TRUE(ShowFirstPage());
+  EXPECT_EQ(PagesDrawn(), std::vector<uint16_t>{kIntro});
+
+  SetUp();
+  introForm = instructionsForm = kNoForm;
+  tablet.ClearRecords();
+  EXPECT_TRUE(ShowFirstPage());
+  EXPECT_EQ(PagesDrawn(), std::vector<uint16_t>{kEntree});
+
+  SetUp();
+  for (FormHandle* form :
+       {&introForm, &instructionsForm, &entreeForm, &chickenForm, &seafoodForm, &beefForm,
+        &extrasForm, &nutritionForm, &checkForm, &closingForm, &finalForm}) {
+    *form = kNoForm;
+  }
+  tablet.ClearRecords();
+  EXPECT_FALSE(ShowFirstPage());
+  EXPECT_TRUE(tablet.lib->calls.empty());
+  EXPECT_EQ(currentForm, kNoForm);
+}
+
 }  // namespace

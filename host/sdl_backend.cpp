@@ -46,6 +46,7 @@ struct SdlBackend::State {
   bool Open(std::string& error);
   [[noreturn]] void Close();
   uint32_t Now() const { return SDL_GetTicks() - startTicks; }
+  void DrawableSize(int& w, int& h) const;
   float Density() const;
   view::Layout Layout() const;
   // Handles the window's events until `untilTicks` or until user input is waiting.
@@ -69,6 +70,7 @@ struct SdlBackend::State {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Surface* picture = nullptr;  // without a renderer: the turned picture at scale 1
   SDL_Cursor* cursor = nullptr;
   int textureQuarters = -1;
   int scale = 1;  // device pixels per panel pixel the window is sized for
@@ -144,9 +146,20 @@ bool SdlBackend::State::Open(std::string& error) {
   window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             view::ViewWidth(rotation), view::ViewHeight(rotation),
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!window || !renderer) {
+  // A renderer the graphics hardware draws with; without one, the picture goes straight into
+  // the window's own surface, where only the rows that changed need to be sent on.
+  if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  SDL_RendererInfo info;
+  if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+      (info.flags & SDL_RENDERER_SOFTWARE)) {
+    // SDL's own software renderer (asked for by name): the window's surface does better.
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  if (window && !renderer && !SDL_GetWindowSurface(window)) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!window || (!renderer && !SDL_GetWindowSurface(window))) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")" + how;
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
@@ -184,10 +197,18 @@ bool SdlBackend::State::Open(std::string& error) {
   return true;
 }
 
+void SdlBackend::State::DrawableSize(int& w, int& h) const {
+  if (renderer) {
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+  } else {
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+  }
+}
+
 float SdlBackend::State::Density() const {
   int ww = 0, wh = 0, pw = 0, ph = 0;
   SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer, &pw, &ph);
+  DrawableSize(pw, ph);
   if (ww <= 0 || pw <= 0) return 1;
   return static_cast<float>(pw) / static_cast<float>(ww);
 }
@@ -227,6 +248,7 @@ SdlBackend::~SdlBackend() {
   s_->WriteRecording();
   RemoveRunEndHook(s_->endHook);
   if (s_->texture) SDL_DestroyTexture(s_->texture);
+  if (s_->picture) SDL_FreeSurface(s_->picture);
   if (s_->renderer) SDL_DestroyRenderer(s_->renderer);
   if (s_->cursor) SDL_FreeCursor(s_->cursor);
   if (s_->window) SDL_DestroyWindow(s_->window);
@@ -266,7 +288,7 @@ view::Layout SdlBackend::State::Layout() const {
   // The renderer's real output (a fullscreen window without a window manager, a high-density
   // screen), not the size the window asked for.
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
+  DrawableSize(w, h);
   return view::Fit(rotation, w, h, INT32_MAX);
 }
 
@@ -292,10 +314,18 @@ void SdlBackend::State::MaybeDraw() {
 }
 
 void SdlBackend::State::Draw() {
+  int vw = view::ViewWidth(rotation), vh = view::ViewHeight(rotation);
   if (textureQuarters != rotation.quarters) {
     if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                view::ViewWidth(rotation), view::ViewHeight(rotation));
+    if (picture) SDL_FreeSurface(picture);
+    texture = nullptr;
+    picture = nullptr;
+    if (renderer) {
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  vw, vh);
+    } else {
+      picture = SDL_CreateRGBSurfaceWithFormat(0, vw, vh, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
     textureQuarters = rotation.quarters;
     drawAll = true;
   }
@@ -303,24 +333,47 @@ void SdlBackend::State::Draw() {
     dirtyTop = 0;
     dirtyBottom = penlib::kPanelPixelsHigh - 1;
   }
+  view::Layout l = Layout();
   if (dirtyBottom >= dirtyTop) {
-    // Only the rows that changed go into the texture.
+    // Only the rows that changed are turned into pixels.
     view::Rect r = view::RowsInView(rotation, dirtyTop, dirtyBottom);
     view::RenderRect(rotation, panel.data(), r, pixels);
     SDL_Rect rect{r.x, r.y, r.w, r.h};
-    SDL_UpdateTexture(texture, &rect, pixels.data(), r.w * static_cast<int>(sizeof(uint32_t)));
+    if (texture) {
+      SDL_UpdateTexture(texture, &rect, pixels.data(), r.w * static_cast<int>(sizeof(uint32_t)));
+    } else if (picture) {
+      for (int y = 0; y < r.h; ++y) {
+        std::memcpy(static_cast<uint8_t*>(picture->pixels) + (r.y + y) * picture->pitch +
+                        r.x * static_cast<int>(sizeof(uint32_t)),
+                    &pixels[static_cast<size_t>(y) * static_cast<size_t>(r.w)],
+                    static_cast<size_t>(r.w) * sizeof(uint32_t));
+      }
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      if (surface) {
+        SDL_Rect all{0, 0, surface->w, surface->h};
+        if (drawAll) SDL_FillRect(surface, &all, SDL_MapRGB(surface->format, 0, 0, 0));
+        // The changed rows go to the window, and only they are sent on to the screen.
+        SDL_Rect dst{l.left + r.x * l.scale, l.top + r.y * l.scale, r.w * l.scale, r.h * l.scale};
+        SDL_BlitScaled(picture, &rect, surface, &dst);
+        if (drawAll) {
+          SDL_UpdateWindowSurface(window);
+        } else {
+          SDL_UpdateWindowSurfaceRects(window, &dst, 1);
+        }
+      }
+    }
     const size_t w = penlib::kPanelPixelsWide;
     std::memcpy(&shown[static_cast<size_t>(dirtyTop) * w],
                 &panel[static_cast<size_t>(dirtyTop) * w],
                 static_cast<size_t>(dirtyBottom - dirtyTop + 1) * w);
   }
-  view::Layout l = Layout();
-  SDL_Rect dst{l.left, l.top, view::ViewWidth(rotation) * l.scale,
-               view::ViewHeight(rotation) * l.scale};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &dst);
-  SDL_RenderPresent(renderer);
+  if (renderer) {
+    SDL_Rect dst{l.left, l.top, vw * l.scale, vh * l.scale};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    SDL_RenderPresent(renderer);
+  }
   ++frames;
   lastFrame = SDL_GetTicks();
   drawAll = false;
@@ -450,8 +503,22 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
       if (!settings.kiosk) Close();
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE && !settings.kiosk) Close();
-      drawAll = true;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          if (!settings.kiosk) Close();
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          drawAll = true;  // the whole window is drawn again, on its new drawable
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:

@@ -1,0 +1,40 @@
+// The host's command line on any arguments (the input's zero bytes split it into arguments):
+// it is taken, or refused with a message; what is taken holds values inside their documented
+// ranges.
+#include "host/options.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> words{"cafe-orsa"};
+  std::string word;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      words.push_back(word);
+      word.clear();
+    } else {
+      word += static_cast<char>(data[i]);
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  if (words.size() > 64) return 0;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  HostOptions options;
+  std::string error;
+  if (!ParseHostOptions(static_cast<int>(words.size()), argv.data(), options, error)) {
+    if (error.empty()) std::abort();
+    return 0;
+  }
+  if (options.vector < 0x60 || options.vector > 0x67) std::abort();
+  if (options.scale < 1 || options.scale > 8) std::abort();
+  if (options.date && (options.date->month < 1 || options.date->month > 12 ||
+                       options.date->day < 1 || options.date->day > 31)) {
+    std::abort();
+  }
+  return 0;
+}

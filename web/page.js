@@ -168,12 +168,24 @@
     const scale = Math.max(1, Math.floor(Math.min(availW / canvas.width, availH / canvas.height)));
     const w = canvas.width * scale;
     const h = canvas.height * scale;
-    const left = Math.round(box.left * dpr) + Math.floor((availW - w) / 2);
-    const top = Math.round(box.top * dpr) + Math.floor((availH - h) / 2);
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
-    canvas.style.left = left / dpr + 'px';
-    canvas.style.top = top / dpr + 'px';
+    canvas.style.left = place(box.left, box.width, w / dpr, dpr) + 'px';
+    canvas.style.top = place(box.top, box.height, h / dpr, dpr) + 'px';
+  }
+  // Where the canvas goes along one side of the stage (CSS pixels): centred, at a whole CSS
+  // pixel that is also a whole device pixel (browsers place boxes on whole CSS pixels), the
+  // nearest such place that keeps the canvas inside the stage; else the nearest whole pixel.
+  function place(start, room, size, dpr) {
+    const centred = Math.round(start + (room - size) / 2);
+    const last = start + room - size;
+    for (let d = 0; d <= 64; ++d) {
+      for (const at of [centred - d, centred + d]) {
+        const device = at * dpr;
+        if (at >= start && at <= last && Math.abs(device - Math.round(device)) < 1e-6) return at;
+      }
+    }
+    return centred;
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);

@@ -471,6 +471,42 @@ const pageChecks = [
             const stage = await page.evaluate(() => document.getElementById('stage').getBoundingClientRect().height * devicePixelRatio);
             if (m.ch * (scale + 1) <= stage) problems.push(`${width}x${height} at ${ratio}: scale ${scale} is not the largest that fits`);
           }
+          // What reaches the screen: every device pixel of the panel's place pure black or
+          // white, and the one its panel pixel has (no blur, no uneven blocks). Checked where the
+          // canvas is a whole number of CSS pixels at every scale (ratios 1 and 2): elsewhere
+          // Chromium's own rounding of the box may still move one edge by a device pixel.
+          if (ratio !== 1 && ratio !== 2) continue;
+          const shot = await page.screenshot({ type: 'png', scale: 'device' });
+          const bad = await page.evaluate(
+            async ({ b64, m, scale }) => {
+              const img = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+              const c = document.createElement('canvas');
+              c.width = img.width;
+              c.height = img.height;
+              c.getContext('2d').drawImage(img, 0, 0);
+              const screen = c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
+              const panel = document.getElementById('panel');
+              const want = panel.getContext('2d').getImageData(0, 0, panel.width, panel.height).data;
+              // The panel's place on the screen within a device pixel or two of its box.
+              let best = Infinity;
+              for (let oy = -2; oy <= 2; ++oy) {
+                for (let ox = -2; ox <= 2; ++ox) {
+                  const left = Math.round(m.left) + ox, top = Math.round(m.top) + oy;
+                  let n = 0;
+                  for (let y = 0; y < m.ch * scale && n < best; ++y) {
+                    for (let x = 0; x < m.cw * scale; ++x) {
+                      const v = screen[4 * ((top + y) * img.width + left + x)];
+                      if (v !== want[4 * (Math.floor(y / scale) * m.cw + Math.floor(x / scale))]) n++;
+                    }
+                  }
+                  best = Math.min(best, n);
+                }
+              }
+              return best;
+            },
+            { b64: shot.toString('base64'), m, scale },
+          );
+          if (bad) problems.push(`${width}x${height} at ${ratio}, turn ${turn}: ${bad} device pixels on the screen are not their panel pixel`);
         }
         await context.close();
       }

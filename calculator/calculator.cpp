@@ -26,33 +26,34 @@ const char kCalcErrorText[] = "Error";
 
 namespace {
 
+// The display: field 3 of calcForm, 136 pixels wide (17 cells of 8 pixels); blankText wipes it
+// whole, and a longer text is cut to kShownLength characters.
 constexpr uint16_t kDisplayField = 3;
 constexpr uint16_t kBlankLength = 17;
+constexpr size_t kShownLength = 16;
 
+// The keys of calcForm, by the ids of resources/forms/calc.form: the digits 0 to 9 are 100 to
+// 109, then clear, close (kCalcCloseKey, 111) and the operators with the decimal point.
 constexpr uint16_t kFirstDigitKey = 100;
 constexpr uint16_t kLastDigitKey = 109;
 constexpr uint16_t kClearKey = 110;
+
+struct OperatorKey {
+  uint16_t id;
+  char c;
+};
+constexpr OperatorKey kOperatorKeys[] = {
+    {112, '*'}, {113, '.'}, {114, '='}, {115, '+'}, {116, '-'}, {117, '/'},
+};
 
 // The screen under the pop-up, saved on opening and put back on closing.
 Rect calcBounds;
 
 char OperatorOfKey(uint16_t id) {
-  switch (id) {
-    case 112:
-      return '*';
-    case 113:
-      return '.';
-    case 114:
-      return '=';
-    case 115:
-      return '+';
-    case 116:
-      return '-';
-    case 117:
-      return '/';
-    default:
-      return 0;
+  for (const OperatorKey& key : kOperatorKeys) {
+    if (key.id == id) return key.c;
   }
+  return 0;
 }
 
 bool IsOperator(char c) {
@@ -184,11 +185,11 @@ void ShowResult(double value) {
 }
 
 void ShowDisplayText(char* text) {
-  // A text longer than the display is cut to 16 characters in the caller's own buffer.
+  // A text longer than the display is cut in the caller's own buffer.
   size_t length = std::strlen(text);
   if (length > displayLimit) {
-    text[16] = '\0';
-    length = 16;
+    text[kShownLength] = '\0';
+    length = kShownLength;
   }
   uint16_t index = FrmGetFieldIndex(calcForm, kDisplayField);
   SetDisplayField(index, blankText, kBlankLength);

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return picture;
   };
-  penlib::Form form;
+  penlib::rsc::FormResource form;
   uint16_t status = 0;
   std::string error;
   if (!penlib::rsc::ParseFormResource(data, size, bitmaps, form, &status, &error)) {

@@ -18,8 +18,8 @@ Rect ToRect(const rscfmt::RscRect& r) {
 
 }  // namespace
 
-bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bitmaps, Form& form,
-                       uint16_t* status, std::string* error) {
+bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bitmaps,
+                       FormResource& form, uint16_t* status, std::string* error) {
   using namespace rscfmt;
   auto fail = [&](const char* why) {
     SetStatus(status, kErrDamaged);
@@ -96,13 +96,13 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
     return true;
   };
 
-  Form f;
+  FormResource f;
   f.resource.assign(bytes.begin(), bytes.end());
   f.bounds = ToRect(h->bounds);
   if (f.bounds.width == -1) f.bounds.width = kPanelPixelsWide;
   if (f.bounds.height == -1) f.bounds.height = kPanelPixelsHigh;
   for (const FieldRecord& r : fields) {
-    FormField x;
+    FieldResource x;
     x.id = r.id;
     x.bounds = ToRect(r.bounds);
     x.attributes = r.attributes;
@@ -113,7 +113,7 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
     f.fields.push_back(x);
   }
   for (const ControlRecord& r : controls) {
-    FormControl x;
+    ControlResource x;
     x.textIndex = r.textIndex;
     x.group = r.group;
     x.bounds = ToRect(r.bounds);
@@ -125,7 +125,7 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
     f.controls.push_back(x);
   }
   for (const LabelRecord& r : labels) {
-    FormLabel x;
+    LabelResource x;
     x.id = r.id;
     x.textIndex = r.textIndex;
     x.kind = r.kind;
@@ -134,7 +134,7 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
     f.labels.push_back(x);
   }
   for (const PictureRecord& r : pictures) {
-    FormPicture x;
+    PictureResource x;
     x.id = r.id;
     x.rect = ToRect(r.rect);
     x.bitmapId = r.bitmapId;
@@ -154,7 +154,7 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
   return true;
 }
 
-bool ReadForm(uint16_t id, Form& form, uint16_t* status) {
+bool ReadForm(uint16_t id, FormResource& form, uint16_t* status) {
   std::vector<uint8_t> bytes;
   uint16_t type = 0;
   if (!ReadResource(id, bytes, &type, status)) return false;

@@ -34,16 +34,16 @@ bool ReadResource(uint16_t id, std::vector<uint8_t>& out, uint16_t* type, uint16
 
 // Reads form resource id of the file opened last, with its pictures, into form. False with a
 // non-zero status when there is no such form or it (or a picture of it) is damaged.
-bool ReadForm(uint16_t id, Form& form, uint16_t* status);
+bool ReadForm(uint16_t id, FormResource& form, uint16_t* status);
 
 // Supplies the decoded bitmap with a resource id, or null with a status.
 using BitmapSource = std::function<std::shared_ptr<const Bitmap>(uint16_t id, uint16_t* status)>;
 
-// Turns a form resource into the library's form model: every section and text checked against
+// Reads a form resource: every section and text checked against
 // the resource's size, bounds of -1 resolved to the full screen, picture sizes of -1 to the
 // bitmap's size. False with a non-zero status (and a reason) for a damaged resource.
-bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bitmaps, Form& form,
-                       uint16_t* status, std::string* error = nullptr);
+bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bitmaps,
+                       FormResource& form, uint16_t* status, std::string* error = nullptr);
 
 // Drops every open file and every resource copy (library close).
 void CloseAll();

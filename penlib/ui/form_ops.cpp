@@ -418,9 +418,30 @@ void DrawFormControl(const Canvas& c, const FormControl& ctl, bool inverted) {
   if (inverted) Feedback(c, ctl);
 }
 
+Form FormFromResource(rsc::FormResource&& resource) {
+  Form form;
+  form.resourceId = resource.resourceId;
+  form.bounds = resource.bounds;
+  form.resource = std::move(resource.resource);
+  for (rsc::FieldResource& f : resource.fields) {
+    FormField field;
+    static_cast<rsc::FieldResource&>(field) = std::move(f);
+    form.fields.push_back(std::move(field));
+  }
+  for (rsc::ControlResource& c : resource.controls) {
+    FormControl control;
+    static_cast<rsc::ControlResource&>(control) = std::move(c);
+    form.controls.push_back(std::move(control));
+  }
+  form.labels = std::move(resource.labels);
+  form.pictures = std::move(resource.pictures);
+  return form;
+}
+
 uint16_t InitForm(uint16_t id, uint16_t* status) {
-  auto form = std::make_unique<Form>();
-  if (!rsc::ReadForm(id, *form, status)) return kNotFound;
+  rsc::FormResource resource;
+  if (!rsc::ReadForm(id, resource, status)) return kNotFound;
+  auto form = std::make_unique<Form>(FormFromResource(std::move(resource)));
   auto window = std::make_unique<Window>();
   window->bounds = form->bounds;
   window->form = std::move(form);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "penlib/core/abi.h"
-#include "penlib/rsc/form.h"
+#include "penlib/ui/form.h"
 
 namespace penlib {
 

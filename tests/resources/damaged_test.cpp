@@ -28,7 +28,7 @@ struct Damage {
 bool ParseForm(const Bytes& b) {
   std::unique_ptr<uint8_t[]> exact(new uint8_t[b.size()]);
   std::copy(b.begin(), b.end(), exact.get());
-  penlib::Form form;
+  penlib::rsc::FormResource form;
   uint16_t status = 0;
   bool ok = penlib::rsc::ParseFormResource(exact.get(), b.size(), nullptr, form, &status);
   EXPECT_EQ(ok, status == 0);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "penlib/rsc/form.h"
+#include "penlib/ui/form.h"
 
 namespace rsctest {
 

@@ -67,25 +67,29 @@ machine::FarResult WinSetActiveWindow(const Call& call) {
   return NoResult();
 }
 
-// WinGetDrawWindow() -> the draw window. WinGetActiveWindow() -> the active window.
-// WinGetDisplayWindow() -> the display window, made by LibOpen.
+// WinGetDrawWindow() -> the draw window.
 machine::FarResult WinGetDrawWindow(const Call&) {
   return WordResult(Rt().drawWindow);
 }
+
+// WinGetActiveWindow() -> the active window.
 machine::FarResult WinGetActiveWindow(const Call&) {
   return WordResult(Rt().activeWindow);
 }
+
+// WinGetDisplayWindow() -> the display window, made by LibOpen.
 machine::FarResult WinGetDisplayWindow(const Call&) {
   return WordResult(Rt().displayWindow);
 }
 
-// WinEnableWindow(window), WinDisableWindow(window): a disabled window takes no pen. An unknown
-// window: nothing.
+// WinEnableWindow(window): the window takes the pen again. An unknown window: nothing.
 machine::FarResult WinEnableWindow(const Call& call) {
   if (Window* w = FindWindow(call.Word(0))) w->enabled = true;
   return NoResult();
 }
 
+// WinDisableWindow(window): the window takes no pen (its form's controls and fields, buttons
+// drawn in it). An unknown window: nothing.
 machine::FarResult WinDisableWindow(const Call& call) {
   if (Window* w = FindWindow(call.Word(0))) w->enabled = false;
   return NoResult();
@@ -223,11 +227,12 @@ machine::FarResult FntSetFont(const Call& call) {
   return PointerResult(previous);
 }
 
-// FntLineHeight() -> the current font's pixel height. FntCharWidth() -> its widest character.
+// FntLineHeight() -> the current font's pixel height.
 machine::FarResult FntLineHeight(const Call&) {
   return WordResult(static_cast<uint16_t>(Rt().font.pixelHeight));
 }
 
+// FntCharWidth() -> the current font's widest character (the cell of a fixed-pitch font).
 machine::FarResult FntCharWidth(const Call&) {
   return WordResult(static_cast<uint16_t>(Rt().font.maxWidth));
 }
@@ -260,12 +265,12 @@ machine::FarResult PenSetOrientation(const Call& call) {
 }
 
 // PenSetInking(on): the library's echo of the pen, 1 for any nonzero byte.
-// PenGetInking() -> the switch.
 machine::FarResult PenSetInking(const Call& call) {
   Rt().inking = call.Byte(0) ? 1 : 0;
   return NoResult();
 }
 
+// PenGetInking() -> the inking switch, 1 after LibOpen.
 machine::FarResult PenGetInking(const Call&) {
   return WordResult(Rt().inking);
 }

@@ -4,8 +4,9 @@
 # Every source file (.cpp, .cc, .h, .inc) must lie in a room of the table (the longest room
 # that prefixes its path); every quoted include whose first folder is a folder of the tree must
 # name a room that the file's room may include ("anything" and "everything" allow all); and the
-# rooms, with an edge for each include between two of them, must form no cycle. Fails with the
-# list of what is wrong.
+# rooms, with an edge for each include between two of them, must form no cycle; and no CMake
+# file below the root sets an include path but through orsa_room. Fails with the list of what
+# is wrong.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -125,6 +126,18 @@ foreach(file IN LISTS files)
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES edges)
+
+# --- Include paths come from orsa_room only ----------------------------------------------------
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/CMakeLists.txt
+       ${SOURCE_DIR}/${folder}/*.cmake)
+  foreach(list_file IN LISTS lists)
+    file(STRINGS ${SOURCE_DIR}/${list_file} calls REGEX "include_directories[ \t]*[(]")
+    if(calls)
+      list(APPEND problems "${list_file}: sets an include path of its own (rooms are exposed with orsa_room)")
+    endif()
+  endforeach()
+endforeach()
 
 # --- No cycle: take away, again and again, the rooms that include no room still left ------------
 set(left ${rooms})

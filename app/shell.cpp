@@ -62,11 +62,11 @@ void WriteDiagnostic(const char* format, int value) {
 }
 
 // The page a move leads to: the target, or, when the target's form was not created, the next
-// page that exists going on the same way (CONTINUE's or PREVIOUS's). Null when the way ends, or
-// comes back to the page shown, before a page that exists.
+// page that exists going on the same way (CONTINUE's or PREVIOUS's). Null when the way ends
+// before a page that exists.
 const FormHandle* ExistingPage(const FormHandle* target, uint16_t way) {
   for (size_t steps = 0; target != nullptr && steps < std::size(kPageMoves); ++steps) {
-    if (*target != kNoForm) return *target == currentForm ? nullptr : target;
+    if (*target != kNoForm) return target;
     const FormHandle* next = nullptr;
     for (const PageMove& move : kPageMoves) {
       if (move.page == target) next = way == kPreviousId ? move.previous : move.next;
@@ -159,7 +159,8 @@ void Navigate(uint16_t controlId) {
       if (*move.page != currentForm) continue;
       const FormHandle* target =
           ExistingPage(controlId == kPreviousId ? move.previous : move.next, controlId);
-      if (target == nullptr) return;
+      // A way that comes round to the page shown leaves it in place.
+      if (target == nullptr || *target == currentForm) return;
       if (currentForm == checkForm) PenSetInking(ops::kInkingOff);
       ShowForm(*target);
       return;

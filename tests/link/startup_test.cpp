@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "order/check.h"
 #include "tests/support/fake_library.h"
@@ -32,6 +34,7 @@ struct StartupFixture : ::testing::Test {
   uint16_t closeStatus = 0;
   uint16_t lastCloseStatus = 0;  // status of the thirteenth close
   uint16_t missingForm = 0;
+  std::vector<uint16_t> missingForms;  // more forms that cannot be created
   int closes = 0;
   uint16_t nextHandle = 100;
 
@@ -52,7 +55,8 @@ struct StartupFixture : ::testing::Test {
           *status = closes == 13 ? lastCloseStatus : closeStatus;
           break;
         case kInitForm:
-          if (c.Word(0) == missingForm) {
+          if (c.Word(0) == missingForm || std::find(missingForms.begin(), missingForms.end(),
+                                                    c.Word(0)) != missingForms.end()) {
             *status = 0x0105;
           } else {
             *status = 0;
@@ -123,6 +127,29 @@ TEST_F(StartupFixture, MissingFormIsReportedAndTheOthersStillLoad) {
   EXPECT_EQ(entreeForm, kNoForm);
   EXPECT_NE(finalForm, kNoForm);
   EXPECT_EQ(lib->CallsOf(kInitForm).size(), 12u);
+}
+
+TEST_F(StartupFixture, WithoutTheIntroductionTheDemonstrationStartsOnTheNextPage) {
+  missingForm = 0x801D;
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(console.output, "FrmInitForm error = 105");
+  auto draws = lib->CallsOf(Op::FrmDrawForm);
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws.front().Word(0), instructionsForm);
+}
+
+TEST_F(StartupFixture, WithoutAnyPageTheStartUpEndsAsAfterAnErrorAndWaitsForNothing) {
+  // Every form but the calculator's.
+  missingForms = {0x801D, 0x802C, 0x8022, 0x8011, 0x8017, 0x800B,
+                  0x802E, 0x8027, 0x8042, 0x8040, 0x804C};
+  EXPECT_EQ(Run(), 0x0105);
+  std::string expected;
+  for (int i = 0; i < 11; ++i) expected += "FrmInitForm error = 105";
+  EXPECT_EQ(console.output, expected + "Main error = 105");
+  EXPECT_EQ(console.keyWaits, 12);
+  EXPECT_TRUE(lib->CallsOf(Op::FrmDrawForm).empty());
+  EXPECT_TRUE(lib->CallsOf(Op::EvtGetEvent).empty());
+  EXPECT_EQ(lib->calls.back().op, kLibClose);
 }
 
 TEST_F(StartupFixture, UnopenableFileGivesTwelveMessagesAndTheLastStatus) {

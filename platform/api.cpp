@@ -1,42 +1,9 @@
 #include "platform/api.h"
 
-#include <type_traits>
+#include "platform/call.h"
 
 using ops::Op;
-
-namespace {
-
-template <typename T>
-machine::FarArg ToFarArg(T value) {
-  if constexpr (std::is_pointer_v<T>) {
-    return machine::PointerArg(value);
-  } else {
-    static_assert(std::is_integral_v<T> && sizeof(T) <= 2, "a word, a signed word or a byte");
-    return machine::WordArg(static_cast<uint16_t>(value));
-  }
-}
-
-// Whether each argument is passed as the list of operations says: an address or a word.
-template <typename... A>
-constexpr bool KindsMatch(const ops::OperationInfo& info) {
-  constexpr bool pointer[] = {std::is_pointer_v<A>..., false};
-  for (size_t i = 0; i < sizeof...(A); ++i) {
-    if (ops::IsPointer(info.args[i].kind) != pointer[i]) return false;
-  }
-  return true;
-}
-
-// Calls operation kOp through its entry with the arguments in the listed order, checked
-// against the list at compile time.
-template <Op kOp, typename... A>
-FarResult Invoke(A... args) {
-  constexpr const ops::OperationInfo& info = ops::Info(kOp);
-  static_assert(info.argCount == sizeof...(A), "argument count differs from the list");
-  static_assert(KindsMatch<A...>(info), "an argument's kind differs from the list");
-  return CallEntry<static_cast<uint8_t>(kOp)>({ToFarArg(args)...});
-}
-
-}  // namespace
+using platform_call::Invoke;
 
 void CtlNewButton(ControlStorage* control, uint16_t id, uint16_t a, uint16_t b, uint16_t c,
                   uint8_t d, uint16_t e, uint16_t f, uint16_t g, const Rect* bounds,

@@ -6,6 +6,8 @@
 // Page address settings (all optional):
 //   ?date=YYYY-MM-DD   the tablet clock's date      ?trace   write the call trace to /trace.txt
 //   ?vector=N          the library's vector          ?no-library
+//   ?script=URL        a script played in real time first (tour.script: the tour), then the
+//                      pen is the visitor's
 //   ?clock=virtual     time passes only with input and queued waits (for tests)
 'use strict';
 
@@ -328,12 +330,26 @@
     for (const [key, value] of params) {
       if (key === 'clock') continue;
       if (key === 'trace') args.push('--trace=/trace.txt');
+      else if (key === 'script') args.push('--script=/script.txt');
       else args.push(value === '' ? '--' + key : '--' + key + '=' + value);
     }
     return args;
   }
 
-  function start() {
+  // A script named in the address is fetched (from beside the page, or any address the page may
+  // read) into the program's file system first.
+  async function start() {
+    const script = params.get('script');
+    if (script) {
+      try {
+        const response = await fetch(script);
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        Module.FS.writeFile('/script.txt', new Uint8Array(await response.arrayBuffer()));
+      } catch (e) {
+        ended(2, 'the script ' + script + ' could not be read (' + e.message + ')');
+        return;
+      }
+    }
     const args = programArguments();
     const argv = Module._malloc(4 * (args.length + 1));
     args.forEach((a, i) => (Module.HEAP32[(argv >> 2) + i] = Module.allocateUTF8(a)));

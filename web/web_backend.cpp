@@ -5,6 +5,8 @@
 // so the program's blocking event loop stays as it is and an idle page uses no processor time.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -45,9 +47,11 @@ enum Entry : int {
 
 class WebBackend : public HostBackend {
  public:
-  explicit WebBackend(bool virtualClock)
+  WebBackend(bool virtualClock, script::Script script)
       : virtualClock_(virtualClock),
         startMs_(emscripten_get_now()),
+        scriptClock_(startMs_),
+        player_(std::move(script)),
         panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {
     Redraw();
   }
@@ -59,6 +63,11 @@ class WebBackend : public HostBackend {
 
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
     const double start = emscripten_get_now();
+    if (!player_.Ended()) {
+      bool timedOut = false;
+      if (ScriptEvent(event, timeoutMs, start, timedOut)) return true;
+      if (timedOut) return false;
+    }
     long budget = timeoutMs;  // virtual clock: what is left of the limit; negative: no limit
     for (;;) {
       if (waitLeft_ > 0) {
@@ -96,10 +105,7 @@ class WebBackend : public HostBackend {
             if (virtualClock_) now_ += script::kEventStepMs;
             return true;
           case kEntryTurn:
-            if (entry[1] == 1) rotation_.TurnClockwise();
-            if (entry[1] == 2) rotation_.TurnHalf();
-            if (entry[1] == 3) rotation_.TurnCounterClockwise();
-            Redraw();
+            Turn(entry[1]);
             break;
           case kEntryWait:
             if (virtualClock_ && entry[1] > 0) {
@@ -127,6 +133,11 @@ class WebBackend : public HostBackend {
     }
   }
 
+  void SetView(int quarters) override {
+    rotation_.quarters = ((quarters % 4) + 4) % 4;
+    Redraw();
+  }
+
   uint32_t NowMs() override {
     if (virtualClock_) return static_cast<uint32_t>(now_);
     return static_cast<uint32_t>(static_cast<long long>(emscripten_get_now() - startMs_));
@@ -141,8 +152,77 @@ class WebBackend : public HostBackend {
                   presented ? 1 : 0);
   }
 
+  // The script given with the page (?script=), played in real time before the visitor has the
+  // pen, as the window plays one: a step is due the player's step (10 ms) after the one before
+  // it, a wait waits in real time. Meanwhile the visitor's pen and keys are ignored (view turns
+  // are not); snapshot steps are skipped (the page has no folder to write them to). True with
+  // the next event; false when the script is played (the pen is the visitor's from then on) or,
+  // with timedOut, when the library's limit came first.
+  bool ScriptEvent(penlib::InputEvent& event, int timeoutMs, double start, bool& timedOut) {
+    timedOut = false;
+    while (!player_.Ended()) {
+      bool atWait = player_.AtWait();
+      script::Player::Item item;
+      if (!atWait) item = player_.Peek();
+      long needs = atWait                                            ? player_.WaitLeftMs()
+                   : item.kind == script::Player::Item::Kind::kEvent ? script::kEventStepMs
+                                                                     : 0;
+      double due = scriptClock_ + static_cast<double>(needs);
+      double now = emscripten_get_now();
+      if (now < due) {
+        double until = due;
+        if (timeoutMs >= 0) until = std::min(until, start + timeoutMs);
+        if (now >= until) {
+          timedOut = true;
+          return false;
+        }
+        DropVisitorInput();
+        orsa_web_sleep(static_cast<int>(std::ceil(until - now)));
+        continue;
+      }
+      scriptClock_ = due;
+      if (atWait) {
+        player_.PassWaits(needs);
+        continue;
+      }
+      player_.Pop();
+      switch (item.kind) {
+        case script::Player::Item::Kind::kEvent:
+          event = item.event;
+          return true;
+        case script::Player::Item::Kind::kView:
+          SetView(item.quarters);
+          break;
+        case script::Player::Item::Kind::kClose:
+          EndRun(kExitWindowClosed);
+        case script::Player::Item::Kind::kSnapshot:
+          break;
+      }
+    }
+    DropVisitorInput();
+    std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
+    return false;
+  }
+
+  // Takes what the visitor did while the script plays: view turns count, pen and keys do not.
+  void DropVisitorInput() {
+    int entry[4] = {};
+    while (orsa_web_next(entry)) {
+      if (entry[0] == kEntryTurn) Turn(entry[1]);
+    }
+  }
+
+  void Turn(int how) {
+    if (how == 1) rotation_.TurnClockwise();
+    if (how == 2) rotation_.TurnHalf();
+    if (how == 3) rotation_.TurnCounterClockwise();
+    Redraw();
+  }
+
   bool virtualClock_;
   double startMs_;
+  double scriptClock_;  // when the last script step happened
+  script::Player player_;
   long now_ = 0;       // virtual clock
   long waitLeft_ = 0;  // virtual clock: what is left of the waits queued
   view::Rotation rotation_;
@@ -173,14 +253,23 @@ void AppendJsonString(std::string& out, const std::string& s) {
 
 std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::string& error,
                                            int& exitCode) {
-  if (options.headless || !options.script.empty() || !options.record.empty()) {
+  if (options.headless || !options.record.empty() || options.kiosk) {
     error =
-        "the page takes its pen and keys from the visitor: --headless, --script and --record "
+        "the page takes its pen and keys from the visitor: --headless, --record and --kiosk "
         "are options of the desktop host";
     exitCode = kUsageExitCode;
     return nullptr;
   }
-  auto backend = std::make_unique<WebBackend>(orsa_web_virtual_clock() != 0);
+  script::Script steps;
+  if (!options.script.empty()) {
+    auto loaded = script::Load(options.script, error);
+    if (!loaded) {
+      exitCode = kExitScriptError;
+      return nullptr;
+    }
+    steps = std::move(*loaded);
+  }
+  auto backend = std::make_unique<WebBackend>(orsa_web_virtual_clock() != 0, std::move(steps));
   current = backend.get();
   return backend;
 }

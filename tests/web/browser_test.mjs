@@ -400,6 +400,58 @@ const pageChecks = [
     },
   },
   {
+    name: 'page-plays-the-tour-script',
+    async run(browser, origin, problems) {
+      // ?script=tour.script plays the whole tour by itself, to QUIT, in real time.
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15&trace&script=tour.script');
+      await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 60000 });
+      const end = await page.evaluate(() => ({
+        status: window.orsaPage.ended.status,
+        trace: Module.FS.readFile('/trace.txt', { encoding: 'utf8' }),
+      }));
+      if (end.status !== 0) problems.push(`exit code ${end.status}`);
+      if (nativeProgram) {
+        const native = nativeTrace('tour').join('\n');
+        if (sameProgramPath(end.trace) !== native) problems.push("the page's trace is not the native tour's");
+      }
+      await context.close();
+    },
+  },
+  {
+    name: 'page-script-then-the-visitor',
+    async run(browser, origin, problems) {
+      // A script that ends with the demonstration still running hands the pen to the visitor;
+      // while it plays, the visitor's pen is ignored.
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15&script=/extra/handover.script');
+      const cdp = await context.newCDPSession(page);
+      const box = await page.evaluate(() => {
+        const rect = document.getElementById('panel').getBoundingClientRect();
+        return { left: rect.left, top: rect.top, s: rect.width / 640 };
+      });
+      const tap = async (x, y) => {
+        for (const type of ['mousePressed', 'mouseReleased']) {
+          await cdp.send('Input.dispatchMouseEvent', {
+            type, x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s,
+            button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1, pointerType: 'pen',
+          });
+        }
+      };
+      // The left hand while the script waits: ignored, so the script's right hand then finds
+      // the page already in right-hand mode.
+      await tap(200, 150);
+      await page.waitForFunction(() => window.orsaPage.consoleText().includes('the pen is yours'), null, { timeout: 30000 });
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      let r = await compareWithGolden(page, '/golden/tour/02-intro-right-hand.png', 0);
+      if (r.differ || r.missing || r.error) problems.push('the script did not choose the right hand, or the visitor had the pen while it played');
+      await tap(321, 372);
+      await page.waitForFunction(() => window.orsaPage.received >= 4);
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      r = await compareWithGolden(page, '/golden/tour/03-instructions.png', 0);
+      if (r.differ || r.missing || r.error) problems.push("the visitor's CONTINUE after the script did not go on");
+      await context.close();
+    },
+  },
+  {
     name: 'page-fullscreen-button',
     async run(browser, origin, problems) {
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
@@ -520,7 +572,10 @@ visits.push({ name: 'left-hand-half-turn', script: 'left-hand', turn: 'F9' });
 visits.push({ name: 'handwriting-tip-15-quarter-turn', script: 'handwriting-tip-15', turn: 'F10' });
 visits.push({ name: 'handwriting-tip-15-real-time', script: 'handwriting-tip-15', realTime: true });
 
-const server = await startServer({ '/': site, '/golden/': path.join(e2e, 'golden') });
+// Scripts the page checks fetch, beside the golden images.
+const extra = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-extra-'));
+fs.writeFileSync(path.join(extra, 'handover.script'), 'wait 300\ntap 400 150\nwait 200\n');
+const server = await startServer({ '/': site, '/golden/': path.join(e2e, 'golden'), '/extra/': extra });
 const browser = await launchChromium(playwright, chromium);
 let passed = 0;
 let failed = 0;
@@ -566,6 +621,7 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  fs.rmSync(extra, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

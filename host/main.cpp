@@ -103,6 +103,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
       return exitCode;
     }
+    if (!options.headless && !options.kiosk) {
+      // The call trace tells when the library turns the page over: the window says which key
+      // turns the view.
+      auto write = config.trace;
+      HostBackend* window = backend.get();
+      config.trace = [write, window](const std::string& line) {
+        if (write) write(line);
+        static const std::string kSet = "WinSetOrientation(";
+        if (line.compare(0, kSet.size(), kSet) == 0) {
+          window->NoteOrientation(std::atoi(line.c_str() + kSet.size()));
+        }
+      };
+    }
     if (options.kiosk) {
       // Each visit is the program's entry run afresh in a process of its own.
       Kiosk kiosk(*backend, std::move(kioskSettings));

@@ -22,6 +22,8 @@ constexpr const char* kTitle = "Le Cafe Orsa";
 constexpr uint32_t kPollSliceMs = 50;
 // How long a notice (a written snapshot) stays in the title.
 constexpr uint32_t kNoticeMs = 2500;
+// How long the hint that F9 turns the view stays in the title.
+constexpr uint32_t kHintMs = 10000;
 // The frame time when the display does not tell its refresh rate.
 constexpr uint32_t kDefaultFrameMs = 16;
 
@@ -57,6 +59,7 @@ struct SdlBackend::State {
   void Queue(const Timed& t);
   void Turn(int quarters);
   void SizeWindow();
+  void SetFullscreen(bool full);
   void ToggleFullscreen();
   void MaybeDraw();
   void Draw();
@@ -102,6 +105,7 @@ struct SdlBackend::State {
   std::string notice;
   uint32_t noticeUntil = 0;
   std::string shownTitle;
+  bool turnHinted = false;
 };
 
 SdlBackend::SdlBackend(Settings settings) : s_(std::make_unique<State>(std::move(settings))) {}
@@ -172,9 +176,7 @@ bool SdlBackend::State::Open(std::string& error) {
     frameMs = static_cast<uint32_t>(std::max(1, 1000 / mode.refresh_rate));
   }
   SizeWindow();
-  if (settings.kiosk || settings.fullscreen) {
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
+  if (settings.kiosk || settings.fullscreen) SetFullscreen(true);
   if (settings.kiosk) {
     SDL_ShowCursor(SDL_DISABLE);
   } else {
@@ -381,6 +383,17 @@ void SdlBackend::State::Draw() {
   dirtyBottom = -1;
 }
 
+void SdlBackend::NoteOrientation(int orientation) {
+  State& s = *s_;
+  if (orientation != 2 || s.turnHinted || s.settings.kiosk || s.rotation.quarters == 2) return;
+  s.turnHinted = true;
+  std::fprintf(stderr,
+               "cafe-orsa: the page is turned over for the left hand; F9 turns the view upright\n");
+  s.notice = "page turned over for the left hand: F9 turns the view";
+  s.noticeUntil = SDL_GetTicks() + kHintMs;
+  s.UpdateTitle();
+}
+
 void SdlBackend::SetView(int quarters) {
   s_->Turn((quarters - s_->rotation.quarters + 4) % 4);
 }
@@ -390,6 +403,7 @@ void SdlBackend::State::Turn(int quarters) {
   bool wasSideways = rotation.Sideways();
   rotation.quarters = (rotation.quarters + quarters) % 4;
   if (recorder) recorder->AddView(rotation.quarters, Now());
+  if (turnHinted && notice.find("F9") != std::string::npos) notice.clear();
   if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
       wasSideways != rotation.Sideways()) {
     SizeWindow();  // the window turns with the picture
@@ -399,10 +413,26 @@ void SdlBackend::State::Turn(int quarters) {
   Draw();
 }
 
-void SdlBackend::State::ToggleFullscreen() {
-  bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlBackend::State::SetFullscreen(bool full) {
+  if (full) {
+    // Without a window manager nobody else makes the window as big as the screen.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) == 0) {
+      SDL_SetWindowMinimumSize(window, 1, 1);
+      SDL_SetWindowPosition(window, screen.x, screen.y);
+      SDL_SetWindowSize(window, screen.w, screen.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    SizeWindow();
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
   drawAll = true;
+}
+
+void SdlBackend::State::ToggleFullscreen() {
+  SetFullscreen(!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP));
 }
 
 void SdlBackend::State::Close() {

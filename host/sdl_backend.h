@@ -30,6 +30,9 @@ class SdlBackend : public HostBackend {
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override;
   void SetView(int quarters) override;
+  // The first time the library turns the page over while the view is upright, the title and
+  // standard error say that F9 turns the view.
+  void NoteOrientation(int orientation) override;
 
   view::Rotation rotation() const;
   // Where the picture lies in the window's drawable, in device pixels.

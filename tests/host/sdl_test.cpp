@@ -104,6 +104,20 @@ TEST_F(SdlBackendTest, PresentsAndTakesTheLeftButtonAsThePen) {
   EXPECT_FALSE(b->WaitInput(e, 30));  // nothing more: the time runs out
 }
 
+TEST_F(SdlBackendTest, APageTurnedOverForTheLeftHandGetsAHintOnce) {
+  auto b = Make();
+  ASSERT_TRUE(b);
+  b->NoteOrientation(1);
+  EXPECT_EQ(b->title().find("F9"), std::string::npos) << b->title();
+  testing::internal::CaptureStderr();
+  b->NoteOrientation(2);
+  b->NoteOrientation(2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(b->title().find("F9 turns the view"), std::string::npos) << b->title();
+  EXPECT_EQ(err,
+            "cafe-orsa: the page is turned over for the left hand; F9 turns the view upright\n");
+}
+
 TEST_F(SdlBackendTest, TheWindowStartsAtTheLargestScaleThatFitsTheScreen) {
   // The test display is 1024 x 768: scale 1 is the largest that fits, also when 4 is asked.
   SdlBackend::Settings s;

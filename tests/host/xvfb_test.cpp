@@ -225,6 +225,34 @@ TEST_F(XvfbTest, ClicksAndKeysInARealWindowThenCloseEndsWithCode0) {
   std::remove(record.c_str());
 }
 
+TEST_F(XvfbTest, AKioskFillsTheScreenWithoutAWindowManagerAndIgnoresItsClose) {
+  Child probe = Spawn({ORSA_PROBE, "--kiosk"}, display_, false);
+  ASSERT_GT(probe.pid, 0);
+  ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+  Window w = WaitForWindow(5000);
+  ASSERT_NE(w, 0u);
+  // The whole 1600 x 1200 screen: the picture at scale 2, centred, the pen mapped through it.
+  XWindowAttributes a{};
+  for (int i = 0; i < 50 && (a.width != 1600 || a.height != 1200); ++i) {
+    XGetWindowAttributes(x_, w, &a);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(a.width, 1600);
+  EXPECT_EQ(a.height, 1200);
+  ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " " + std::to_string(160 + 21) +
+                    " " + std::to_string(200 + 41) + " click 1"),
+            0);
+  EXPECT_EQ(ReadLine(probe.out, 5000), "down 10 20");
+  EXPECT_EQ(ReadLine(probe.out, 5000), "up 10 20");
+  CloseWindow(w);
+  EXPECT_EQ(WaitExit(probe.pid, 500), -1);  // still running
+  ASSERT_EQ(Xdotool("key ctrl+alt+q"), 0);
+  int code = WaitExit(probe.pid, 5000);
+  if (code < 0) ::kill(probe.pid, SIGKILL), ::waitpid(probe.pid, nullptr, 0);
+  EXPECT_EQ(code, 0);
+  ::close(probe.out);
+}
+
 TEST_F(XvfbTest, ProgramWindowOpensAndClosesCleanly) {
   Child program = Spawn({ORSA_PROGRAM}, display_, true);
   ASSERT_GT(program.pid, 0);

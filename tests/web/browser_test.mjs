@@ -467,6 +467,36 @@ const pageChecks = [
     },
   },
   {
+    name: 'page-stroke-leaving-the-canvas',
+    async run(browser, origin, problems) {
+      // Pointer capture: a stroke that leaves the canvas keeps its pointer and its pen up
+      // arrives, so the next tap is taken as usual.
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+      const cdp = await context.newCDPSession(page);
+      const box = await page.evaluate(() => {
+        const rect = document.getElementById('panel').getBoundingClientRect();
+        return { left: rect.left, top: rect.top, s: rect.width / 640 };
+      });
+      const pen = (type, x, y, buttons) =>
+        cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons, clickCount: 1, pointerType: 'pen' });
+      const at = (x, y) => [box.left + (x + 0.5) * box.s, box.top + (y + 0.5) * box.s];
+      await pen('mousePressed', ...at(600, 200), 1);
+      await pen('mouseMoved', ...at(620, 100), 1);
+      await pen('mouseMoved', box.left + 5, Math.max(1, box.top - 20), 1);
+      await pen('mouseReleased', box.left + 5, Math.max(1, box.top - 20), 0);
+      await page.waitForFunction(() => window.orsaPage.received >= 4, null, { timeout: 5000 }).catch(() => {
+        problems.push('the pen up outside the canvas did not arrive');
+      });
+      await pen('mousePressed', ...at(400, 150), 1);
+      await pen('mouseReleased', ...at(400, 150), 0);
+      await page.waitForFunction(() => window.orsaPage.received >= 6, null, { timeout: 5000 }).catch(() => {});
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      const r = await compareWithGolden(page, '/golden/tour/02-intro-right-hand.png', 0);
+      if (r.differ || r.missing || r.error) problems.push('the tap after a stroke that left the canvas was not taken');
+      await context.close();
+    },
+  },
+  {
     name: 'page-second-finger-ignored',
     async run(browser, origin, problems) {
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');

@@ -80,6 +80,19 @@ foreach(room IN LISTS rooms)
   set(allowed_${room} ${resolved})
 endforeach()
 
+# Every room of the table is a folder of the tree, and every room it allows is in the table.
+set(problems)
+foreach(room IN LISTS rooms)
+  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${room})
+    list(APPEND problems "DEVELOPERS.md: the table names ${room}/, which is no folder of the tree")
+  endif()
+  foreach(to IN LISTS allowed_${room})
+    if(NOT to IN_LIST rooms)
+      list(APPEND problems "DEVELOPERS.md: ${room}/ may include ${to}/, which is not in the table")
+    endif()
+  endforeach()
+endforeach()
+
 # --- The sources -------------------------------------------------------------------------------
 file(GLOB top RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
 set(folders)
@@ -96,7 +109,6 @@ foreach(folder IN LISTS folders)
 endforeach()
 list(SORT files)
 
-set(problems)
 set(edges)
 foreach(file IN LISTS files)
   room_of("${file}" from)

@@ -1,10 +1,14 @@
 #include "host/visits.h"
 
+#if __has_include(<sys/prctl.h>) && !defined(__EMSCRIPTEN__)
+#include <sys/prctl.h>
+#endif
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -119,6 +123,10 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk,
       return 1;
     }
     if (child == 0) {
+#ifdef PR_SET_PDEATHSIG
+      // A visit never outlives its host (a host ended by a second signal).
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
       ::close(fds[0]);
       // The host's own end hooks (the window, the recording) are not the visit's.
       ClearRunEndHooks();

@@ -194,6 +194,31 @@ TEST(KioskProgram, AVisitLeftAloneStartsAgainWithAFreshOrder) {
   fs::remove_all(run.dir);
 }
 
+TEST(KioskProgram, TheAttractLoopPlaysUntilATapHandsAFreshVisitToTheVisitor) {
+  fs::path attract =
+      fs::temp_directory_path() / ("orsa-attract-script-" + std::to_string(::getpid()));
+  // The recorded visit: the right hand, on to the instructions, then a long look.
+  std::ofstream(attract) << "tap 400 150\ntap 321 372\nwait 20000\ntap 321 372\n";
+  KioskRun run = RunKiosk("attract",
+                          "snapshot intro\n"
+                          "wait 32000\n"  // untouched for 30 s: the attract loop plays
+                          "snapshot attract\n"
+                          "tap 100 100\n"  // stops it; the tap itself goes to nobody
+                          "wait 500\n"
+                          "snapshot after-touch\n"
+                          "close\n",
+                          "--attract " + attract.string());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string intro = ReadFile(run.dir / "intro.png");
+  ASSERT_FALSE(intro.empty());
+  std::string playing = ReadFile(run.dir / "attract.png");
+  ASSERT_FALSE(playing.empty());
+  EXPECT_NE(playing, intro);
+  EXPECT_EQ(ReadFile(run.dir / "after-touch.png"), intro);
+  fs::remove_all(run.dir);
+  fs::remove(attract);
+}
+
 TEST(KioskProgram, KioskOptionsAreChecked) {
   const struct {
     std::string args;

@@ -62,9 +62,9 @@ struct Settings {
   std::string program = ORSA_PROGRAM;  // the file the program takes its resources from
 };
 
-// Gestures without any page shown anew or any pop-up opening or closing after which the program
-// counts as answering nothing: with taps biased toward the controls, PREVIOUS, CONTINUE or a
-// pop-up's closing key is hit long before.
+// Gestures without any change of the panel, of the page shown or of a pop-up opening or closing
+// after which the program counts as answering nothing: with taps biased toward the controls,
+// one that changes something is hit long before.
 constexpr int kStuckAfterGestures = 300;
 
 // What the page looked like the last time the program waited with no pop-up open.
@@ -257,8 +257,9 @@ class StormBackend : public penlib::Backend {
       Broken("the page shown is a form that was not created");
     }
     bool popupNow = rt.activeWindow != currentForm;
-    if (currentForm != progressForm_ || popupNow != popupOpen_) {
+    if (currentForm != progressForm_ || popupNow != popupOpen_ || rt.panel != progressPanel_) {
       progressForm_ = currentForm;
+      progressPanel_ = rt.panel;
       lastProgress_ = gesture_;
     } else if (gesture_ - lastProgress_ > kStuckAfterGestures) {
       Broken("the program answered nothing for " + std::to_string(kStuckAfterGestures) +
@@ -309,6 +310,7 @@ class StormBackend : public penlib::Backend {
   std::set<uint16_t> pagesSeen_;
   bool started_ = false;
   uint16_t progressForm_ = 0;
+  std::vector<uint8_t> progressPanel_;
   int lastProgress_ = 0;
   int popupsClosed_ = 0;
 };

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (m.ch != 0 && (m.ch < '0' || m.ch > '9')) std::abort();
     if (height > 0) (void)ink::RecognizeCharacter(ink::ScaleToHeight(s.strokes, height));
     ink::EntryOptions options;
-    options.field_height = height;
+    options.fieldHeight = height;
     std::string read = ink::RecognizeEntry(s.strokes, options);
     for (char c : read) {
       if ((c < '0' || c > '9') && c != '.') std::abort();

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ink::CharMatch m = ink::RecognizeCharacter(strokes);
   if (m.ch != 0 && (m.ch < '0' || m.ch > '9')) std::abort();
   ink::EntryOptions options;
-  options.field_height = height;
+  options.fieldHeight = height;
   for (char c : ink::RecognizeEntry(strokes, options)) {
     if ((c < '0' || c > '9') && c != '.') std::abort();
   }

@@ -1,33 +1,40 @@
-// Stroke-order and stroke-direction independent shape features of one character.
+// The description of one character's ink that the recogniser's network reads. It depends on the
+// ink's own size and arc length only, never on a tablet's range or sampling rate, and not on the
+// order of the strokes, nor on the direction of any but the longest.
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <span>
 
 #include "penlib/ink/recognizer.h"
 
 namespace penlib::ink {
 
-// The ink is normalised into a unit square (its larger side fills it, the other is centred) and
-// drawn into a grid of cells; each cell counts ink of each line orientation (orientations are
-// taken modulo 180 degrees, so reversing a stroke or reordering strokes changes nothing).
-struct FeatureParams {
-  int grid = 8;
-  int orientations = 4;
-  float step = 0.02f;  // sampling step along the ink, in units of the normalised size
-  bool root = true;    // take square roots of the cell sums (evens out heavy and light cells)
-  float blur = 0.0f;   // 0 = bilinear spreading only; > 0 also a 3x3 blur with this side weight
-};
+// Line orientations (modulo 180 degrees) on a grid over the ink's box.
+inline constexpr int kOrientationGrid = 8;
+inline constexpr int kOrientations = 4;
+// Writing directions (8, of 45 degrees each) on a coarser grid: the longest stroke as written,
+// the others turned to run left to right (or downward), so their order and direction do not
+// count; and where the longest stroke begins.
+inline constexpr int kDirectionGrid = 6;
+inline constexpr int kDirections = 8;
+inline constexpr int kStartGrid = 3;
+// Stroke ends and sharp turns, each on a coarser grid.
+inline constexpr int kPointGrid = 5;
+// Aspect, total length, stroke count (1, 2, 3, 4 or more), and the straightness of the ink.
+inline constexpr int kGlobalFeatures = 7;
 
-inline constexpr int kMaxFeatureDim = 1024;
-using FeatureVector = std::array<float, kMaxFeatureDim>;
+inline constexpr int kFeatureCount = kOrientationGrid * kOrientationGrid * kOrientations +
+                                     kDirectionGrid * kDirectionGrid * kDirections +
+                                     kStartGrid * kStartGrid + 2 * kPointGrid * kPointGrid +
+                                     kGlobalFeatures;
 
-int FeatureDim(const FeatureParams& params);
+using Features = std::array<float, kFeatureCount>;
 
-// Fills out[0 .. FeatureDim) with a unit-length feature vector; returns false when there is no
-// ink (then the vector is all zeros).
-bool ComputeFeatures(std::span<const InkStroke> strokes, const FeatureParams& params,
-                     FeatureVector& out);
+// Describes the ink. Empty ink (no points) gives all zeros.
+Features DescribeInk(std::span<const InkStroke> strokes);
+
+// The ink's length along its strokes, relative to the larger side of its box (0 for a dot).
+double RelativeInkLength(std::span<const InkStroke> strokes);
 
 }  // namespace penlib::ink

@@ -13,6 +13,9 @@ namespace penlib::ink {
 // it into screen orientation as y' = kPenDataGrid - y.
 inline constexpr int kPenDataGrid = 500;
 
+// The largest coordinate ScaleToHeight writes.
+inline constexpr int kScaledLimit = 1 << 20;
+
 struct PenSegment {
   std::string label;  // the quoted label of the .SEGMENT line
   int writer = -1;    // from ".COMMENT <label> <writer> <index>", -1 when absent
@@ -28,6 +31,7 @@ bool ReadPenDataFile(const std::string& path, std::vector<PenSegment>& out, std:
 
 // Scales ink so that its height becomes `height` pixels (keeping the aspect ratio), moves it to
 // the origin and rounds every point to whole pixels, as ink captured in a field of that height.
+// Ink so flat that its width would pass kScaledLimit is scaled only so far.
 std::vector<InkStroke> ScaleToHeight(const std::vector<InkStroke>& strokes, int height);
 
 }  // namespace penlib::ink

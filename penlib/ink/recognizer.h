@@ -1,9 +1,10 @@
 // Recognition of hand-written digits and the decimal point in the pen fields of a form.
 //
 // Ink arrives as strokes of points in panel pixels (y grows downward). A field's strokes are
-// split into characters from left to right, each character is matched against digit templates
-// taken from real writers, and small dots near the baseline become decimal points. Ink that
-// matches no template well enough gives no character at all rather than a wrong one.
+// split into characters from left to right, each character is read by a small network trained on
+// real writers' digits (and on letters and scribbles, as what is no digit), and small dots near
+// the baseline become decimal points. Ink that is not surely a digit gives no character at all
+// rather than a guess.
 #pragma once
 
 #include <span>
@@ -19,10 +20,10 @@ struct InkPoint {
 using InkStroke = std::vector<InkPoint>;
 
 struct CharMatch {
-  char ch = 0;              // '0'..'9', or 0 when the ink matches no digit confidently
-  char nearest = 0;         // the best guess even when rejected, 0 when there is no ink
-  float distance = 0.0f;    // distance to the nearest template (0 = identical, about 1 = unlike)
-  float confidence = 0.0f;  // share of the nearest templates' votes won by `nearest`, 0..1
+  char ch = 0;              // '0'..'9', or 0 when the ink is not surely a digit
+  char nearest = 0;         // the most probable digit even when declined, 0 when not asked
+  float confidence = 0.0f;  // the probability of `nearest`, 0..1
+  float notDigit = 0.0f;    // the probability that the ink is no digit at all, 0..1
 };
 
 // Recognises the strokes of one digit, in any stroke order and stroke direction.
@@ -31,7 +32,7 @@ CharMatch RecognizeCharacter(std::span<const InkStroke> strokes);
 struct EntryOptions {
   // Height of the field in pixels; used as the digit height when the entry holds no digit yet
   // (a lone decimal point). 0 = unknown.
-  int field_height = 0;
+  int fieldHeight = 0;
 };
 
 // One character of an entry: the indices of its strokes (into the entry's strokes) and what it

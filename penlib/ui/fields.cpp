@@ -60,6 +60,19 @@ int FieldAt(const Form& form, int x, int y) {
   return -1;
 }
 
+int FieldBeside(const Form& form, int x, int y) {
+  for (size_t i = 0; i < form.fields.size(); ++i) {
+    const FormField& f = form.fields[i];
+    if (!FieldTakesCharacters(f) || (f.text.empty() && f.ink.empty())) continue;
+    const Rect& b = f.bounds;
+    if (x >= b.left - kScratchReach && x < b.left + b.width + kScratchReach &&
+        y >= b.top - kScratchReach && y < b.top + b.height + kScratchReach) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 bool FieldHandleKey(const Canvas& canvas, Form& form, int key) {
   FinishPendingEntry();
   if (key == kKeyTab) {

@@ -31,6 +31,11 @@ bool FieldHandleKey(const Canvas& canvas, Form& form, int key);
 // Index of the first field whose bounds hold the form-relative point, or -1.
 int FieldAt(const Form& form, int x, int y);
 
+// Index of the first character field holding text or ink whose bounds, widened by
+// kScratchReach, hold the form-relative point (a stroke begun there may scratch it out), or -1.
+constexpr int kScratchReach = 6;
+int FieldBeside(const Form& form, int x, int y);
+
 // How many characters of the system font fit the field's width.
 size_t FieldCapacity(const FormField& field);
 

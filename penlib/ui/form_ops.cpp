@@ -241,14 +241,17 @@ int ControlAt(const Window& window, Point p) {
   return -1;
 }
 
-// Hand-writing in field `index`: the pen is followed until it goes up.
-void Write(Window& window, size_t index, Point down) {
+// Hand-writing in field `index`: the pen is followed until it goes up. `beside`: the stroke began
+// just outside the field (it counts only as a scratch-out).
+void Write(Window& window, size_t index, Point down, bool beside = false) {
   Form& form = *window.form;
   Canvas c = WindowCanvas(window);
   auto local = [&](Point p) {
     return Point{p.x - BoundsOf(window).left, p.y - BoundsOf(window).top};
   };
-  if (FieldTakesCharacters(form.fields[index]) && form.focusField != static_cast<int>(index)) {
+  const bool focuses = !beside && FieldTakesCharacters(form.fields[index]) &&
+                       form.focusField != static_cast<int>(index);
+  if (focuses) {
     int old = form.focusField;
     form.focusField = static_cast<int>(index);
     if (old >= 0 && old < static_cast<int>(form.fields.size())) {
@@ -262,7 +265,7 @@ void Write(Window& window, size_t index, Point down) {
     HandwritingStrokePoint(window, index, local(Point{ev.penX, ev.penY}));
     if (ev.eType == kPenUpEvent) break;
   }
-  HandwritingStrokeEnd(window, index);
+  HandwritingStrokeEnd(window, index, focuses, beside);
 }
 
 // FrmHandleEvent(event, status) -> 1 when the active form used the event, else 0: a pen-down on
@@ -289,6 +292,10 @@ machine::FarResult FrmHandleEvent(const Call& call) {
   if (int f = FieldAt(*active->form, fx, fy);
       f >= 0 && FieldTakesHandwriting(active->form->fields[static_cast<size_t>(f)])) {
     Write(*active, static_cast<size_t>(f), p);
+    return WordResult(1);
+  }
+  if (int f = FieldBeside(*active->form, fx, fy); f >= 0) {
+    Write(*active, static_cast<size_t>(f), p, true);
     return WordResult(1);
   }
   // A pop-up lets the pen through to the enabled page beneath it, outside its own bounds.

@@ -97,7 +97,7 @@ FormField* EntryField(Window** windowOut = nullptr) {
 
 void HandwritingStrokeBegin(Window& window, size_t field, Point p) {
   PendingEntry& e = Rt().entry;
-  if (e.form && (e.form != window.handle || e.field != field)) FinishPendingEntry();
+  if (e.form && (e.form != window.handle || e.field != field || e.declined)) FinishPendingEntry();
   e.form = window.handle;
   e.field = field;
   e.penDown = true;
@@ -117,7 +117,7 @@ void HandwritingStrokePoint(Window& window, size_t field, Point p) {
   e.last = p;
 }
 
-void HandwritingStrokeEnd(Window& window, size_t field) {
+void HandwritingStrokeEnd(Window& window, size_t field, bool gaveFocus, bool beside) {
   PendingEntry& e = Rt().entry;
   e.penDown = false;
   e.due = Now() + kEntryPauseMs;
@@ -128,6 +128,19 @@ void HandwritingStrokeEnd(Window& window, size_t field) {
     f.text.clear();
     RestoreOutside(e);
     e = PendingEntry{};
+    DrawField(WindowCanvas(window), *window.form, field);
+    return;
+  }
+  // A stroke begun outside the field that is no scratch-out, and the tap that gave the field
+  // the focus, write nothing.
+  const ink::InkStroke& last = f.ink.back();
+  bool tap = true;
+  for (const ink::InkPoint& q : last)
+    tap = tap && std::abs(q.x - last.front().x) <= 1 && std::abs(q.y - last.front().y) <= 1;
+  if (beside || (gaveFocus && tap && f.ink.size() == 1)) {
+    f.ink.pop_back();
+    RestoreOutside(e);
+    if (f.ink.empty()) e = PendingEntry{};
     DrawField(WindowCanvas(window), *window.form, field);
   }
 }
@@ -167,14 +180,26 @@ void FinishPendingEntry() {
   rt.entry = PendingEntry{};
   if (!f) return;  // the form is gone, and its ink with it
   RestoreOutside(e);
-  if (FieldTakesCharacters(*f)) {
+  if (FieldTakesCharacters(*f) && !e.declined) {
     ink::EntryOptions options;
-    options.field_height = f->bounds.height;
-    std::string read = ink::RecognizeEntry(f->ink, options);
-    for (char ch : read) {
-      bool usable = (ch >= '0' && ch <= '9') || ch == '.';
-      if (usable && f->text.size() < FieldCapacity(*f)) f->text += ch;
+    options.fieldHeight = f->bounds.height;
+    const std::vector<ink::EntryChar> chars = ink::SplitEntry(f->ink, options);
+    const bool sure =
+        std::all_of(chars.begin(), chars.end(), [](const ink::EntryChar& c) { return c.ch != 0; });
+    if (!sure) {
+      // Nothing of the entry is taken; its ink stays a moment so the visitor writes again.
+      rt.entry.form = e.form;
+      rt.entry.field = e.field;
+      rt.entry.declined = true;
+      rt.entry.due = Now() + kDeclinedShowMs;
+      return;
     }
+    for (const ink::EntryChar& c : chars) {
+      bool usable = (c.ch >= '0' && c.ch <= '9') || c.ch == '.';
+      if (usable && f->text.size() < FieldCapacity(*f)) f->text += c.ch;
+    }
+    f->ink.clear();
+  } else if (FieldTakesCharacters(*f)) {
     f->ink.clear();
   }
   DrawField(WindowCanvas(*w), *w->form, e.field);

@@ -8,10 +8,15 @@
 // The strokes of a character field (attribute 0x0001) make an entry. The entry is finished when
 // the pen has stayed lifted for kEntryPauseMs, when the pen goes down anywhere but in the field,
 // when a key reaches a form, or when the field's form is drawn or erased. Finishing reads the
-// strokes as digits and decimal points, appends what was read to the field's text (as much as
-// fits its width), drops the strokes and draws the field again. A near-straight horizontal
-// stroke through most of the entry (the ink and the text it holds) is a scratch-out: it empties
-// the field at once.
+// strokes as digits and decimal points. When every character of the entry is surely read, the
+// text is appended to the field's (as much as fits its width), the strokes are dropped and the
+// field is drawn again. When any character is not (a letter, a scribble, a doubtful shape), none
+// of the entry is taken: its ink stays in the field for kDeclinedShowMs, so the visitor sees that
+// it was not taken, and is then cleared (at once when the pen writes in the field again, goes
+// down elsewhere, or a key comes). A near-straight horizontal stroke through most of the entry
+// (the ink and the text it holds) is a scratch-out: it empties the field at once, also when it
+// begins up to kScratchReach pixels outside the field. A tap that only gives the field the
+// keyboard focus writes nothing.
 //
 // A signature field (0x4003) keeps its strokes: they are drawn with the field every time. It
 // reads nothing and knows no scratch-out; finishing only cleans the ink off the page outside.
@@ -28,12 +33,16 @@ namespace penlib {
 
 // How long the pen must stay lifted before the entry is read.
 constexpr uint32_t kEntryPauseMs = 700;
+// How long the ink of an entry that was not read stays in the field.
+constexpr uint32_t kDeclinedShowMs = 1000;
 
 // The pen writing in field `field` of the form in `window`: Begin at the pen-down, Point for
-// every move and for the pen-up, End after the pen-up. Points in form coordinates.
+// every move and for the pen-up, End after the pen-up. Points in form coordinates. `gaveFocus`:
+// the pen-down gave the field the keyboard focus; `beside`: the stroke began outside the field.
 void HandwritingStrokeBegin(Window& window, size_t field, Point p);
 void HandwritingStrokePoint(Window& window, size_t field, Point p);
-void HandwritingStrokeEnd(Window& window, size_t field);
+void HandwritingStrokeEnd(Window& window, size_t field, bool gaveFocus = false,
+                          bool beside = false);
 
 // Every pen input the backend delivers passes here first: a pen-down outside the pending
 // entry's field finishes the entry before anything else sees the pen.

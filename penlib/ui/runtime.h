@@ -62,6 +62,7 @@ struct PendingEntry {
   uint32_t due = 0;             // backend time at which the entry is read (pen lifted)
   Point last;                   // the stroke's last point, form coordinates
   std::vector<size_t> outside;  // panel pixels the ink blackened outside the field (were white)
+  bool declined = false;        // the entry was not read: its ink is shown until due, then cleared
 };
 
 constexpr size_t kEventQueueCapacity = 32;

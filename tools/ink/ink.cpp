@@ -1,6 +1,7 @@
 // Recognises every segment of pen data files as one character and prints the labels, one a
-// line ("?" where nothing was recognised). With --score it compares them with the segments' own
-// labels and prints accuracy per writer and per class, and the confusion matrix.
+// line ("?" where the ink was declined). With --score it compares them with the segments' own
+// labels and prints accuracy per writer and per class, the confusion matrix, and how many were
+// read wrong and how many declined.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,19 +16,20 @@ namespace ink = penlib::ink;
 namespace {
 
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: cafe-orsa-ink [--score] [--field-height N] FILE...\n"
-      "  Prints the recognised character of each segment of the pen data files.\n"
-      "  --score           compare with the segments' labels; accuracy per writer and\n"
-      "                    per class, confusion matrix, and a last line \"accuracy: ...\"\n"
-      "  --field-height N  first scale each character to N pixels high and round its\n"
-      "                    points to whole pixels, as ink in a field of that height\n");
+  std::fprintf(stderr,
+               "usage: cafe-orsa-ink [--score] [--field-height N] FILE...\n"
+               "  Prints the recognised character of each segment of the pen data files.\n"
+               "  --score           compare with the segments' labels; accuracy per writer and\n"
+               "                    per class, confusion matrix, the wrong and the declined\n"
+               "                    readings, and a last line \"accuracy: ...\"\n"
+               "  --field-height N  first scale each character to N pixels high and round its\n"
+               "                    points to whole pixels, as ink in a field of that height\n");
   return 2;
 }
 
 struct Tally {
   int right = 0;
+  int declined = 0;
   int total = 0;
 };
 
@@ -39,7 +41,7 @@ double Percent(const Tally& t) {
 
 int main(int argc, char** argv) {
   bool score = false;
-  int field_height = 0;
+  int fieldHeight = 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--field-height: a number of pixels from 4 to 10000\n");
         return 2;
       }
-      field_height = static_cast<int>(v);
+      fieldHeight = static_cast<int>(v);
     } else if (a.size() > 1 && a[0] == '-') {
       return Usage();
     } else {
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) return Usage();
 
-  std::map<std::string, Tally> by_writer, by_class;
+  std::map<std::string, Tally> byWriter, byClass;
   std::map<std::string, std::map<std::string, int>> confusion;
   Tally all;
   for (const std::string& file : files) {
@@ -74,8 +76,8 @@ int main(int argc, char** argv) {
     }
     for (const ink::PenSegment& s : segments) {
       const ink::CharMatch m =
-          field_height > 0 ? ink::RecognizeCharacter(ink::ScaleToHeight(s.strokes, field_height))
-                           : ink::RecognizeCharacter(s.strokes);
+          fieldHeight > 0 ? ink::RecognizeCharacter(ink::ScaleToHeight(s.strokes, fieldHeight))
+                          : ink::RecognizeCharacter(s.strokes);
       const std::string got = m.ch ? std::string(1, m.ch) : std::string("?");
       if (!score) {
         std::printf("%s\n", got.c_str());
@@ -84,9 +86,10 @@ int main(int argc, char** argv) {
       const bool right = got == s.label;
       const std::string writer =
           (files.size() > 1 ? file + ":" : std::string()) + std::to_string(s.writer);
-      for (Tally* t : {&by_writer[writer], &by_class[s.label], &all}) {
+      for (Tally* t : {&byWriter[writer], &byClass[s.label], &all}) {
         ++t->total;
         t->right += right;
+        t->declined += !m.ch;
       }
       ++confusion[s.label][got];
     }
@@ -94,11 +97,13 @@ int main(int argc, char** argv) {
   if (!score) return 0;
 
   std::printf("per writer:\n");
-  for (const auto& [writer, t] : by_writer)
-    std::printf("  writer %-6s %6.2f%% (%d of %d)\n", writer.c_str(), Percent(t), t.right, t.total);
+  for (const auto& [writer, t] : byWriter)
+    std::printf("  writer %-6s %6.2f%% (%d of %d, %d declined)\n", writer.c_str(), Percent(t),
+                t.right, t.total, t.declined);
   std::printf("per class:\n");
-  for (const auto& [label, t] : by_class)
-    std::printf("  class %-6s %6.2f%% (%d of %d)\n", label.c_str(), Percent(t), t.right, t.total);
+  for (const auto& [label, t] : byClass)
+    std::printf("  class %-6s %6.2f%% (%d of %d, %d declined)\n", label.c_str(), Percent(t),
+                t.right, t.total, t.declined);
   // Columns: every label and every answer that occurred, "?" (nothing recognised) last.
   std::map<std::string, bool> columns;
   for (const auto& [label, row] : confusion) {
@@ -118,6 +123,11 @@ int main(int argc, char** argv) {
     const auto it = row.find("?");
     std::printf(" %5d\n", it == row.end() ? 0 : it->second);
   }
+  const int wrong = all.total - all.right - all.declined;
+  std::printf("wrong: %.2f%% (%d of %d)\n", all.total ? 100.0 * wrong / all.total : 0.0, wrong,
+              all.total);
+  std::printf("declined: %.2f%% (%d of %d)\n", all.total ? 100.0 * all.declined / all.total : 0.0,
+              all.declined, all.total);
   std::printf("accuracy: %.2f%% (%d of %d)\n", Percent(all), all.right, all.total);
   return 0;
 }

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     }
   }
   ink::EntryOptions options;
-  options.field_height = field[3];
+  options.fieldHeight = field[3];
   std::string read = ink::RecognizeEntry(strokes, options);
   if (read != text) {
     std::fprintf(stderr, "cafe-orsa-ink-script: writer %d's \"%s\" reads as \"%s\"\n", writer,

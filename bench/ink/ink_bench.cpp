@@ -1,6 +1,6 @@
 // Speed of character recognition, and the full writer-independent score of the test writers'
-// digits (as counters: accuracy, worst writer, worst class) at panel resolution and at the
-// field heights 12 and 16.
+// digits (as counters: accuracy, declined, worst writer, worst class) at panel resolution and at
+// the field heights 12 and 16.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@ const std::vector<ink::PenSegment>& Load(const char* name) {
   return it->second;
 }
 
-void BM_RecognizeCharacter(benchmark::State& state) {
+void BmRecognizeCharacter(benchmark::State& state) {
   const auto& digits = Load("pendigits-orig.tes");
   if (digits.empty()) {
     state.SkipWithError("test digits missing");
@@ -43,9 +43,9 @@ void BM_RecognizeCharacter(benchmark::State& state) {
     i = (i + 1) % inks.size();
   }
 }
-BENCHMARK(BM_RecognizeCharacter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BmRecognizeCharacter)->Unit(benchmark::kMicrosecond);
 
-void BM_RecognizeEntry(benchmark::State& state) {
+void BmRecognizeEntry(benchmark::State& state) {
   const auto& digits = Load("pendigits-orig.tes");
   if (digits.size() < 3) {
     state.SkipWithError("test digits missing");
@@ -67,21 +67,21 @@ void BM_RecognizeEntry(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(ink::RecognizeEntry(field, {16}));
 }
-BENCHMARK(BM_RecognizeEntry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BmRecognizeEntry)->Unit(benchmark::kMicrosecond);
 
 // Arg: field height in pixels, 0 = the digitiser's own resolution.
-void BM_TestWritersScore(benchmark::State& state) {
+void BmTestWritersScore(benchmark::State& state) {
   const auto& digits = Load("pendigits-orig.tes");
   if (digits.empty()) {
     state.SkipWithError("test digits missing");
     return;
   }
   const int height = static_cast<int>(state.range(0));
-  int right = 0;
+  int right = 0, declined = 0;
   std::map<int, std::pair<int, int>> writers;
   std::map<std::string, std::pair<int, int>> classes;
   for (auto _ : state) {
-    right = 0;
+    right = declined = 0;
     writers.clear();
     classes.clear();
     for (const auto& d : digits) {
@@ -89,22 +89,23 @@ void BM_TestWritersScore(benchmark::State& state) {
                                 : ink::RecognizeCharacter(d.strokes);
       const bool ok = m.ch != 0 && std::string(1, m.ch) == d.label;
       right += ok;
+      declined += m.ch == 0;
       writers[d.writer].first += ok;
       ++writers[d.writer].second;
       classes[d.label].first += ok;
       ++classes[d.label].second;
     }
   }
-  double worst_writer = 100.0, worst_class = 100.0;
+  double worstWriter = 100.0, worstClass = 100.0;
   for (const auto& [w, t] : writers)
-    worst_writer = std::min(worst_writer, 100.0 * t.first / t.second);
-  for (const auto& [c, t] : classes)
-    worst_class = std::min(worst_class, 100.0 * t.first / t.second);
+    worstWriter = std::min(worstWriter, 100.0 * t.first / t.second);
+  for (const auto& [c, t] : classes) worstClass = std::min(worstClass, 100.0 * t.first / t.second);
   state.counters["accuracy%"] = 100.0 * right / static_cast<double>(digits.size());
-  state.counters["worst_writer%"] = worst_writer;
-  state.counters["worst_class%"] = worst_class;
+  state.counters["declined%"] = 100.0 * declined / static_cast<double>(digits.size());
+  state.counters["worstWriter%"] = worstWriter;
+  state.counters["worstClass%"] = worstClass;
 }
-BENCHMARK(BM_TestWritersScore)
+BENCHMARK(BmTestWritersScore)
     ->Arg(0)
     ->Arg(12)
     ->Arg(16)

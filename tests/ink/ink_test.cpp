@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "penlib/ink/matcher.h"
+#include "penlib/ink/features.h"
+#include "penlib/ink/ink_box.h"
+#include "penlib/ink/ink_model.inc"
 #include "penlib/ink/pen_data.h"
 #include "penlib/ink/recognizer.h"
+#include "tools/ink/augment.h"
+#include "tools/ink/training_data.h"
 
 namespace penlib::ink {
 namespace {
@@ -58,6 +65,13 @@ TEST(PenDataReader, DamagedInputGivesAnErrorNamingTheLine) {
        "line 3: expected a point"},
       {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n2000000 2\n.PEN_UP\n",
        "line 3: coordinate out of range"},
+      // The least long, whose magnitude is no long.
+      {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n-9223372036854775808 2\n.PEN_UP\n",
+       "line 3: coordinate out of range"},
+      {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n1 -9223372036854775808\n.PEN_UP\n",
+       "line 3: coordinate out of range"},
+      {".SEGMENT DIGIT 0 ? \"1\"\n.PEN_DOWN\n9223372036854775807 2\n.PEN_UP\n",
+       "line 3: coordinate out of range"},
       {"\x7f\x45LF\x01\x02\x00\xff", "line 1: unexpected text"},
   };
   for (const Case& c : cases) {
@@ -84,6 +98,17 @@ TEST(PenDataReader, ScaleToHeightKeepsAspectAndRounds) {
   EXPECT_EQ(scaled[0][1].y, 16);
   EXPECT_EQ(scaled[1][0].x, 2);
   EXPECT_EQ(scaled[1][0].y, 8);
+  // Ink across the whole int range, or flat ink scaled to a tall field, stays in range.
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  for (const Strokes& wide : {Strokes{{{kMin, kMin}, {kMax, kMax}}},
+                              Strokes{{{kMin, 0}, {kMax, 1}}}, Strokes{{{0, 0}, {1000000, 0}}}}) {
+    for (const InkStroke& st : ScaleToHeight(wide, 10000))
+      for (const InkPoint& p : st) {
+        EXPECT_GE(p.x, 0);
+        EXPECT_LE(p.x, kScaledLimit);
+        EXPECT_LE(p.y, kScaledLimit);
+      }
+  }
 }
 
 // ---- Recognition on real digits ----------------------------------------------------------------
@@ -114,19 +139,19 @@ const PenSegment& Digit(char label, int writer, size_t strokes = 0) {
 // field - 3 pixels high, 3 pixels apart, standing on the baseline y = field - 2; '.' is a short
 // dab on the baseline.
 Strokes Field(const std::string& text, int writer, int field = 16) {
-  Strokes field_ink;
+  Strokes fieldInk;
   const int baseline = field - 2;
   int x = 2;
   for (char c : text) {
     if (c == '.') {
-      field_ink.push_back({{x, baseline - 1}, {x + 1, baseline}});
+      fieldInk.push_back({{x, baseline - 1}, {x + 1, baseline}});
       x += 4;
       continue;
     }
     const PenSegment& d = Digit(c, writer, c == '5' || c == '7' ? 2 : 0);
     int width = 0;
     for (const InkStroke& s : ScaleToHeight(d.strokes, field - 3)) {
-      InkStroke& placed = field_ink.emplace_back();
+      InkStroke& placed = fieldInk.emplace_back();
       for (const InkPoint& p : s) {
         placed.push_back({x + p.x, 1 + p.y});
         width = std::max(width, p.x);
@@ -134,7 +159,7 @@ Strokes Field(const std::string& text, int writer, int field = 16) {
     }
     x += width + 4;
   }
-  return field_ink;
+  return fieldInk;
 }
 
 TEST(Entry, SplitsRealDigitsAndDecimalPointsLeftToRight) {
@@ -158,16 +183,16 @@ TEST(Entry, SplitsRealDigitsAndDecimalPointsLeftToRight) {
 TEST(Entry, CrossbarOfASevenIsNoDecimalPoint) {
   for (int writer : {3, 4})
     for (int height : {12, 16})
-      for (int digit_height : {height - 3, height}) {
+      for (int digitHeight : {height - 3, height}) {
         int sevens = 0;
         for (const PenSegment& s : TrainingDigits()) {
           if (s.label != "7" || s.writer != writer || s.strokes.size() != 2) continue;
           ++sevens;
-          Strokes ink = ScaleToHeight(s.strokes, digit_height);
+          Strokes ink = ScaleToHeight(s.strokes, digitHeight);
           for (int order = 0; order < 2; ++order) {
             const std::vector<EntryChar> chars = SplitEntry(ink, EntryOptions{height});
             ASSERT_EQ(chars.size(), 1u) << "writer " << writer << ", 7 number " << s.index
-                                        << ", field " << height << ", height " << digit_height;
+                                        << ", field " << height << ", height " << digitHeight;
             EXPECT_EQ(chars[0].strokes.size(), 2u);
             EXPECT_NE(chars[0].ch, '.');
             std::swap(ink[0], ink[1]);
@@ -196,7 +221,18 @@ TEST(Character, StrokeOrderAndDirectionDoNotMatter) {
       if (variant & 4) std::reverse(s[1].begin(), s[1].end());
       const CharMatch m = RecognizeCharacter(s);
       EXPECT_EQ(m.ch, label) << "variant " << variant;
-      EXPECT_NEAR(m.distance, natural.distance, 0.02f) << "variant " << variant;
+      // Only the direction of the longest stroke is seen at all.
+      const size_t longest = RelativeInkLength(Strokes{d.strokes[1]}) *
+                                         static_cast<double>(BoxOf(d.strokes[1]).Size()) >
+                                     RelativeInkLength(Strokes{d.strokes[0]}) *
+                                         static_cast<double>(BoxOf(d.strokes[0]).Size())
+                                 ? 1
+                                 : 0;
+      const size_t at = longest ^ static_cast<size_t>(variant & 1);
+      const bool longestTurned = (variant & (at == 0 ? 2 : 4)) != 0;
+      if (!longestTurned) {
+        EXPECT_EQ(m.confidence, natural.confidence) << "variant " << variant;
+      }
     }
   }
 }
@@ -231,52 +267,6 @@ TEST(Character, NothingRecognisableGivesNothing) {
 }
 
 // ---- Scratch-out ------------------------------------------------------------------------------
-
-// The vote: the picture can overturn a split template vote but never a unanimous one, the votes
-// of slanted copies join an unsure vote, and the distance checked for rejection is the least one
-// found for the winning digit.
-TEST(Character, VoteOfTemplatesPictureAndSlantedCopies) {
-  ink::TemplateSet rule;
-  rule.image_vote = rule.image_vote_small = 700;
-  rule.reject_distance = 500;
-  ink::Evidence split;
-  split.votes[3] = 1.0;  // nearest template a 3, the next two 5s
-  split.votes[5] = 1.0 / 2 + 1.0 / 3;
-  split.total = 1.0 + 1.0 / 2 + 1.0 / 3;
-  split.image[5] = 0.9f;
-  split.image[3] = 0.1f;
-  split.nearest.fill(-1);
-  split.nearest[3] = 300;
-  split.nearest[5] = 600;
-  split.first = 300;
-  split.ink_ratio = 2000;
-  ink::CharMatch m = ink::Decide(rule, split);
-  EXPECT_EQ(m.nearest, '5');
-  EXPECT_EQ(m.ch, 0) << "the nearest 5 lies beyond the rejection distance";
-  EXPECT_LT(ink::VoteMargin(rule, split), 0.3);
-
-  ink::Evidence unanimous = split;
-  unanimous.votes.fill(0.0);
-  unanimous.votes[3] = unanimous.total;
-  unanimous.image.fill(0.0f);
-  unanimous.image[5] = 1.0f;
-  EXPECT_EQ(ink::Decide(rule, unanimous).nearest, '3');
-
-  // A slanted copy whose templates are all 5s, one of them near: the 5 is now recognised.
-  ink::Evidence copy;
-  copy.votes[5] = split.total;
-  copy.total = split.total;
-  copy.nearest.fill(-1);
-  copy.nearest[5] = 400;
-  copy.first = 400;
-  ink::AddJitteredVotes(split, copy);
-  EXPECT_DOUBLE_EQ(split.total, 2 * copy.total);
-  EXPECT_EQ(split.nearest[3], 300);
-  EXPECT_EQ(split.nearest[5], 400);
-  m = ink::Decide(rule, split);
-  EXPECT_EQ(m.ch, '5');
-  EXPECT_FLOAT_EQ(m.distance, 0.4f);
-}
 
 TEST(ScratchOut, StraightHorizontalStrokeThroughTheEntry) {
   const Strokes entry = Field("15", 3);
@@ -316,6 +306,130 @@ TEST(ScratchOut, BarOfASingleDigitIsNoScratchOut) {
     EXPECT_FALSE(IsScratchOut(body, ink.back())) << label;
     EXPECT_FALSE(IsScratchOut(Strokes{ink.back()}, ink.front())) << label;
   }
+}
+
+// ---- Every writer and tablet ------------------------------------------------------------------
+
+const std::vector<PenSegment>& DataFile(const std::string& path) {
+  static std::vector<std::pair<std::string, std::vector<PenSegment>>> files;
+  for (const auto& [p, segments] : files)
+    if (p == path) return segments;
+  std::vector<PenSegment> segments;
+  std::string error;
+  EXPECT_TRUE(ReadPenDataFile(ORSA_SOURCE_DIR "/" + path, segments, error)) << error;
+  files.emplace_back(path, std::move(segments));
+  return files.back().second;
+}
+
+// The first `each` samples of every label in a file, writers taken in turn.
+std::vector<const PenSegment*> FirstOfEach(const std::vector<PenSegment>& segments, int each) {
+  std::vector<const PenSegment*> out;
+  std::vector<int> taken(128, 0);
+  for (const PenSegment& s : segments) {
+    if (s.label.size() != 1) continue;
+    const unsigned char c = static_cast<unsigned char>(s.label[0]);
+    if (c < 128 && taken[c] < each) {
+      ++taken[c];
+      out.push_back(&s);
+    }
+  }
+  return out;
+}
+
+// Real digits of each file (each its own hardware and writers; the pendigits test writers were
+// never trained on) at full size and in 12- and 16-pixel fields: nearly all read right, and a
+// reading that is not right is declined rather than wrong.
+TEST(EveryTablet, RealDigitsOfEachFileReadRightAtFieldSize) {
+  const char* files[] = {"data/pendigits/pendigits-orig.tes", "data/pendigits/pendigits-orig.tra",
+                         "data/unipen/digits/apa.txt",        "data/unipen/digits/apb.txt",
+                         "data/unipen/digits/app.txt",        "data/unipen/digits/gmd.txt",
+                         "data/unipen/digits/syn.txt",        "data/unipen/digits/val.txt"};
+  for (const char* file : files) {
+    const std::vector<const PenSegment*> digits = FirstOfEach(DataFile(file), 5);
+    ASSERT_EQ(digits.size(), 50u) << file;
+    for (int height : {0, 12, 16}) {
+      int right = 0, wrong = 0;
+      for (const PenSegment* d : digits) {
+        const CharMatch m =
+            RecognizeCharacter(height ? ScaleToHeight(d->strokes, height) : d->strokes);
+        right += m.ch == d->label[0];
+        wrong += m.ch != 0 && m.ch != d->label[0];
+      }
+      EXPECT_GE(right, 47) << file << " at height " << height;
+      EXPECT_LE(wrong, 1) << file << " at height " << height;
+    }
+  }
+}
+
+// Letters that look like no digit, written into a 16-pixel field, give nothing.
+TEST(EveryTablet, LettersInAFieldAreDeclined) {
+  for (const char* file :
+       {"data/unipen/letters/apa.txt", "data/unipen/letters/apb.txt", "data/unipen/letters/app.txt",
+        "data/unipen/letters/syn.txt", "data/unipen/letters/val.txt"}) {
+    int declined = 0, total = 0;
+    for (const PenSegment* l : FirstOfEach(DataFile(file), 4)) {
+      if (!std::strchr("AEFHKMNPRWX", l->label[0])) continue;
+      ++total;
+      declined += RecognizeCharacter(ScaleToHeight(l->strokes, 16)).ch == 0;
+    }
+    EXPECT_GE(total, 20) << file;
+    EXPECT_GE(declined, total * 95 / 100) << file;
+  }
+}
+
+// Digits of writers never trained on, drawn with a trembling mouse at field size: the 1s read as
+// 1s, and no digit turns into another.
+TEST(EveryTablet, TremblingDigitsAtFieldSizeAreNeverMisread) {
+  orsa_ink::Random random(7);
+  int ones = 0, onesRight = 0, wrong = 0, total = 0;
+  for (const PenSegment* d : FirstOfEach(DataFile("data/pendigits/pendigits-orig.tes"), 8)) {
+    for (int height : {12, 16}) {
+      const Strokes ink = orsa_ink::AddTremor(ScaleToHeight(d->strokes, 200), 0.015, random);
+      const CharMatch m = RecognizeCharacter(ScaleToHeight(ink, height));
+      ++total;
+      wrong += m.ch != 0 && m.ch != d->label[0];
+      if (d->label == "1") {
+        ++ones;
+        onesRight += m.ch == '1';
+      }
+    }
+  }
+  EXPECT_EQ(ones, 16);
+  EXPECT_GE(onesRight, 15);
+  EXPECT_LE(wrong, 1) << "of " << total;
+}
+
+TEST(Character, FlatLineAndInkAtTheIntExtremesGiveNothing) {
+  // A dash, in an empty field or alone, is no digit (and no decimal point in a field of 16).
+  EXPECT_EQ(RecognizeEntry(Strokes{{{3, 8}, {9, 8}, {14, 9}}}, EntryOptions{16}), "");
+  EXPECT_EQ(RecognizeCharacter(Strokes{{{0, 100}, {400, 110}}}).ch, 0);
+  // Ink spanning the whole int range is handled without overflow.
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const Strokes extreme{{{kMin, kMin}, {kMax, kMax}, {kMin, kMax}}, {{kMax, kMin}, {0, 0}}};
+  (void)RecognizeCharacter(extreme);
+  (void)SplitEntry(extreme, EntryOptions{16});
+  EXPECT_FALSE(
+      IsScratchOut(Strokes{{{kMin, 0}, {kMax, 0}}}, InkStroke{{kMin, kMax}, {kMax, kMin}}));
+  EXPECT_TRUE(IsScratchOut(Strokes{{{kMin, kMin}, {kMin, kMax}}, {{kMax, kMin}, {kMax, kMax}}},
+                           InkStroke{{kMin, 0}, {kMax, 0}}));
+}
+
+// The compiled-in model was trained on the data now in the tree, by the trainer now in the tree:
+// after a change of either, run tools/train-ink.
+TEST(Model, IsCurrentWithTheTreesDataAndTrainer) {
+  EXPECT_EQ(inkmodel::kTrainerVersion, orsa_ink::kTrainerVersion)
+      << "the trainer changed since the model was made: run tools/train-ink";
+  const std::vector<orsa_ink::TrainingFile>& files = orsa_ink::TrainingFiles();
+  ASSERT_EQ(std::size(inkmodel::kDataFiles), files.size()) << "run tools/train-ink";
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_STREQ(inkmodel::kDataFiles[i].path, files[i].path);
+    EXPECT_EQ(inkmodel::kDataFiles[i].sha256,
+              orsa_ink::Sha256OfFile(std::string(ORSA_SOURCE_DIR "/") + files[i].path))
+        << files[i].path << " changed since the model was made: run tools/train-ink";
+  }
+  // The checksum itself, on the data's own list of sums.
+  EXPECT_EQ(orsa_ink::Sha256OfFile(ORSA_SOURCE_DIR "/data/pendigits/pendigits-orig.tra"),
+            "a66225d68d7d68591e62944df1ad33b3f5aa608e2df2505844b41f5568a80da4");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 
@@ -50,19 +51,19 @@ std::string At(int line, const std::string& message) {
 bool ReadPenData(std::istream& in, std::vector<PenSegment>& out, std::string& error) {
   std::string text;
   int line = 0;
-  bool have_segment = false;
-  bool pen_down = false;
+  bool haveSegment = false;
+  bool penDown = false;
   PenSegment segment;
 
-  auto finish_segment = [&](int at) -> bool {
-    if (!have_segment) return true;
+  auto finishSegment = [&](int at) -> bool {
+    if (!haveSegment) return true;
     if (segment.strokes.empty()) {
       error = At(at, "segment of line " + std::to_string(segment.line) + " has no strokes");
       return false;
     }
     out.push_back(std::move(segment));
     segment = PenSegment{};
-    have_segment = false;
+    haveSegment = false;
     return true;
   };
 
@@ -72,13 +73,13 @@ bool ReadPenData(std::istream& in, std::vector<PenSegment>& out, std::string& er
     if (rest.empty()) continue;
     if (rest.front() == '.') {
       std::string_view keyword = NextToken(rest);
-      if (pen_down && keyword != ".PEN_UP") {
+      if (penDown && keyword != ".PEN_UP") {
         error = At(line, std::string(keyword) + " while the pen is down (.PEN_UP missing)");
         return false;
       }
       if (keyword == ".SEGMENT") {
-        if (!finish_segment(line)) return false;
-        have_segment = true;
+        if (!finishSegment(line)) return false;
+        haveSegment = true;
         segment.line = line;
         size_t open = rest.find('"');
         size_t close = open == std::string_view::npos ? open : rest.find('"', open + 1);
@@ -90,7 +91,7 @@ bool ReadPenData(std::istream& in, std::vector<PenSegment>& out, std::string& er
           segment.label = std::string(last);
         }
       } else if (keyword == ".COMMENT") {
-        if (!have_segment) continue;
+        if (!haveSegment) continue;
         NextToken(rest);  // the label again
         long writer = 0, index = 0;
         if (ParseInt(NextToken(rest), writer) && writer >= 0 && writer < 1000000)
@@ -98,18 +99,18 @@ bool ReadPenData(std::istream& in, std::vector<PenSegment>& out, std::string& er
         if (ParseInt(NextToken(rest), index) && index >= 0 && index < 1000000000)
           segment.index = static_cast<int>(index);
       } else if (keyword == ".PEN_DOWN") {
-        if (!have_segment) {
+        if (!haveSegment) {
           error = At(line, ".PEN_DOWN before any .SEGMENT");
           return false;
         }
-        pen_down = true;
+        penDown = true;
         segment.strokes.emplace_back();
       } else if (keyword == ".PEN_UP") {
-        if (!pen_down) {
+        if (!penDown) {
           error = At(line, ".PEN_UP without .PEN_DOWN");
           return false;
         }
-        pen_down = false;
+        penDown = false;
         if (segment.strokes.back().empty()) {
           error = At(line, "stroke without points");
           return false;
@@ -118,7 +119,7 @@ bool ReadPenData(std::istream& in, std::vector<PenSegment>& out, std::string& er
       // Other keywords (.INCLUDE, .LEXICON, .HIERARCHY, ...) carry nothing for recognition.
       continue;
     }
-    if (!pen_down) {
+    if (!penDown) {
       std::string shown(rest.substr(0, std::min<size_t>(rest.size(), 20)));
       for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
@@ -131,7 +132,9 @@ bool ReadPenData(std::istream& in, std::vector<PenSegment>& out, std::string& er
       error = At(line, "expected a point \"x y\" of two integers");
       return false;
     }
-    if (std::labs(x) > kCoordinateLimit || std::labs(y) > kCoordinateLimit) {
+    // Compared as they are: the magnitude of the least long is no long.
+    if (x < -kCoordinateLimit || x > kCoordinateLimit || y < -kCoordinateLimit ||
+        y > kCoordinateLimit) {
       error = At(line, "coordinate out of range");
       return false;
     }
@@ -142,11 +145,11 @@ bool ReadPenData(std::istream& in, std::vector<PenSegment>& out, std::string& er
     error = At(line, "read error");
     return false;
   }
-  if (pen_down) {
+  if (penDown) {
     error = At(line, "input ends inside a stroke (.PEN_UP missing)");
     return false;
   }
-  return finish_segment(line);
+  return finishSegment(line);
 }
 
 bool ReadPenDataFile(const std::string& path, std::vector<PenSegment>& out, std::string& error) {
@@ -164,18 +167,22 @@ bool ReadPenDataFile(const std::string& path, std::vector<PenSegment>& out, std:
 
 std::vector<InkStroke> ScaleToHeight(const std::vector<InkStroke>& strokes, int height) {
   const Box box = BoxOf(strokes);
-  const int min_x = box.left, min_y = box.top;
+  if (strokes.empty() || box.Empty()) return strokes;
+  const double span = static_cast<double>(std::max<int64_t>(1, box.Height()));
+  // Flat ink would grow far wider than any field: its larger side stays within kScaledLimit.
+  const double factor =
+      std::min(static_cast<double>(std::max(height, 1)) / span,
+               kScaledLimit / static_cast<double>(std::max<int64_t>(1, box.Size())));
   std::vector<InkStroke> result;
-  if (strokes.empty() || box.empty()) return strokes;
-  const double span = std::max(1, box.height());
-  const double factor = static_cast<double>(height) / span;
   result.reserve(strokes.size());
   for (const InkStroke& s : strokes) {
     InkStroke& scaled = result.emplace_back();
     scaled.reserve(s.size());
     for (const InkPoint& p : s) {
-      scaled.push_back(InkPoint{static_cast<int>(std::lround((p.x - min_x) * factor)),
-                                static_cast<int>(std::lround((p.y - min_y) * factor))});
+      const double x = (static_cast<double>(p.x) - box.left) * factor;
+      const double y = (static_cast<double>(p.y) - box.top) * factor;
+      scaled.push_back(
+          InkPoint{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
     }
   }
   return result;

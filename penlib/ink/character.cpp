@@ -1,0 +1,27 @@
+#include "penlib/ink/character.h"
+
+#include "penlib/ink/features.h"
+#include "penlib/ink/ink_box.h"
+
+namespace penlib::ink {
+
+CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes, float accept) {
+  CharMatch m;
+  const Box box = BoxOf(strokes);
+  if (box.Empty()) return m;
+  int count = 0;
+  for (const InkStroke& s : strokes) count += !s.empty();
+  if (count > kMostStrokes || RelativeInkLength(strokes) > kLongestInk) return m;
+  if (static_cast<double>(box.Height()) < kFlattest * static_cast<double>(box.Width())) return m;
+  const Probabilities p = Classify(model, DescribeInk(strokes));
+  int best = 0;
+  for (int c = 1; c < kNotDigit; ++c)
+    if (p[static_cast<size_t>(c)] > p[static_cast<size_t>(best)]) best = c;
+  m.nearest = static_cast<char>('0' + best);
+  m.confidence = p[static_cast<size_t>(best)];
+  m.notDigit = p[kNotDigit];
+  if (m.confidence >= accept && m.confidence > m.notDigit) m.ch = m.nearest;
+  return m;
+}
+
+}  // namespace penlib::ink

@@ -1,0 +1,233 @@
+#include "penlib/ink/features.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "penlib/ink/ink_box.h"
+
+namespace penlib::ink {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Resampling step along the path, as a share of the ink's larger side.
+constexpr double kStep = 0.01;
+// Ink is smoothed along its path with a Gaussian this wide: at least a third of the input's unit
+// (field ink is rounded to whole pixels, coarse tablets to their grid) and at least 1 % of the
+// ink's size.
+constexpr double kSmoothUnits = 0.35;
+constexpr double kSmoothShare = 0.01;
+// A turn sharper than this (over kTurnSpan steps on either side) counts as a corner.
+constexpr double kCornerAngle = 1.0;
+constexpr int kTurnSpan = 5;
+
+struct Pt {
+  double x, y;
+};
+
+// Each stroke in coordinates relative to the box's centre divided by its larger side, so the
+// ink fills [-0.5, 0.5] in its longer direction and is centred in the other. Consecutive
+// repeated points are dropped.
+std::vector<std::vector<Pt>> Normalise(std::span<const InkStroke> strokes, double& unit) {
+  const Box box = BoxOf(strokes);
+  std::vector<std::vector<Pt>> out;
+  if (box.Empty()) return out;
+  const double size = std::max<double>(1.0, static_cast<double>(box.Size()));
+  unit = 1.0 / size;
+  const double cx = 0.5 * (static_cast<double>(box.left) + static_cast<double>(box.right));
+  const double cy = 0.5 * (static_cast<double>(box.top) + static_cast<double>(box.bottom));
+  for (const InkStroke& s : strokes) {
+    if (s.empty()) continue;
+    std::vector<Pt>& o = out.emplace_back();
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (i > 0 && s[i].x == s[i - 1].x && s[i].y == s[i - 1].y) continue;
+      o.push_back(Pt{(s[i].x - cx) * unit, (s[i].y - cy) * unit});
+    }
+  }
+  return out;
+}
+
+// Points every kStep along the stroke (ends kept), smoothed with a Gaussian of `sigma`.
+std::vector<Pt> Resample(const std::vector<Pt>& s, double sigma) {
+  std::vector<Pt> r;
+  if (s.size() == 1) return s;
+  double length = 0.0;
+  for (size_t i = 1; i < s.size(); ++i)
+    length += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
+  const int n = std::max(2, static_cast<int>(std::ceil(length / kStep)) + 1);
+  const double step = length / (n - 1);
+  r.reserve(static_cast<size_t>(n));
+  r.push_back(s.front());
+  size_t seg = 1;
+  double before = 0.0;  // path length up to s[seg - 1]
+  for (int k = 1; k + 1 < n; ++k) {
+    const double at = k * step;
+    while (seg + 1 < s.size()) {
+      const double l = std::hypot(s[seg].x - s[seg - 1].x, s[seg].y - s[seg - 1].y);
+      if (before + l >= at) break;
+      before += l;
+      ++seg;
+    }
+    const double l = std::hypot(s[seg].x - s[seg - 1].x, s[seg].y - s[seg - 1].y);
+    const double t = l > 0.0 ? std::clamp((at - before) / l, 0.0, 1.0) : 0.0;
+    r.push_back(Pt{s[seg - 1].x + t * (s[seg].x - s[seg - 1].x),
+                   s[seg - 1].y + t * (s[seg].y - s[seg - 1].y)});
+  }
+  r.push_back(s.back());
+  // Gaussian along the path; the ends are held by point reflection.
+  const double width = sigma / step;
+  const int reach = std::min(static_cast<int>(std::ceil(2.5 * width)), n - 1);
+  if (reach < 1) return r;
+  std::vector<double> kernel(static_cast<size_t>(reach) + 1);
+  for (int j = 0; j <= reach; ++j)
+    kernel[static_cast<size_t>(j)] = std::exp(-0.5 * j * j / (width * width));
+  std::vector<Pt> smooth(r.size());
+  const int last = n - 1;
+  for (int i = 0; i < n; ++i) {
+    double sx = 0.0, sy = 0.0, sw = 0.0;
+    for (int j = -reach; j <= reach; ++j) {
+      const int k = i + j;
+      Pt p;
+      if (k < 0) {
+        p = Pt{2 * r[0].x - r[static_cast<size_t>(-k)].x,
+               2 * r[0].y - r[static_cast<size_t>(-k)].y};
+      } else if (k > last) {
+        const size_t m = static_cast<size_t>(2 * last - k);
+        p = Pt{2 * r[static_cast<size_t>(last)].x - r[m].x,
+               2 * r[static_cast<size_t>(last)].y - r[m].y};
+      } else {
+        p = r[static_cast<size_t>(k)];
+      }
+      const double w = kernel[static_cast<size_t>(std::abs(j))];
+      sx += w * p.x;
+      sy += w * p.y;
+      sw += w;
+    }
+    smooth[static_cast<size_t>(i)] = Pt{sx / sw, sy / sw};
+  }
+  return smooth;
+}
+
+// Spreads `weight` at (x, y) in [-0.5, 0.5] bilinearly over the cell centres of a grid.
+void Splat(float* grid, int size, int stride, double x, double y, double weight) {
+  const double gx = std::clamp((x + 0.5) * size - 0.5, 0.0, size - 1.0);
+  const double gy = std::clamp((y + 0.5) * size - 0.5, 0.0, size - 1.0);
+  const int x0 = std::min(static_cast<int>(gx), size - 1),
+            y0 = std::min(static_cast<int>(gy), size - 1);
+  const int x1 = std::min(x0 + 1, size - 1), y1 = std::min(y0 + 1, size - 1);
+  const double fx = gx - x0, fy = gy - y0;
+  grid[(y0 * size + x0) * stride] += static_cast<float>(weight * (1 - fx) * (1 - fy));
+  grid[(y0 * size + x1) * stride] += static_cast<float>(weight * fx * (1 - fy));
+  grid[(y1 * size + x0) * stride] += static_cast<float>(weight * (1 - fx) * fy);
+  grid[(y1 * size + x1) * stride] += static_cast<float>(weight * fx * fy);
+}
+
+}  // namespace
+
+double RelativeInkLength(std::span<const InkStroke> strokes) {
+  const Box box = BoxOf(strokes);
+  if (box.Empty() || box.Size() == 0) return 0.0;
+  double length = 0.0;
+  for (const InkStroke& s : strokes)
+    for (size_t i = 1; i < s.size(); ++i)
+      length += std::hypot(static_cast<double>(s[i].x) - s[i - 1].x,
+                           static_cast<double>(s[i].y) - s[i - 1].y);
+  return length / static_cast<double>(box.Size());
+}
+
+Features DescribeInk(std::span<const InkStroke> strokes) {
+  Features f{};
+  double unit = 1.0;
+  const std::vector<std::vector<Pt>> ink = Normalise(strokes, unit);
+  if (ink.empty()) return f;
+  const Box box = BoxOf(strokes);
+  const double sigma = std::max(kSmoothUnits * unit, kSmoothShare);
+
+  float* orient = f.data();
+  float* dirs = orient + kOrientationGrid * kOrientationGrid * kOrientations;
+  float* start = dirs + kDirectionGrid * kDirectionGrid * kDirections;
+  float* ends = start + kStartGrid * kStartGrid;
+  float* corners = ends + kPointGrid * kPointGrid;
+  float* global = corners + kPointGrid * kPointGrid;
+
+  // The longest stroke keeps its direction.
+  size_t longest = 0;
+  double most = -1.0;
+  for (size_t k = 0; k < ink.size(); ++k) {
+    double l = 0.0;
+    for (size_t i = 1; i < ink[k].size(); ++i)
+      l += std::hypot(ink[k][i].x - ink[k][i - 1].x, ink[k][i].y - ink[k][i - 1].y);
+    if (l > most + 1e-9) {
+      most = l;
+      longest = k;
+    }
+  }
+  double length = 0.0, chords = 0.0;
+  for (size_t k = 0; k < ink.size(); ++k) {
+    std::vector<Pt> s = Resample(ink[k], sigma);
+    if (k == longest) {
+      Splat(start, kStartGrid, 1, s.front().x, s.front().y, 1.0);
+    } else {
+      const double dx = s.back().x - s.front().x, dy = s.back().y - s.front().y;
+      if (dx < -std::fabs(dy) || (std::fabs(dx) <= std::fabs(dy) && dy < 0))
+        std::reverse(s.begin(), s.end());
+    }
+    Splat(ends, kPointGrid, 1, s.front().x, s.front().y, 0.5);
+    Splat(ends, kPointGrid, 1, s.back().x, s.back().y, 0.5);
+    chords += std::hypot(s.back().x - s.front().x, s.back().y - s.front().y);
+    for (size_t i = 1; i < s.size(); ++i) {
+      const double dx = s[i].x - s[i - 1].x, dy = s[i].y - s[i - 1].y;
+      const double l = std::hypot(dx, dy);
+      if (l <= 0.0) continue;
+      length += l;
+      // Orientation modulo 180 degrees, shared between the two nearest of kOrientations.
+      double a = std::atan2(dy, dx);
+      if (a < 0) a += kPi;
+      const double bin = a / (kPi / kOrientations);
+      const int b0 = static_cast<int>(bin) % kOrientations;
+      const int b1 = (b0 + 1) % kOrientations;
+      const double t = bin - std::floor(bin);
+      const double mx = 0.5 * (s[i].x + s[i - 1].x), my = 0.5 * (s[i].y + s[i - 1].y);
+      Splat(orient + b0, kOrientationGrid, kOrientations, mx, my, l * (1 - t));
+      Splat(orient + b1, kOrientationGrid, kOrientations, mx, my, l * t);
+      double d = std::atan2(dy, dx);
+      if (d < 0) d += 2 * kPi;
+      const double dbin = d / (2 * kPi / kDirections);
+      const int d0 = static_cast<int>(dbin) % kDirections, d1 = (d0 + 1) % kDirections;
+      const double dt = dbin - std::floor(dbin);
+      Splat(dirs + d0, kDirectionGrid, kDirections, mx, my, l * (1 - dt));
+      Splat(dirs + d1, kDirectionGrid, kDirections, mx, my, l * dt);
+    }
+    for (size_t i = kTurnSpan; i + kTurnSpan < s.size(); ++i) {
+      const Pt& p = s[i - kTurnSpan];
+      const Pt& q = s[i];
+      const Pt& r = s[i + kTurnSpan];
+      const double a1 = std::atan2(q.y - p.y, q.x - p.x), a2 = std::atan2(r.y - q.y, r.x - q.x);
+      double turn = std::fabs(a2 - a1);
+      if (turn > kPi) turn = 2 * kPi - turn;
+      if (turn > kCornerAngle) Splat(corners, kPointGrid, 1, q.x, q.y, 0.1 * (turn - kCornerAngle));
+    }
+  }
+  // Orientation shares: square roots of the ink per cell and orientation, over the whole length.
+  if (length > 0.0)
+    for (int i = 0; i < kOrientationGrid * kOrientationGrid * kOrientations; ++i)
+      orient[i] = static_cast<float>(std::sqrt(std::max(0.0f, orient[i]) / length));
+  if (length > 0.0)
+    for (int i = 0; i < kDirectionGrid * kDirectionGrid * kDirections; ++i)
+      dirs[i] = static_cast<float>(std::sqrt(std::max(0.0f, dirs[i]) / length));
+  const double w = std::max<double>(1.0, static_cast<double>(box.Width()));
+  const double h = std::max<double>(1.0, static_cast<double>(box.Height()));
+  global[0] = static_cast<float>(std::clamp(std::log(h / w), -3.0, 3.0) / 3.0);
+  global[1] = static_cast<float>(std::min(length, 12.0) / 4.0);
+  const size_t n = ink.size();
+  global[2] = n == 1;
+  global[3] = n == 2;
+  global[4] = n == 3;
+  global[5] = n >= 4;
+  global[6] = static_cast<float>(length > 0.0 ? std::min(1.0, chords / length) : 0.0);
+  return f;
+}
+
+}  // namespace penlib::ink

@@ -1,0 +1,628 @@
+// Trains the recogniser's networks on the pen data of the tree and writes them, with the chosen
+// acceptance threshold and the checksums of the data, as penlib/ink/ink_model.inc.
+//
+// One run: leave-one-source-out cross-validation (each data source is its own hardware and its
+// own writers; a network is trained without it and reads its digits and letters), the threshold
+// chosen from those readings, then the shipped networks trained on everything. With --writer-folds
+// the cross-validation is by writer instead (5 folds within every source) and only reported.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "penlib/ink/character.h"
+#include "penlib/ink/features.h"
+#include "penlib/ink/network.h"
+#include "penlib/ink/pen_data.h"
+#include "tools/ink/augment.h"
+#include "tools/ink/training_data.h"
+
+namespace ink = penlib::ink;
+using orsa_ink::Random;
+
+namespace {
+
+struct Sample {
+  std::vector<ink::InkStroke> strokes;
+  int label = 0;    // 0-9, or ink::kNotDigit
+  char letter = 0;  // the letter, for letters
+  int source = 0;   // index into the sources
+  int writer = 0;   // writer within its file
+  int file = 0;
+};
+
+struct Options {
+  std::string root = ".";
+  std::string output = "penlib/ink/ink_model.inc";
+  int threads = 6;
+  int networks = 3;
+  int epochs = 30;
+  std::vector<int> hidden{384};
+  int scribbles = 3000;      // synthetic non-digits per epoch
+  double fieldShare = 0.5;   // share of training copies rounded to field size
+  double wrongTarget = 0.8;  // per cent of digits read wrong that the threshold allows
+  double rate = 0.05;
+  double dropout = 0.2;
+  bool writerFolds = false;
+  bool write = true;
+  uint64_t seed = 1;
+};
+
+// Field heights the cross-validation reads at (0 = the ink as written).
+constexpr std::array<int, 3> kHeights = {0, 12, 16};
+// Letters a digit field must clearly decline, read at a 16-pixel field.
+constexpr const char* kClearLetters = "AEFHKMNPRWX";
+
+std::vector<std::string> gSources;
+
+bool Load(const Options& o, std::vector<Sample>& out) {
+  int file = 0;
+  for (const orsa_ink::TrainingFile& f : orsa_ink::TrainingFiles()) {
+    std::vector<ink::PenSegment> segments;
+    std::string error;
+    if (!ink::ReadPenDataFile(o.root + "/" + f.path, segments, error)) {
+      std::fprintf(stderr, "cafe-orsa-ink-train: %s\n", error.c_str());
+      return false;
+    }
+    auto it = std::find(gSources.begin(), gSources.end(), f.source);
+    const int source = static_cast<int>(it - gSources.begin());
+    if (it == gSources.end()) gSources.push_back(f.source);
+    for (ink::PenSegment& s : segments) {
+      if (s.label.size() != 1) continue;
+      Sample x;
+      const char c = s.label[0];
+      if (f.letters) {
+        x.letter = c;
+        if (!std::strchr(orsa_ink::kNotDigitLetters, c) || c == 0)
+          x.label = -1;
+        else
+          x.label = ink::kNotDigit;
+      } else {
+        if (c < '0' || c > '9') continue;
+        x.label = c - '0';
+      }
+      x.strokes = std::move(s.strokes);
+      x.source = source;
+      x.writer = s.writer;
+      x.file = file;
+      out.push_back(std::move(x));
+    }
+    ++file;
+  }
+  return true;
+}
+
+// ---- Training ----
+
+struct Standard {
+  std::array<float, ink::kFeatureCount> mean{}, scale{};
+};
+
+Standard Standardise(const std::vector<const Sample*>& train, const Options& o) {
+  Random random(o.seed * 7919);
+  std::vector<double> sum(ink::kFeatureCount), square(ink::kFeatureCount);
+  double n = 0;
+  for (const Sample* s : train) {
+    const ink::Features f = ink::DescribeInk(orsa_ink::Augment(s->strokes, random, o.fieldShare));
+    for (int i = 0; i < ink::kFeatureCount; ++i) {
+      sum[static_cast<size_t>(i)] += f[static_cast<size_t>(i)];
+      square[static_cast<size_t>(i)] += f[static_cast<size_t>(i)] * f[static_cast<size_t>(i)];
+    }
+    ++n;
+  }
+  Standard st;
+  for (size_t i = 0; i < ink::kFeatureCount; ++i) {
+    const double m = sum[i] / std::max(1.0, n);
+    const double v = std::max(0.0, square[i] / std::max(1.0, n) - m * m);
+    st.mean[i] = static_cast<float>(m);
+    st.scale[i] = static_cast<float>(1.0 / std::sqrt(v + 0.01));
+  }
+  return st;
+}
+
+ink::Network TrainNetwork(const std::vector<const Sample*>& train, const Standard& st,
+                          uint64_t seed, const Options& o) {
+  Random random(seed);
+  std::vector<int> widths{ink::kFeatureCount};
+  for (int h : o.hidden) widths.push_back(h);
+  widths.push_back(ink::kClasses);
+  ink::Network net;
+  for (size_t k = 0; k + 1 < widths.size(); ++k) {
+    ink::Layer& l = net.layers.emplace_back();
+    l.inputs = widths[k];
+    l.outputs = widths[k + 1];
+    l.weights.resize(static_cast<size_t>(l.inputs) * static_cast<size_t>(l.outputs));
+    const double spread = std::sqrt(2.0 / l.inputs);
+    for (float& w : l.weights) w = static_cast<float>(spread * random.Normal());
+    l.bias.assign(static_cast<size_t>(l.outputs), 0.0f);
+  }
+  const size_t layers = net.layers.size();
+  std::vector<std::vector<float>> velocity(layers), grad(layers), velocityB(layers), gradB(layers);
+  for (size_t k = 0; k < layers; ++k) {
+    velocity[k].assign(net.layers[k].weights.size(), 0.0f);
+    grad[k].assign(net.layers[k].weights.size(), 0.0f);
+    velocityB[k].assign(net.layers[k].bias.size(), 0.0f);
+    gradB[k].assign(net.layers[k].bias.size(), 0.0f);
+  }
+  std::vector<std::vector<float>> act(layers + 1), delta(layers + 1);
+  for (size_t k = 0; k <= layers; ++k) {
+    act[k].resize(static_cast<size_t>(widths[k]));
+    delta[k].resize(static_cast<size_t>(widths[k]));
+  }
+  constexpr int kBatch = 32;
+  const double decay = 5e-5;
+  std::vector<float> inputs;
+  std::vector<int> labels;
+  long step = 0;
+  for (int epoch = 0; epoch < o.epochs; ++epoch) {
+    // This epoch's copies: every training sample changed anew, and fresh scribbles.
+    const size_t count = train.size() + static_cast<size_t>(o.scribbles);
+    inputs.resize(count * ink::kFeatureCount);
+    labels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      std::vector<ink::InkStroke> strokes =
+          i < train.size() ? orsa_ink::Augment(train[i]->strokes, random, o.fieldShare)
+                           : orsa_ink::Scribble(random);
+      const ink::Features f = ink::DescribeInk(strokes);
+      for (size_t j = 0; j < ink::kFeatureCount; ++j)
+        inputs[i * ink::kFeatureCount + j] = (f[j] - st.mean[j]) * st.scale[j];
+      labels[i] = i < train.size() ? train[i]->label : ink::kNotDigit;
+    }
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random.Engine());
+    const long steps = static_cast<long>(o.epochs) * static_cast<long>(count / kBatch);
+    for (size_t b = 0; b + kBatch <= count; b += kBatch, ++step) {
+      const double rate = o.rate * 0.5 * (1.0 + std::cos(3.14159265358979 * step / steps));
+      for (size_t k = 0; k < layers; ++k) {
+        std::fill(grad[k].begin(), grad[k].end(), 0.0f);
+        std::fill(gradB[k].begin(), gradB[k].end(), 0.0f);
+      }
+      for (int e = 0; e < kBatch; ++e) {
+        const size_t i = order[b + static_cast<size_t>(e)];
+        std::copy(inputs.begin() + static_cast<long>(i * ink::kFeatureCount),
+                  inputs.begin() + static_cast<long>((i + 1) * ink::kFeatureCount), act[0].begin());
+        for (size_t k = 0; k < layers; ++k) {
+          const ink::Layer& l = net.layers[k];
+          const bool last = k + 1 == layers;
+          for (int u = 0; u < l.outputs; ++u) {
+            const float* w =
+                l.weights.data() + static_cast<size_t>(u) * static_cast<size_t>(l.inputs);
+            const float* a = act[k].data();
+            float sum = l.bias[static_cast<size_t>(u)];
+            for (int v = 0; v < l.inputs; ++v) sum += w[v] * a[v];
+            if (!last) {
+              sum = std::max(0.0f, sum);
+              if (o.dropout > 0.0)
+                sum = random.Chance(o.dropout) ? 0.0f : sum / static_cast<float>(1.0 - o.dropout);
+            }
+            act[k + 1][static_cast<size_t>(u)] = sum;
+          }
+        }
+        std::vector<float>& out = act[layers];
+        const float top = *std::max_element(out.begin(), out.end());
+        float total = 0.0f;
+        for (float& v : out) total += v = std::exp(v - top);
+        for (size_t c = 0; c < out.size(); ++c)
+          delta[layers][c] = out[c] / total - (static_cast<int>(c) == labels[i] ? 1.0f : 0.0f);
+        for (size_t k = layers; k-- > 0;) {
+          const ink::Layer& l = net.layers[k];
+          float* g = grad[k].data();
+          const float* a = act[k].data();
+          for (int u = 0; u < l.outputs; ++u) {
+            const float d = delta[k + 1][static_cast<size_t>(u)];
+            gradB[k][static_cast<size_t>(u)] += d;
+            if (d == 0.0f) continue;
+            float* gu = g + static_cast<size_t>(u) * static_cast<size_t>(l.inputs);
+            for (int v = 0; v < l.inputs; ++v) gu[v] += d * a[v];
+          }
+          if (k == 0) break;
+          std::fill(delta[k].begin(), delta[k].end(), 0.0f);
+          for (int u = 0; u < l.outputs; ++u) {
+            const float d = delta[k + 1][static_cast<size_t>(u)];
+            if (d == 0.0f) continue;
+            const float* w =
+                l.weights.data() + static_cast<size_t>(u) * static_cast<size_t>(l.inputs);
+            for (int v = 0; v < l.inputs; ++v) delta[k][static_cast<size_t>(v)] += d * w[v];
+          }
+          for (size_t v = 0; v < delta[k].size(); ++v)
+            if (act[k][v] <= 0.0f) delta[k][v] = 0.0f;
+        }
+      }
+      for (size_t k = 0; k < layers; ++k) {
+        ink::Layer& l = net.layers[k];
+        for (size_t j = 0; j < l.weights.size(); ++j) {
+          velocity[k][j] = static_cast<float>(0.9 * velocity[k][j] -
+                                              rate * (grad[k][j] / kBatch + decay * l.weights[j]));
+          l.weights[j] += velocity[k][j];
+        }
+        for (size_t j = 0; j < l.bias.size(); ++j) {
+          velocityB[k][j] = static_cast<float>(0.9 * velocityB[k][j] - rate * gradB[k][j] / kBatch);
+          l.bias[j] += velocityB[k][j];
+        }
+      }
+    }
+  }
+  return net;
+}
+
+// Weights as they are shipped: signed bytes with one step a row.
+void Quantise(ink::Network& net) {
+  for (ink::Layer& l : net.layers)
+    for (int o = 0; o < l.outputs; ++o) {
+      float* w = l.weights.data() + static_cast<size_t>(o) * static_cast<size_t>(l.inputs);
+      float top = 0.0f;
+      for (int i = 0; i < l.inputs; ++i) top = std::max(top, std::fabs(w[i]));
+      const float stepSize = top > 0.0f ? top / 127.0f : 1.0f;
+      for (int i = 0; i < l.inputs; ++i) w[i] = std::round(w[i] / stepSize) * stepSize;
+    }
+}
+
+ink::Model Train(const std::vector<const Sample*>& train, int networks, uint64_t seed,
+                 const Options& o) {
+  const Standard st = Standardise(train, o);
+  ink::Model model;
+  model.mean = st.mean;
+  model.scale = st.scale;
+  for (int n = 0; n < networks; ++n) {
+    model.networks.push_back(TrainNetwork(train, st, seed * 1000 + static_cast<uint64_t>(n), o));
+    Quantise(model.networks.back());
+  }
+  return model;
+}
+
+// ---- Cross-validation ----
+
+struct Reading {
+  const Sample* sample;
+  int height;
+  char nearest;
+  float confidence;
+};
+
+void ReadAll(const ink::Model& model, const std::vector<const Sample*>& test,
+             std::vector<Reading>& out) {
+  for (const Sample* s : test)
+    for (int h : kHeights) {
+      if (s->label < 0 && h != 16) continue;
+      const ink::CharMatch m =
+          ink::ReadCharacter(model, h > 0 ? ink::ScaleToHeight(s->strokes, h) : s->strokes, 0.0f);
+      const float conf = m.confidence > m.notDigit ? m.confidence : 0.0f;
+      out.push_back(Reading{s, h, m.nearest, conf});
+    }
+}
+
+struct Count {
+  int right = 0, wrong = 0, declined = 0;
+  int Total() const { return right + wrong + declined; }
+  void Add(const Reading& r, float accept) {
+    if (r.confidence < accept || r.confidence == 0.0f)
+      ++declined;
+    else if (r.nearest == '0' + r.sample->label)
+      ++right;
+    else
+      ++wrong;
+  }
+};
+
+double Pct(int n, int total) {
+  return total ? 100.0 * n / total : 0.0;
+}
+
+std::string Line(const Count& c) {
+  char b[160];
+  std::snprintf(b, sizeof b, "%6.2f %% right, %5.2f %% wrong, %5.2f %% declined (%d)",
+                Pct(c.right, c.Total()), Pct(c.wrong, c.Total()), Pct(c.declined, c.Total()),
+                c.Total());
+  return b;
+}
+
+// The least threshold at which every height keeps its share of wrong readings within target.
+float ChooseThreshold(const std::vector<Reading>& readings, const Options& o) {
+  std::printf("threshold: right / wrong per cent at full, 12, 16 pixels\n");
+  float chosen = 0.99f;
+  bool found = false;
+  for (int t = 50; t <= 995; t += 5) {
+    const float accept = t / 1000.0f;
+    std::map<int, Count> byHeight;
+    for (const Reading& r : readings)
+      if (r.sample->label >= 0 && r.sample->label < ink::kNotDigit)
+        byHeight[r.height].Add(r, accept);
+    double worst = 0;
+    for (auto& [h, c] : byHeight) worst = std::max(worst, Pct(c.wrong, c.Total()));
+    if (t % 50 == 0 || (!found && worst <= o.wrongTarget)) {
+      std::printf("  %.3f:", accept);
+      for (auto& [h, c] : byHeight)
+        std::printf("  %6.2f / %4.2f", Pct(c.right, c.Total()), Pct(c.wrong, c.Total()));
+      std::printf("\n");
+    }
+    if (!found && worst <= o.wrongTarget) {
+      chosen = accept;
+      found = true;
+    }
+  }
+  return chosen;
+}
+
+void Report(const std::vector<Reading>& readings, float accept, const char* title) {
+  std::printf("\n%s at threshold %.3f\n", title, accept);
+  for (int h : kHeights) {
+    std::map<int, Count> bySource, byClass;
+    std::map<std::pair<int, int>, Count> byWriter;
+    Count all, letters, clear;
+    std::map<char, Count> byLetter;
+    for (const Reading& r : readings) {
+      if (r.height != h) continue;
+      if (r.sample->letter) {
+        Count& c = std::strchr(kClearLetters, r.sample->letter) ? clear : letters;
+        const bool declined = r.confidence < accept || r.confidence == 0.0f;
+        (declined ? c.right : c.wrong)++;
+        (declined ? byLetter[r.sample->letter].right : byLetter[r.sample->letter].wrong)++;
+        continue;
+      }
+      all.Add(r, accept);
+      bySource[r.sample->source].Add(r, accept);
+      byClass[r.sample->label].Add(r, accept);
+      byWriter[{r.sample->file, r.sample->writer}].Add(r, accept);
+    }
+    std::printf("%s ink: %s\n", h ? (std::to_string(h) + "-pixel").c_str() : "full-resolution",
+                Line(all).c_str());
+    for (auto& [s, c] : bySource)
+      std::printf("  source %-9s %s\n", gSources[static_cast<size_t>(s)].c_str(), Line(c).c_str());
+    for (auto& [k, c] : byClass) std::printf("  class %d         %s\n", k, Line(c).c_str());
+    double worst = 101;
+    std::pair<int, int> who{};
+    for (auto& [w, c] : byWriter)
+      if (c.Total() >= 20 && Pct(c.right, c.Total()) < worst) {
+        worst = Pct(c.right, c.Total());
+        who = w;
+      }
+    std::printf("  worst writer (of 20 digits or more): file %d writer %d, %s\n", who.first,
+                who.second, Line(byWriter[who]).c_str());
+    if (clear.right + clear.wrong)
+      std::printf("  letters %s declined: %.2f %% (%d); other letters %.2f %% (%d)\n",
+                  kClearLetters, Pct(clear.right, clear.right + clear.wrong),
+                  clear.right + clear.wrong, Pct(letters.right, letters.right + letters.wrong),
+                  letters.right + letters.wrong);
+    if (!byLetter.empty()) {
+      std::printf("  declined per letter:");
+      for (auto& [l, c] : byLetter) std::printf(" %c %.0f", l, Pct(c.right, c.right + c.wrong));
+      std::printf("\n");
+    }
+  }
+}
+
+// ---- Output ----
+
+bool Write(const ink::Model& model, float accept, const Options& o, const std::string& cvNote) {
+  const std::string path = o.root + "/" + o.output;
+  std::ofstream out(path);
+  if (!out) {
+    std::fprintf(stderr, "cafe-orsa-ink-train: cannot write %s\n", path.c_str());
+    return false;
+  }
+  out << "// The recogniser's trained networks. Generated by tools/train-ink "
+         "(cafe-orsa-ink-train);\n"
+         "// do not edit.\n"
+         "//\n"
+         "// Trained on pen data licensed CC BY 4.0:\n"
+         "//   E. Alpaydin and F. Alimoglu, \"Pen-Based Recognition of Handwritten Digits\", UCI\n"
+         "//   Machine Learning Repository, 1996/1998.\n"
+         "//   UNIPEN consortium, \"Unipen data set of on-line (vectorial) handwriting -\n"
+         "//   train_r01_v07\", International Unipen Foundation, 1999 (doi "
+         "10.5281/zenodo.1195803);\n"
+         "//   I. Guyon, L. Schomaker, R. Plamondon, M. Liberman and S. Janet, \"UNIPEN project "
+         "of\n"
+         "//   on-line data exchange and recognizer benchmarks\", Proc. 12th ICPR, 1994.\n"
+         "#pragma once\n\n#include <cstdint>\n\nnamespace penlib::ink::inkmodel {\n\n";
+  out << "// The trainer that wrote this model, and the data it read (path, SHA-256).\n";
+  out << "inline constexpr int kTrainerVersion = " << orsa_ink::kTrainerVersion << ";\n";
+  out << "struct DataFile {\n  const char* path;\n  const char* sha256;\n};\n";
+  out << "inline constexpr DataFile kDataFiles[] = {\n";
+  for (const orsa_ink::TrainingFile& f : orsa_ink::TrainingFiles())
+    out << "    {\"" << f.path << "\", \"" << orsa_ink::Sha256OfFile(o.root + "/" + f.path)
+        << "\"},\n";
+  out << "};\n\n";
+  char b[64];
+  std::snprintf(b, sizeof b, "%.3ff", accept);
+  out << "// The least probability of a digit taken as that digit: " << cvNote << "\n";
+  out << "inline constexpr float kAcceptProbability = " << b << ";\n\n";
+  const ink::Network& first = model.networks.front();
+  out << "inline constexpr int kFeatures = " << ink::kFeatureCount << ";\n";
+  out << "inline constexpr int kClassCount = " << ink::kClasses << ";\n";
+  out << "inline constexpr int kNetworks = " << model.networks.size() << ";\n";
+  out << "inline constexpr int kLayers = " << first.layers.size() << ";\n";
+  out << "inline constexpr int kWidths[] = {" << first.layers.front().inputs;
+  for (const ink::Layer& l : first.layers) out << ", " << l.outputs;
+  out << "};\n\n";
+  auto floats = [&](const char* name, auto begin, auto end) {
+    out << "inline constexpr float " << name << "[] = {";
+    int n = 0;
+    for (auto it = begin; it != end; ++it, ++n) {
+      std::snprintf(b, sizeof b, "%.7g", static_cast<double>(*it));
+      out << (n % 8 ? " " : "\n    ") << b << "f,";
+    }
+    out << "\n};\n";
+  };
+  floats("kMean", model.mean.begin(), model.mean.end());
+  floats("kScale", model.scale.begin(), model.scale.end());
+  std::vector<float> bias, steps;
+  std::vector<int> weights;
+  for (const ink::Network& net : model.networks)
+    for (const ink::Layer& l : net.layers) {
+      bias.insert(bias.end(), l.bias.begin(), l.bias.end());
+      for (int r = 0; r < l.outputs; ++r) {
+        const float* w = l.weights.data() + static_cast<size_t>(r) * static_cast<size_t>(l.inputs);
+        float top = 0.0f;
+        for (int i = 0; i < l.inputs; ++i) top = std::max(top, std::fabs(w[i]));
+        const float stepSize = top > 0.0f ? top / 127.0f : 1.0f;
+        steps.push_back(stepSize);
+        for (int i = 0; i < l.inputs; ++i)
+          weights.push_back(static_cast<int>(std::lround(w[i] / stepSize)));
+      }
+    }
+  floats("kBias", bias.begin(), bias.end());
+  floats("kRowStep", steps.begin(), steps.end());
+  out << "inline constexpr int8_t kWeights[] = {";
+  for (size_t i = 0; i < weights.size(); ++i) out << (i % 24 ? "" : "\n   ") << weights[i] << ",";
+  out << "\n};\n\n}  // namespace penlib::ink::inkmodel\n";
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "cafe-orsa-ink-train: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("wrote %s\n", path.c_str());
+  return true;
+}
+
+void RunParallel(std::vector<std::function<void()>>& jobs, int threads) {
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < std::max(1, threads); ++t)
+    pool.emplace_back([&]() {
+      for (size_t j; (j = next++) < jobs.size();) jobs[j]();
+    });
+  for (std::thread& t : pool) t.join();
+}
+
+int Usage() {
+  std::fprintf(
+      stderr,
+      "usage: cafe-orsa-ink-train [--root DIR] [--output FILE] [--threads N] [--networks N]\n"
+      "                           [--epochs N] [--hidden N,...] [--wrong-target PERCENT]\n"
+      "                           [--writer-folds] [--no-write]\n"
+      "  Cross-validates leaving one data source out at a time, chooses the acceptance\n"
+      "  threshold, trains the shipped networks on all data and writes FILE\n"
+      "  (penlib/ink/ink_model.inc under DIR, the source root).\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--root" && (v = next()))
+      o.root = v;
+    else if (a == "--output" && (v = next()))
+      o.output = v;
+    else if (a == "--threads" && (v = next()))
+      o.threads = std::atoi(v);
+    else if (a == "--networks" && (v = next()))
+      o.networks = std::max(1, std::atoi(v));
+    else if (a == "--epochs" && (v = next()))
+      o.epochs = std::max(1, std::atoi(v));
+    else if (a == "--scribbles" && (v = next()))
+      o.scribbles = std::max(0, std::atoi(v));
+    else if (a == "--rate" && (v = next()))
+      o.rate = std::atof(v);
+    else if (a == "--dropout" && (v = next()))
+      o.dropout = std::atof(v);
+    else if (a == "--field-share" && (v = next()))
+      o.fieldShare = std::atof(v);
+    else if (a == "--wrong-target" && (v = next()))
+      o.wrongTarget = std::atof(v);
+    else if (a == "--hidden" && (v = next())) {
+      o.hidden.clear();
+      for (std::string s = v; !s.empty();) {
+        const size_t comma = s.find(',');
+        o.hidden.push_back(std::max(1, std::atoi(s.substr(0, comma).c_str())));
+        s = comma == std::string::npos ? "" : s.substr(comma + 1);
+      }
+    } else if (a == "--writer-folds")
+      o.writerFolds = true;
+    else if (a == "--no-write")
+      o.write = false;
+    else
+      return Usage();
+  }
+  std::vector<Sample> samples;
+  if (!Load(o, samples)) return 1;
+  std::vector<const Sample*> usable;
+  for (const Sample& s : samples)
+    if (s.label >= 0) usable.push_back(&s);
+  std::printf("%zu samples (%zu usable) from %zu sources\n", samples.size(), usable.size(),
+              gSources.size());
+
+  // Folds: one per source, or by writer within each source.
+  const int folds = o.writerFolds ? 5 : static_cast<int>(gSources.size());
+  auto foldOf = [&](const Sample& s) {
+    return o.writerFolds ? static_cast<int>((static_cast<unsigned>(s.writer) * 2654435761u +
+                                             static_cast<unsigned>(s.file) * 40503u) %
+                                            5u)
+                         : s.source;
+  };
+  std::vector<std::vector<Reading>> foldReadings(static_cast<size_t>(folds));
+  std::vector<ink::Model> finals(1);
+  std::vector<std::function<void()>> jobs;
+  for (int f = 0; f < folds; ++f)
+    jobs.push_back([&, f]() {
+      std::vector<const Sample*> train, test;
+      for (const Sample& s : samples) {
+        if (foldOf(s) == f)
+          test.push_back(&s);
+        else if (s.label >= 0)
+          train.push_back(&s);
+      }
+      const ink::Model m = Train(train, 1, o.seed + 100 + static_cast<uint64_t>(f), o);
+      ReadAll(m, test, foldReadings[static_cast<size_t>(f)]);
+      std::fprintf(stderr, "fold %d done\n", f);
+    });
+  // The shipped networks train beside the folds, one job each.
+  std::vector<ink::Network> shipped(
+      static_cast<size_t>(o.writerFolds || !o.write ? 0 : o.networks));
+  const Standard st = Standardise(usable, o);
+  for (size_t n = 0; n < shipped.size(); ++n)
+    jobs.push_back([&, n]() {
+      shipped[n] = TrainNetwork(usable, st, o.seed * 1000 + n, o);
+      Quantise(shipped[n]);
+      std::fprintf(stderr, "network %zu done\n", n);
+    });
+  RunParallel(jobs, o.threads);
+
+  std::vector<Reading> readings;
+  for (const std::vector<Reading>& r : foldReadings)
+    readings.insert(readings.end(), r.begin(), r.end());
+  const float accept = ChooseThreshold(readings, o);
+  const char* kind =
+      o.writerFolds ? "cross-validation by writer (5 folds)" : "leaving one source out";
+  Report(readings, accept, kind);
+  // What goes wrong at the lowest threshold: the most frequent confusions.
+  std::map<std::pair<int, char>, int> confusions;
+  for (const Reading& r : readings)
+    if (r.sample->label >= 0 && r.sample->label < ink::kNotDigit && r.height == 16 &&
+        r.nearest != '0' + r.sample->label)
+      ++confusions[{r.sample->label, r.confidence > 0.0f ? r.nearest : '?'}];
+  std::vector<std::pair<int, std::pair<int, char>>> sorted;
+  for (auto& [k, n] : confusions) sorted.push_back({n, k});
+  std::sort(sorted.rbegin(), sorted.rend());
+  std::printf("\nmost frequent at 16 pixels without a threshold (digit -> read, ? = no digit):");
+  for (size_t i = 0; i < sorted.size() && i < 16; ++i)
+    std::printf(" %d->%c %d", sorted[i].second.first, sorted[i].second.second, sorted[i].first);
+  std::printf("\n");
+  if (shipped.empty()) return 0;
+  ink::Model model;
+  model.mean = st.mean;
+  model.scale = st.scale;
+  model.networks = shipped;
+  char note[200];
+  std::snprintf(note, sizeof note,
+                "the least at which, leaving one data source out at a time, at most %.2f %% of the "
+                "digits were read wrong at full size and in 12- and 16-pixel fields.",
+                o.wrongTarget);
+  return Write(model, accept, o, note) ? 0 : 1;
+}

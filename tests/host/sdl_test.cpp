@@ -258,6 +258,22 @@ TEST_F(SdlBackendTest, RecordsWhatTheUserDid) {
 
 using SdlBackendDeathTest = SdlBackendTest;
 
+TEST_F(SdlBackendDeathTest, ARecordingThatCannotBeWrittenIsReportedWithCode5) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [this] {
+    SdlBackend::Settings s;
+    s.recordPath = "/dev/full";
+    auto b = Make(std::move(s));
+    PushKey(SDLK_RETURN);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    penlib::InputEvent e;
+    for (;;) b->WaitInput(e, -1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(5), "cannot write the recording '/dev/full'");
+}
+
 TEST_F(SdlBackendDeathTest, ClosingTheWindowEndsTheRunWithCode0) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [this] {

@@ -58,6 +58,7 @@ struct SdlBackend::State {
   void Key(int key, uint32_t ticks);
   void Queue(const Timed& t);
   void Turn(int quarters);
+  view::StartScale FitScreen(int requested, float density) const;
   void SizeWindow();
   void SetFullscreen(bool full);
   void ToggleFullscreen();
@@ -146,10 +147,18 @@ bool SdlBackend::State::Open(std::string& error) {
     }
     return false;
   }
-  // Opened hidden at one device pixel a panel pixel, then sized for the screen it is on.
+  // The window opens at the largest scale up to the asked one that fits the screen (sized again
+  // below on a screen of more than one device pixel a point).
+  view::StartScale fit = FitScreen(settings.scale, 1);
+  if (fit.lowered) {
+    std::fprintf(stderr,
+                 "cafe-orsa: --scale %d does not fit the screen; the window opens at scale %d\n",
+                 settings.scale, fit.scale);
+  }
+  scale = fit.scale;
   window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            view::ViewWidth(rotation), view::ViewHeight(rotation),
-                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+                            view::ViewWidth(rotation) * scale, view::ViewHeight(rotation) * scale,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   // A renderer the graphics hardware draws with; without one, the picture goes straight into
   // the window's own surface, where only the rows that changed need to be sent on.
   if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -175,7 +184,8 @@ bool SdlBackend::State::Open(std::string& error) {
       mode.refresh_rate > 0) {
     frameMs = static_cast<uint32_t>(std::max(1, 1000 / mode.refresh_rate));
   }
-  SizeWindow();
+  SDL_SetWindowMinimumSize(window, view::ViewWidth(rotation), view::ViewHeight(rotation));
+  if (Density() != 1) SizeWindow();
   if (settings.kiosk || settings.fullscreen) SetFullscreen(true);
   if (settings.kiosk) {
     SDL_ShowCursor(SDL_DISABLE);
@@ -183,7 +193,6 @@ bool SdlBackend::State::Open(std::string& error) {
     cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
     if (cursor) SDL_SetCursor(cursor);
   }
-  SDL_ShowWindow(window);
   SDL_StartTextInput();
   startTicks = SDL_GetTicks();
   if (!settings.recordPath.empty()) recorder = std::make_unique<script::Recorder>();
@@ -215,32 +224,30 @@ float SdlBackend::State::Density() const {
   return static_cast<float>(pw) / static_cast<float>(ww);
 }
 
+view::StartScale SdlBackend::State::FitScreen(int requested, float density) const {
+  // The largest scale up to the asked one that fits the screen's usable area less the window's
+  // frame (when the window system tells it).
+  SDL_Rect usable{0, 0, 0, 0};
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (window) SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    return view::StartScale{requested > 0 ? requested : 2, false};
+  }
+  return view::FitScale(rotation, requested,
+                        static_cast<int>(static_cast<float>(usable.w - left - right) * density),
+                        static_cast<int>(static_cast<float>(usable.h - top - bottom) * density));
+}
+
 void SdlBackend::State::SizeWindow() {
-  // The window is never smaller than the picture at one device pixel a panel pixel, and starts
-  // (and turns) at the largest scale up to the asked one that fits the screen's usable area.
+  // The window is never smaller than the picture at one device pixel a panel pixel, and turns
+  // at the scale it opened at, lowered where the screen has no room.
   float d = Density();
   int vw = view::ViewWidth(rotation);
   int vh = view::ViewHeight(rotation);
   SDL_SetWindowMinimumSize(window, static_cast<int>(std::ceil(static_cast<float>(vw) / d)),
                            static_cast<int>(std::ceil(static_cast<float>(vh) / d)));
-  SDL_Rect usable{0, 0, 0, 0};
-  int top = 0, left = 0, bottom = 0, right = 0;
-  SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
-  int requested = textureQuarters < 0 ? settings.scale : scale;
-  view::StartScale fit{requested > 0 ? requested : 2, false};
-  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) == 0 &&
-      usable.w > 0 && usable.h > 0) {
-    fit = view::FitScale(rotation, requested,
-                         static_cast<int>(static_cast<float>(usable.w - left - right) * d),
-                         static_cast<int>(static_cast<float>(usable.h - top - bottom) * d));
-  }
-  if (fit.lowered && textureQuarters < 0) {
-    std::fprintf(stderr,
-                 "cafe-orsa: --scale %d does not fit the screen (%d x %d usable); the window "
-                 "opens at scale %d\n",
-                 requested, usable.w, usable.h, fit.scale);
-  }
-  if (textureQuarters < 0) scale = fit.scale;
+  view::StartScale fit = FitScreen(scale, d);
   SDL_SetWindowSize(window, static_cast<int>(static_cast<float>(vw * fit.scale) / d),
                     static_cast<int>(static_cast<float>(vh * fit.scale) / d));
   drawAll = true;

@@ -324,33 +324,52 @@
     waiters.forEach((w) => w());
   }
 
-  // The host's options from the page's address: ?date=1990-03-15 is --date=1990-03-15.
+  // The host's options from the page's address: ?date=1990-03-15 is --date=1990-03-15. Only
+  // the settings listed here are taken; any other ends the run with its name on the page, so an
+  // address can never hand the host an option the page does not offer.
+  const SETTINGS = {
+    date: (value) => '--date=' + value,
+    vector: (value) => '--vector=' + value,
+    'no-library': () => '--no-library',
+    trace: () => '--trace=/trace.txt',
+    script: () => '--script=/script.txt',
+    clock: null,  // read by the page itself
+  };
+
   function programArguments() {
     const args = ['/cafe-orsa'];
     for (const [key, value] of params) {
-      if (key === 'clock') continue;
-      if (key === 'trace') args.push('--trace=/trace.txt');
-      else if (key === 'script') args.push('--script=/script.txt');
-      else args.push(value === '' ? '--' + key : '--' + key + '=' + value);
+      if (!Object.prototype.hasOwnProperty.call(SETTINGS, key)) {
+        throw new Error('the page does not know the setting "' + key.slice(0, 40) + '"');
+      }
+      if (SETTINGS[key]) args.push(SETTINGS[key](value));
     }
     return args;
   }
 
-  // A script named in the address is fetched (from beside the page, or any address the page may
-  // read) into the program's file system first.
+  // A script named in the address is fetched from the page's own site only (beside the page or
+  // below it), never from another address, into the program's file system first.
   async function start() {
+    let args;
+    try {
+      args = programArguments();
+    } catch (e) {
+      ended(2, e.message);
+      return;
+    }
     const script = params.get('script');
     if (script) {
       try {
-        const response = await fetch(script);
+        const url = new URL(script, location.href);
+        if (url.origin !== location.origin) throw new Error('not on this page\'s site');
+        const response = await fetch(url, { credentials: 'same-origin' });
         if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
         Module.FS.writeFile('/script.txt', new Uint8Array(await response.arrayBuffer()));
       } catch (e) {
-        ended(2, 'the script ' + script + ' could not be read (' + e.message + ')');
+        ended(2, 'the script ' + script.slice(0, 200) + ' could not be read (' + e.message + ')');
         return;
       }
     }
-    const args = programArguments();
     const argv = Module._malloc(4 * (args.length + 1));
     args.forEach((a, i) => (Module.HEAP32[(argv >> 2) + i] = Module.allocateUTF8(a)));
     Module.HEAP32[(argv >> 2) + args.length] = 0;

@@ -24,7 +24,8 @@ constexpr size_t kPackedPanel = kPanelPixels / 8;
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
+    // A side that has gone is an error here, not a signal that ends the process.
+    ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;

@@ -219,7 +219,7 @@ TEST(KioskProgram, TheAttractLoopPlaysUntilATapHandsAFreshVisitToTheVisitor) {
   fs::remove(attract);
 }
 
-TEST(KioskProgram, KioskOptionsAreChecked) {
+TEST(KioskProgram, KioskAndReplayOptionsAreChecked) {
   const struct {
     std::string args;
     std::string message;
@@ -227,6 +227,8 @@ TEST(KioskProgram, KioskOptionsAreChecked) {
       {"--idle-reset 60", "--idle-reset goes with --kiosk"},
       {"--kiosk --idle-reset 5", "--idle-reset takes whole seconds from 10 to 86400, not '5'"},
       {"--kiosk --attract /no/such/file", "/no/such/file: cannot read the script"},
+      {"--speed 20", "--speed takes a number from 0.1 to 10, not '20'"},
+      {"--speed fast", "--speed takes a number from 0.1 to 10, not 'fast'"},
   };
   for (const auto& c : cases) {
     auto r = testing_support::RunCommand(std::string(ORSA_PROGRAM) + " --headless --script " +

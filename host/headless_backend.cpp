@@ -30,7 +30,7 @@ bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
       case script::Player::Item::Kind::kSnapshot: {
         std::string error;
         if (!WriteSnapshot(snapshotDir_, item.name, panel_.data(), error)) {
-          EndRun(kExitSnapshotFailed, "cafe-orsa: " + error);
+          EndRun(kExitSnapshotFailed, error);
         }
         break;
       }

@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
   HostOptions options;
   std::string error;
   if (!ParseHostOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "cafe-orsa: %s\n%s", error.c_str(), HostUsage(argv[0]).c_str());
+    // One line of reason and where the options are told, not the whole list.
+    std::fprintf(stderr, "cafe-orsa: %s\nTry '%s --help' for the options.\n", error.c_str(),
+                 argv[0]);
     return kUsageExitCode;
   }
   if (options.help) {

@@ -62,7 +62,7 @@ int FinalExitCode(int code) {
 
 void EndRun(int code, const std::string& message) {
   std::fflush(stdout);
-  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!message.empty()) std::fprintf(stderr, "cafe-orsa: %s\n", message.c_str());
   std::fflush(stderr);
   auto& hooks = Hooks();
   while (!hooks.empty()) {

@@ -731,7 +731,7 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
       case script::Player::Item::Kind::kSnapshot: {
         std::string error;
         if (!WriteSnapshot(settings.snapshotDir, item.name, panel.data(), error)) {
-          EndRun(kExitSnapshotFailed, "cafe-orsa: " + error);
+          EndRun(kExitSnapshotFailed, error);
         }
         if (recorder) recorder->AddSnapshot(item.name, Now());
         break;

@@ -256,9 +256,15 @@
   );
 
   // Keys as in the window: printable characters, Tab, Backspace, Enter, Escape to the library;
-  // F9 to F12 for the visitor.
+  // F7 and F8 turn the view a quarter, F9 half round, F11 full screen, F12 a snapshot.
   document.addEventListener('keydown', (e) => {
-    const visitor = { F9: () => turn(TURN_HALF), F10: () => turn(TURN_CCW), F11: () => turn(TURN_CW), F12: snapshot };
+    const visitor = {
+      F7: () => turn(TURN_CCW),
+      F8: () => turn(TURN_CW),
+      F9: () => turn(TURN_HALF),
+      F11: toggleFullscreen,
+      F12: snapshot,
+    };
     if (visitor[e.key]) {
       e.preventDefault();
       visitor[e.key]();
@@ -276,6 +282,10 @@
     wake();
   });
 
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+  }
   function turn(how) {
     page.turn(how);
   }
@@ -301,10 +311,7 @@
   button('turn-half', () => turn(TURN_HALF));
   button('turn-cw', () => turn(TURN_CW));
   button('snapshot', snapshot);
-  button('fullscreen', () => {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
-  });
+  button('fullscreen', toggleFullscreen);
   document.getElementById('restart').addEventListener('click', () => location.reload());
 
   function ended(status, reason) {

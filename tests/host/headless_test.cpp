@@ -124,7 +124,7 @@ TEST(HeadlessDeathTest, ScriptUsedUpWhileWaitingWithoutLimitEndsTheRunWithCode3)
     b.WaitInput(e, -1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(3),
-              "^script ended while the demonstration waits for input\n$");
+              "^cafe-orsa: script ended while the demonstration waits for input\n$");
   std::ifstream in(marker);
   std::string text;
   in >> text;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,16 @@ TEST(Program, UnknownOptionGivesUsageAndExitCode2) {
   EXPECT_EQ(RunProgram("--frobnicate").exitCode, 2);
   EXPECT_EQ(RunProgram("--vector 0x68").exitCode, 2);
   EXPECT_EQ(RunProgram("--help").exitCode, 0);
+}
+
+TEST(Program, BadOptionSaysWhyInOneLineAndPointsToHelp) {
+  auto run = testing_support::RunCommand(std::string(ORSA_PROGRAM) +
+                                         " --frobnicate </dev/null 2>&1 >/dev/null");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.output.rfind("cafe-orsa: ", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("--frobnicate"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--help' for the options.\n"), std::string::npos) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
 }
 
 TEST(HostOptions, ParsesValuesAndRefusesBadOnes) {

@@ -4,7 +4,7 @@
 // console text each script expects checked, and the exit code; with --native, the whole trace
 // against the native headless run's. The tour is played again with the view turned a quarter
 // (the button), the left-hand visit with the view turned half round (F9) and a hand-written tip
-// with the view turned a quarter the other way (F10), as a visitor turns the tablet: the pen
+// with the view turned a quarter the other way (F7), as a visitor turns the tablet: the pen
 // then follows the view. The tip is written once more in real time.
 //
 //   node tests/web/browser_test.mjs --site DIR [--out DIR] [--only NAME] [--native PROGRAM]
@@ -144,8 +144,8 @@ async function playVisit(browser, origin, visit) {
     } else if (visit.turn === 'F9') {
       await page.keyboard.press('F9');
       quarters = 2;
-    } else if (visit.turn === 'F10') {
-      await page.keyboard.press('F10');
+    } else if (visit.turn === 'F7') {
+      await page.keyboard.press('F7');
       quarters = 3;
     }
     let sent = 0;
@@ -620,7 +620,7 @@ const pageChecks = [
 const visits = scriptNames().map((script) => ({ name: script, script }));
 visits.push({ name: 'tour-quarter-turn', script: 'tour', turn: 'button-cw' });
 visits.push({ name: 'left-hand-half-turn', script: 'left-hand', turn: 'F9' });
-visits.push({ name: 'handwriting-tip-15-quarter-turn', script: 'handwriting-tip-15', turn: 'F10' });
+visits.push({ name: 'handwriting-tip-15-quarter-turn', script: 'handwriting-tip-15', turn: 'F7' });
 visits.push({ name: 'handwriting-tip-15-real-time', script: 'handwriting-tip-15', realTime: true });
 
 // Scripts the page checks fetch, beside the golden images.

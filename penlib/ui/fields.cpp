@@ -40,11 +40,13 @@ void DrawField(const Canvas& c, const Form& form, size_t index) {
   Canvas fc = FieldCanvas(c, f);
   const Rect& b = f.bounds;
   FillRect(fc, b.left, b.top, b.width, b.height, false);
-  DrawText(fc, Rt().systemFont, f.text.data(), f.text.size(), b.left, b.top);
+  int textEnd = DrawText(fc, Rt().systemFont, f.text.data(), f.text.size(), b.left, b.top);
   DrawFieldInk(fc, f);
   int bottom = b.top + b.height - 1;
   if (form.focusField == static_cast<int>(index)) {
     HLine(fc, b.left, bottom, b.width);
+    // The caret: where the next typed character goes, a bar as high as the field's text line.
+    if (textEnd < b.left + b.width) DrawLine(fc, textEnd, b.top + 1, textEnd, bottom - 2);
   } else if (FieldTakesHandwriting(f)) {
     for (int x = 0; x < b.width; x += 2) SetPixel(fc, b.left + x, bottom, true);
   }

@@ -11,7 +11,7 @@ namespace penlib::ink {
 namespace {
 
 Model DecodeBuiltin() {
-  namespace m = inkmodel;
+  namespace m = ink_model;
   static_assert(m::kFeatures == kFeatureCount, "the model was trained on other features");
   static_assert(m::kClassCount == kClasses, "the model was trained on other classes");
   Model model;

@@ -9,13 +9,15 @@
 
 namespace penlib::ink {
 
-// More strokes than any digit is written with: a scribble or hatching.
+// The limits below come from all 18,366 training digits in data/ (the pendigits training
+// writers and the six UNIPEN files), each with a margin.
+// More strokes than any digit is written with (at most 3 in the data): a scribble or hatching.
 inline constexpr int kMostStrokes = 6;
-// Ink longer than this many times the larger side of its box is no digit (the longest training
-// digit, a looped 8 or a retraced 0, is about 7 times its size; scribbles go far beyond).
+// Ink longer than this many times the larger side of its box is no digit (the longest digit
+// in the data, a looped 8, is 6.3 times its size; scribbles go far beyond).
 inline constexpr double kLongestInk = 12.0;
-// A character less high than this share of its width is a dash, no digit (no training digit of
-// any writer is flatter than 0.45; a dash or a 7's bar alone is).
+// A character less high than this share of its width is a dash, no digit (the flattest digit in
+// the data, a wide 0, is 0.33 as high as wide; 12 of 18,366 are below 0.45).
 inline constexpr double kFlattest = 0.3;
 
 // Reads `strokes` as one character: `ch` is the most probable digit when its probability is at

@@ -251,8 +251,8 @@ bool IsScratchOut(std::span<const InkStroke> entry, const InkStroke& stroke) {
   if (chord < 0.9 * length || deviation > 0.15 * chord + 1.0) return false;
   if (std::fabs(dy) > 0.3 * std::fabs(dx)) return false;
   // Across most of the entry, and long compared with its height.
-  const double covered = static_cast<double>(std::min(b.right, area.right)) -
-                         std::max(b.left, area.left);
+  const double covered =
+      static_cast<double>(std::min(b.right, area.right)) - std::max(b.left, area.left);
   if (covered < 0.75 * area.Width() || chord < 0.8 * area.Height()) return false;
   // Through the middle of the entry, not along its top or its bottom.
   const double middle = 0.5 * (static_cast<double>(stroke.front().y) + stroke.back().y);

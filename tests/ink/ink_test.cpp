@@ -417,13 +417,13 @@ TEST(Character, FlatLineAndInkAtTheIntExtremesGiveNothing) {
 // The compiled-in model was trained on the data now in the tree, by the trainer now in the tree:
 // after a change of either, run tools/train-ink.
 TEST(Model, IsCurrentWithTheTreesDataAndTrainer) {
-  EXPECT_EQ(inkmodel::kTrainerVersion, orsa_ink::kTrainerVersion)
+  EXPECT_EQ(ink_model::kTrainerVersion, orsa_ink::kTrainerVersion)
       << "the trainer changed since the model was made: run tools/train-ink";
   const std::vector<orsa_ink::TrainingFile>& files = orsa_ink::TrainingFiles();
-  ASSERT_EQ(std::size(inkmodel::kDataFiles), files.size()) << "run tools/train-ink";
+  ASSERT_EQ(std::size(ink_model::kDataFiles), files.size()) << "run tools/train-ink";
   for (size_t i = 0; i < files.size(); ++i) {
-    EXPECT_STREQ(inkmodel::kDataFiles[i].path, files[i].path);
-    EXPECT_EQ(inkmodel::kDataFiles[i].sha256,
+    EXPECT_STREQ(ink_model::kDataFiles[i].path, files[i].path);
+    EXPECT_EQ(ink_model::kDataFiles[i].sha256,
               orsa_ink::Sha256OfFile(std::string(ORSA_SOURCE_DIR "/") + files[i].path))
         << files[i].path << " changed since the model was made: run tools/train-ink";
   }

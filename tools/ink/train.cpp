@@ -2,7 +2,8 @@
 // acceptance threshold and the checksums of the data, as penlib/ink/ink_model.inc.
 //
 // One run: leave-one-source-out cross-validation (each data source is its own hardware and its
-// own writers; a network is trained without it and reads its digits and letters), the threshold
+// own writers; a model like the shipped one is trained without it and reads its digits and
+// letters), the threshold
 // chosen from those readings, then the shipped networks trained on everything. With --writer-folds
 // the cross-validation is by writer instead (5 folds within every source) and only reported.
 #include <algorithm>
@@ -55,6 +56,7 @@ struct Options {
   double rate = 0.05;
   double dropout = 0.2;
   bool writerFolds = false;
+  double accept = -1.0;  // report at this threshold instead of choosing one
   bool write = true;
   uint64_t seed = 1;
 };
@@ -269,19 +271,6 @@ void Quantise(ink::Network& net) {
     }
 }
 
-ink::Model Train(const std::vector<const Sample*>& train, int networks, uint64_t seed,
-                 const Options& o) {
-  const Standard st = Standardise(train, o);
-  ink::Model model;
-  model.mean = st.mean;
-  model.scale = st.scale;
-  for (int n = 0; n < networks; ++n) {
-    model.networks.push_back(TrainNetwork(train, st, seed * 1000 + static_cast<uint64_t>(n), o));
-    Quantise(model.networks.back());
-  }
-  return model;
-}
-
 // ---- Cross-validation ----
 
 struct Reading {
@@ -425,7 +414,7 @@ bool Write(const ink::Model& model, float accept, const Options& o, const std::s
          "//   I. Guyon, L. Schomaker, R. Plamondon, M. Liberman and S. Janet, \"UNIPEN project "
          "of\n"
          "//   on-line data exchange and recognizer benchmarks\", Proc. 12th ICPR, 1994.\n"
-         "#pragma once\n\n#include <cstdint>\n\nnamespace penlib::ink::inkmodel {\n\n";
+         "#pragma once\n\n#include <cstdint>\n\nnamespace penlib::ink::ink_model {\n\n";
   out << "// The trainer that wrote this model, and the data it read (path, SHA-256).\n";
   out << "inline constexpr int kTrainerVersion = " << orsa_ink::kTrainerVersion << ";\n";
   out << "struct DataFile {\n  const char* path;\n  const char* sha256;\n};\n";
@@ -476,7 +465,7 @@ bool Write(const ink::Model& model, float accept, const Options& o, const std::s
   floats("kRowStep", steps.begin(), steps.end());
   out << "inline constexpr int8_t kWeights[] = {";
   for (size_t i = 0; i < weights.size(); ++i) out << (i % 24 ? "" : "\n   ") << weights[i] << ",";
-  out << "\n};\n\n}  // namespace penlib::ink::inkmodel\n";
+  out << "\n};\n\n}  // namespace penlib::ink::ink_model\n";
   out.close();
   if (!out) {
     std::fprintf(stderr, "cafe-orsa-ink-train: cannot write %s\n", path.c_str());
@@ -534,6 +523,8 @@ int main(int argc, char** argv) {
       o.dropout = std::atof(v);
     else if (a == "--field-share" && (v = next()))
       o.fieldShare = std::atof(v);
+    else if (a == "--accept" && (v = next()))
+      o.accept = std::atof(v);
     else if (a == "--wrong-target" && (v = next()))
       o.wrongTarget = std::atof(v);
     else if (a == "--hidden" && (v = next())) {
@@ -567,25 +558,45 @@ int main(int argc, char** argv) {
                          : s.source;
   };
   std::vector<std::vector<Reading>> foldReadings(static_cast<size_t>(folds));
-  std::vector<ink::Model> finals(1);
+  // Each fold's model is made as the shipped one is: o.networks networks averaged, one job each.
+  std::vector<std::vector<const Sample*>> foldTrain(static_cast<size_t>(folds)),
+      foldTest(static_cast<size_t>(folds));
+  for (const Sample& s : samples)
+    for (int f = 0; f < folds; ++f) {
+      if (foldOf(s) == f)
+        foldTest[static_cast<size_t>(f)].push_back(&s);
+      else if (s.label >= 0)
+        foldTrain[static_cast<size_t>(f)].push_back(&s);
+    }
+  std::vector<ink::Model> foldModels(static_cast<size_t>(folds));
   std::vector<std::function<void()>> jobs;
   for (int f = 0; f < folds; ++f)
     jobs.push_back([&, f]() {
-      std::vector<const Sample*> train, test;
-      for (const Sample& s : samples) {
-        if (foldOf(s) == f)
-          test.push_back(&s);
-        else if (s.label >= 0)
-          train.push_back(&s);
-      }
-      const ink::Model m = Train(train, 1, o.seed + 100 + static_cast<uint64_t>(f), o);
-      ReadAll(m, test, foldReadings[static_cast<size_t>(f)]);
-      std::fprintf(stderr, "fold %d done\n", f);
+      const Standard fs = Standardise(foldTrain[static_cast<size_t>(f)], o);
+      foldModels[static_cast<size_t>(f)].mean = fs.mean;
+      foldModels[static_cast<size_t>(f)].scale = fs.scale;
+      foldModels[static_cast<size_t>(f)].networks.resize(static_cast<size_t>(o.networks));
     });
+  const Standard st = Standardise(usable, o);
+  RunParallel(jobs, o.threads);
+  jobs.clear();
+  for (int f = 0; f < folds; ++f)
+    for (int n = 0; n < o.networks; ++n)
+      jobs.push_back([&, f, n]() {
+        ink::Model& m = foldModels[static_cast<size_t>(f)];
+        Standard fs;
+        fs.mean = m.mean;
+        fs.scale = m.scale;
+        ink::Network& net = m.networks[static_cast<size_t>(n)];
+        net = TrainNetwork(
+            foldTrain[static_cast<size_t>(f)], fs,
+            (o.seed + 100 + static_cast<uint64_t>(f)) * 1000 + static_cast<uint64_t>(n), o);
+        Quantise(net);
+        std::fprintf(stderr, "fold %d network %d done\n", f, n);
+      });
   // The shipped networks train beside the folds, one job each.
   std::vector<ink::Network> shipped(
       static_cast<size_t>(o.writerFolds || !o.write ? 0 : o.networks));
-  const Standard st = Standardise(usable, o);
   for (size_t n = 0; n < shipped.size(); ++n)
     jobs.push_back([&, n]() {
       shipped[n] = TrainNetwork(usable, st, o.seed * 1000 + n, o);
@@ -593,11 +604,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "network %zu done\n", n);
     });
   RunParallel(jobs, o.threads);
+  jobs.clear();
+  for (int f = 0; f < folds; ++f)
+    jobs.push_back([&, f]() {
+      ReadAll(foldModels[static_cast<size_t>(f)], foldTest[static_cast<size_t>(f)],
+              foldReadings[static_cast<size_t>(f)]);
+    });
+  RunParallel(jobs, o.threads);
 
   std::vector<Reading> readings;
   for (const std::vector<Reading>& r : foldReadings)
     readings.insert(readings.end(), r.begin(), r.end());
-  const float accept = ChooseThreshold(readings, o);
+  float accept = ChooseThreshold(readings, o);
+  if (o.accept >= 0.0) accept = static_cast<float>(o.accept);
   const char* kind =
       o.writerFolds ? "cross-validation by writer (5 folds)" : "leaving one source out";
   Report(readings, accept, kind);

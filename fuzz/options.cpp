@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HostOptions options;
   std::string error;
   if (!ParseHostOptions(static_cast<int>(words.size()), argv.data(), options, error)) {
-    if (error.empty()) std::abort();
+    // A refusal says why in one readable line, however long or strange the argument.
+    if (error.empty() || error.size() > 160) std::abort();
+    for (char c : error) {
+      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) std::abort();
+    }
     return 0;
   }
   if (options.vector < 0x60 || options.vector > 0x67) std::abort();

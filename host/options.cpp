@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/script.h"
+
 namespace {
 
 bool ParseInt(const std::string& text, long min, long max, long& value) {
@@ -102,7 +104,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         return true;
       }
       if (i + 1 >= argc) {
-        error = "option " + arg + " needs a value";
+        error = "option " + script::Quote(arg) + " needs a value";
         return false;
       }
       out = argv[++i];
@@ -110,7 +112,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
     };
     auto noValue = [&]() {
       if (hasInlineValue) {
-        error = "option " + arg + " takes no value";
+        error = "option " + script::Quote(arg) + " takes no value";
         return false;
       }
       return true;
@@ -137,14 +139,14 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       std::string v;
       if (!needValue(v)) return false;
       if (!ParseSpeed(v, options.speed)) {
-        error = "--speed takes a number from 0.1 to 10, not '" + v + "'";
+        error = "--speed takes a number from 0.1 to 10, not " + script::Quote(v);
         return false;
       }
     } else if (arg == "--idle-reset") {
       std::string v;
       if (!needValue(v)) return false;
       if (!ParseInt(v, 10, 86400, options.idleResetSeconds)) {
-        error = "--idle-reset takes whole seconds from 10 to 86400, not '" + v + "'";
+        error = "--idle-reset takes whole seconds from 10 to 86400, not " + script::Quote(v);
         return false;
       }
       idleResetGiven = true;
@@ -155,7 +157,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       long n = 0;
       if (!needValue(v)) return false;
       if (!ParseInt(v, 0x60, 0x67, n)) {
-        error = "--vector takes a vector from 0x60 to 0x67, not '" + v + "'";
+        error = "--vector takes a vector from 0x60 to 0x67, not " + script::Quote(v);
         return false;
       }
       options.vector = static_cast<uint8_t>(n);
@@ -164,7 +166,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       machine::DosDate d;
       if (!needValue(v)) return false;
       if (!ParseDate(v, d)) {
-        error = "--date takes a date YYYY-MM-DD from 1980 on, not '" + v + "'";
+        error = "--date takes a date YYYY-MM-DD from 1980 on, not " + script::Quote(v);
         return false;
       }
       options.date = d;
@@ -173,7 +175,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       long n = 0;
       if (!needValue(v)) return false;
       if (!ParseInt(v, 1, 8, n)) {
-        error = "--scale takes a whole number from 1 to 8, not '" + v + "'";
+        error = "--scale takes a whole number from 1 to 8, not " + script::Quote(v);
         return false;
       }
       options.scale = static_cast<int>(n);
@@ -190,7 +192,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
     } else if (arg == "--trace") {
       if (!needValue(options.trace)) return false;
     } else {
-      error = "unknown option '" + std::string(argv[i]) + "'";
+      error = "unknown option " + script::Quote(argv[i]);
       return false;
     }
   }

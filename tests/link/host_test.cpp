@@ -44,6 +44,21 @@ TEST(Program, BadOptionSaysWhyInOneLineAndPointsToHelp) {
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
 }
 
+TEST(HostOptions, ARefusalQuotesTheArgumentCutAndWithoutControlCharacters) {
+  std::string longValue(100000, '7');
+  std::string odd = "--date=\n1990\x1b[2J";
+  std::vector<std::string> args[] = {{"--scale", longValue}, {odd}, {"--" + longValue}};
+  for (auto& a : args) {
+    std::vector<char*> argv{const_cast<char*>("cafe-orsa")};
+    for (auto& w : a) argv.push_back(w.data());
+    HostOptions o;
+    std::string error;
+    ASSERT_FALSE(ParseHostOptions(static_cast<int>(argv.size()), argv.data(), o, error));
+    EXPECT_LT(error.size(), 120u) << error;
+    EXPECT_EQ(error.find_first_of("\n\x1b"), std::string::npos) << error;
+  }
+}
+
 TEST(HostOptions, ParsesValuesAndRefusesBadOnes) {
   struct Case {
     std::vector<std::string> args;

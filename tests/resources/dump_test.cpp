@@ -1,5 +1,7 @@
-// The resource dump: the directory listing, and --png into a folder that does not exist yet.
+// The resource dump: the directory listing, --png into a folder that does not exist yet, and its
+// command line.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +52,26 @@ TEST(Dump, RefusesAFolderItCannotMake) {
   const std::string command = std::string(ORSA_RSCDUMP) + " " + ORSA_PROGRAM + " --png " +
                               (file / "sub").string() + " > /dev/null 2>&1";
   EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+TEST(Dump, HelpAndBadCommandLines) {
+  // --help is asked for: the usage on standard output, code 0; a command line it cannot use
+  // gives the usage on standard error and code 2; a file it cannot open, code 1.
+  const std::string out = rsctest::TempPath("dump-help.txt");
+  const struct {
+    const char* args;
+    int code;
+  } cases[] = {{"--help", 0}, {"", 2},        {"--png", 2},
+               {"a b", 2},    {"--bogus", 2}, {"/nonexistent/file", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string command =
+        std::string(ORSA_RSCDUMP) + " " + c.args + " > " + out + " 2> /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.code);
+    EXPECT_EQ(rsctest::ReadText(out).find("usage: cafe-orsa-rscdump") == 0, c.code == 0);
+  }
 }
 
 }  // namespace

@@ -304,6 +304,41 @@ async function compareWithGolden(page, golden, quarters) {
     .catch((e) => ({ error: e.message }));
 }
 
+// Whether the canvas shows the golden image.
+async function shows(page, golden, quarters = 0) {
+  const r = await compareWithGolden(page, golden, quarters);
+  return !(r.differ || r.missing || r.error);
+}
+
+// A pen on the upright panel through the DevTools protocol: `send(type, x, y, buttons)` at a page
+// point, `at(x, y)` the page point at the centre of a panel pixel, `tap(x, y)` a tap there; `box`
+// is the canvas's place and CSS pixels a panel pixel, `cdp` the protocol session.
+async function penOn(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('panel').getBoundingClientRect();
+    return { left: r.left, top: r.top, s: r.width / 640 };
+  });
+  const send = (type, x, y, buttons) =>
+    cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons, clickCount: 1, pointerType: 'pen' });
+  const at = (x, y) => [box.left + (x + 0.5) * box.s, box.top + (y + 0.5) * box.s];
+  const tap = async (x, y) => {
+    await send('mousePressed', ...at(x, y), 1);
+    await send('mouseReleased', ...at(x, y), 0);
+  };
+  return { cdp, box, send, at, tap };
+}
+
+// The end of a run the page shows: its exit code and the text it says.
+async function endOf(page) {
+  await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 10000 });
+  return page.evaluate(() => ({
+    status: window.orsaPage.ended.status,
+    text: document.getElementById('end-text').textContent,
+    console: document.getElementById('console').hidden ? '' : document.getElementById('console').textContent,
+  }));
+}
+
 // What the page does around the visits: a start-up failure, starting again, a second finger,
 // the panel's size and place at several device pixel ratios.
 const pageChecks = [
@@ -311,12 +346,7 @@ const pageChecks = [
     name: 'page-startup-failure',
     async run(browser, origin, problems) {
       const { context, page } = await openPage(browser, origin, '?no-library');
-      await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 10000 });
-      const end = await page.evaluate(() => ({
-        status: window.orsaPage.ended.status,
-        text: document.getElementById('end-text').textContent,
-        console: document.getElementById('console').hidden ? '' : document.getElementById('console').textContent,
-      }));
+      const end = await endOf(page);
       if (end.status !== 255) problems.push(`exit code ${end.status}, expected 255`);
       if (!end.text.includes('255')) problems.push(`the page says "${end.text}"`);
       if (!end.console.includes('library not present or initialized')) {
@@ -335,11 +365,7 @@ const pageChecks = [
         ['?script=http://192.0.2.1/visit.script', "not on this page's site"],
       ]) {
         const { context, page } = await openPage(browser, origin, query);
-        await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 10000 });
-        const end = await page.evaluate(() => ({
-          status: window.orsaPage.ended.status,
-          text: document.getElementById('end-text').textContent,
-        }));
+        const end = await endOf(page);
         if (end.status !== 2) problems.push(`${query}: exit code ${end.status}, expected 2`);
         if (!end.text.includes(expected)) problems.push(`${query}: the page says "${end.text}"`);
         await context.close();
@@ -350,18 +376,9 @@ const pageChecks = [
     name: 'page-start-again',
     async run(browser, origin, problems) {
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
-      const cdp = await context.newCDPSession(page);
-      const box = await page.evaluate(() => {
-        const r = document.getElementById('panel').getBoundingClientRect();
-        return { left: r.left, top: r.top, s: r.width / 640 };
-      });
+      const pen = await penOn(context, page);
       const tap = async (x, y) => {
-        for (const type of ['mousePressed', 'mouseReleased']) {
-          await cdp.send('Input.dispatchMouseEvent', {
-            type, x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s,
-            button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1, pointerType: 'pen',
-          });
-        }
+        await pen.tap(x, y);
         await page.evaluate(() => window.orsaPage.whenIdle());
       };
       // Through the pages to the last one and QUIT.
@@ -377,8 +394,7 @@ const pageChecks = [
         await page.click('#restart');
         await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0 && !window.orsaPage.ended);
         await page.evaluate(() => window.orsaPage.whenIdle());
-        const r = await compareWithGolden(page, '/golden/tour/01-intro.png', 0);
-        if (r.differ || r.missing || r.error) problems.push('after Start again the introduction is not shown');
+        if (!(await shows(page, '/golden/tour/01-intro.png'))) problems.push('after Start again the introduction is not shown');
       }
       await context.close();
     },
@@ -444,31 +460,19 @@ const pageChecks = [
       // A script that ends with the demonstration still running hands the pen to the visitor;
       // while it plays, the visitor's pen is ignored.
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15&script=/extra/handover.script');
-      const cdp = await context.newCDPSession(page);
-      const box = await page.evaluate(() => {
-        const rect = document.getElementById('panel').getBoundingClientRect();
-        return { left: rect.left, top: rect.top, s: rect.width / 640 };
-      });
-      const tap = async (x, y) => {
-        for (const type of ['mousePressed', 'mouseReleased']) {
-          await cdp.send('Input.dispatchMouseEvent', {
-            type, x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s,
-            button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1, pointerType: 'pen',
-          });
-        }
-      };
+      const { tap } = await penOn(context, page);
       // The left hand while the script waits: ignored, so the script's right hand then finds
       // the page already in right-hand mode.
       await tap(200, 150);
       await page.waitForFunction(() => window.orsaPage.consoleText().includes('the pen is yours'), null, { timeout: 30000 });
       await page.evaluate(() => window.orsaPage.whenIdle());
-      let r = await compareWithGolden(page, '/golden/tour/02-intro-right-hand.png', 0);
-      if (r.differ || r.missing || r.error) problems.push('the script did not choose the right hand, or the visitor had the pen while it played');
+      if (!(await shows(page, '/golden/tour/02-intro-right-hand.png'))) {
+        problems.push('the script did not choose the right hand, or the visitor had the pen while it played');
+      }
       await tap(321, 372);
       await page.waitForFunction(() => window.orsaPage.received >= 4);
       await page.evaluate(() => window.orsaPage.whenIdle());
-      r = await compareWithGolden(page, '/golden/tour/03-instructions.png', 0);
-      if (r.differ || r.missing || r.error) problems.push("the visitor's CONTINUE after the script did not go on");
+      if (!(await shows(page, '/golden/tour/03-instructions.png'))) problems.push("the visitor's CONTINUE after the script did not go on");
       await context.close();
     },
   },
@@ -493,14 +497,7 @@ const pageChecks = [
       // Pointer capture: a stroke that leaves the canvas keeps its pointer and its pen up
       // arrives, so the next tap is taken as usual.
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
-      const cdp = await context.newCDPSession(page);
-      const box = await page.evaluate(() => {
-        const rect = document.getElementById('panel').getBoundingClientRect();
-        return { left: rect.left, top: rect.top, s: rect.width / 640 };
-      });
-      const pen = (type, x, y, buttons) =>
-        cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons, clickCount: 1, pointerType: 'pen' });
-      const at = (x, y) => [box.left + (x + 0.5) * box.s, box.top + (y + 0.5) * box.s];
+      const { box, send: pen, at } = await penOn(context, page);
       await pen('mousePressed', ...at(600, 200), 1);
       await pen('mouseMoved', ...at(620, 100), 1);
       await pen('mouseMoved', box.left + 5, Math.max(1, box.top - 20), 1);
@@ -512,8 +509,9 @@ const pageChecks = [
       await pen('mouseReleased', ...at(400, 150), 0);
       await page.waitForFunction(() => window.orsaPage.received >= 6, null, { timeout: 5000 }).catch(() => {});
       await page.evaluate(() => window.orsaPage.whenIdle());
-      const r = await compareWithGolden(page, '/golden/tour/02-intro-right-hand.png', 0);
-      if (r.differ || r.missing || r.error) problems.push('the tap after a stroke that left the canvas was not taken');
+      if (!(await shows(page, '/golden/tour/02-intro-right-hand.png'))) {
+        problems.push('the tap after a stroke that left the canvas was not taken');
+      }
       await context.close();
     },
   },
@@ -521,15 +519,14 @@ const pageChecks = [
     name: 'page-second-finger-ignored',
     async run(browser, origin, problems) {
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
-      const cdp = await context.newCDPSession(page);
-      const box = await page.evaluate(() => {
-        const r = document.getElementById('panel').getBoundingClientRect();
-        return { left: r.left, top: r.top, s: r.width / 640 };
-      });
-      const at = (x, y, id) => ({ x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s, id });
+      const { cdp, at } = await penOn(context, page);
+      const touch = (x, y, id) => {
+        const [px, py] = at(x, y);
+        return { x: px, y: py, id };
+      };
       // A finger down on blank paper stays down while a second finger taps the right hand.
-      const first = at(600, 200, 1);
-      const second = at(400, 150, 2);
+      const first = touch(600, 200, 1);
+      const second = touch(400, 150, 2);
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first, second] });
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [first] });
@@ -538,8 +535,7 @@ const pageChecks = [
       await page.evaluate(() => window.orsaPage.whenIdle());
       const received = await page.evaluate(() => window.orsaPage.received);
       if (received !== 2) problems.push(`${received} pen events from two fingers, expected the first finger's 2`);
-      const r = await compareWithGolden(page, '/golden/tour/01-intro.png', 0);
-      if (r.differ || r.missing || r.error) problems.push('the second finger was taken as the pen');
+      if (!(await shows(page, '/golden/tour/01-intro.png'))) problems.push('the second finger was taken as the pen');
       await context.close();
     },
   },
@@ -630,45 +626,31 @@ const server = await startServer({ '/': site, '/golden/': path.join(e2e, 'golden
 const browser = await launchChromium(playwright, chromium);
 let passed = 0;
 let failed = 0;
+// Runs one test, `run(problems)` adding what is wrong to the list, and prints its line.
+async function report(name, run) {
+  if (only && name !== only) return;
+  const started = Date.now();
+  const problems = [];
+  try {
+    await run(problems);
+  } catch (e) {
+    problems.push(String(e.stack || e));
+  }
+  const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  if (problems.length === 0) {
+    passed++;
+    console.log(`ok   ${name} (${seconds} s)`);
+  } else {
+    failed++;
+    console.log(`FAIL ${name} (${seconds} s)`);
+    for (const p of problems) console.log(`     ${p}`);
+  }
+}
 try {
   for (const visit of visits) {
-    if (only && visit.name !== only) continue;
-    const started = Date.now();
-    let problems;
-    try {
-      problems = await playVisit(browser, server.origin, visit);
-    } catch (e) {
-      problems = [String(e.stack || e)];
-    }
-    const seconds = ((Date.now() - started) / 1000).toFixed(1);
-    if (problems.length === 0) {
-      passed++;
-      console.log(`ok   ${visit.name} (${seconds} s)`);
-    } else {
-      failed++;
-      console.log(`FAIL ${visit.name} (${seconds} s)`);
-      for (const p of problems) console.log(`     ${p}`);
-    }
+    await report(visit.name, async (problems) => problems.push(...(await playVisit(browser, server.origin, visit))));
   }
-  for (const check of pageChecks) {
-    if (only && check.name !== only) continue;
-    const started = Date.now();
-    const problems = [];
-    try {
-      await check.run(browser, server.origin, problems);
-    } catch (e) {
-      problems.push(String(e.stack || e));
-    }
-    const seconds = ((Date.now() - started) / 1000).toFixed(1);
-    if (problems.length === 0) {
-      passed++;
-      console.log(`ok   ${check.name} (${seconds} s)`);
-    } else {
-      failed++;
-      console.log(`FAIL ${check.name} (${seconds} s)`);
-      for (const p of problems) console.log(`     ${p}`);
-    }
-  }
+  for (const check of pageChecks) await report(check.name, (problems) => check.run(browser, server.origin, problems));
 } finally {
   await browser.close();
   await server.close();

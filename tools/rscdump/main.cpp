@@ -1,6 +1,8 @@
 // cafe-orsa-rscdump: lists the directory of a resource container (in an executable or a
 // container file of its own) and, with --png DIR, writes every picture as a PNG file.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,12 +29,22 @@ const char* TypeName(uint16_t type) {
   }
 }
 
+constexpr char kUsage[] =
+    "usage: cafe-orsa-rscdump FILE [--png DIR]\n"
+    "  Lists the directory of the resource container in FILE (the program, or a container\n"
+    "  file of its own). --png DIR also writes every picture as DIR/XXXX.png (by resource\n"
+    "  id), making DIR when it is missing.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string file, pngDir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (a == "--png" && i + 1 < argc) {
       pngDir = argv[++i];
     } else if (file.empty() && !a.empty() && a[0] != '-') {
@@ -43,13 +55,14 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) {
-    std::fprintf(stderr, "usage: cafe-orsa-rscdump FILE [--png DIR]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   // The directory itself, read straight from the file.
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
-    std::fprintf(stderr, "cafe-orsa-rscdump: cannot open '%s'\n", file.c_str());
+    std::fprintf(stderr, "cafe-orsa-rscdump: cannot open '%s': %s\n", file.c_str(),
+                 std::strerror(errno));
     return 1;
   }
   std::fseek(f, 0, SEEK_END);

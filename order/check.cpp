@@ -153,6 +153,21 @@ int32_t ParseDecimal(const char* text, int decimals, size_t length) {
   return static_cast<int32_t>(sign * value);
 }
 
+namespace {
+
+// The decimal digits of value, lowest first, into digits (at least one; ten at most); returns
+// how many.
+int LowDigitsFirst(uint32_t value, char* digits) {
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return count;
+}
+
+}  // namespace
+
 const char* FormatMoney(uint32_t value, int width, int decimals) {
   // The longest text of a 32-bit amount is 13 characters; room for wider fractions besides.
   static char text[48];
@@ -166,11 +181,7 @@ const char* FormatMoney(uint32_t value, int width, int decimals) {
   }
 
   char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  const int count = LowDigitsFirst(whole, digits);
 
   size_t n = 0;
   for (int k = count - 1; k >= 0; --k) {
@@ -180,11 +191,7 @@ const char* FormatMoney(uint32_t value, int width, int decimals) {
 
   if (decimals != 0 && width > 0) {
     char fractionDigits[12];
-    int fractionCount = 0;
-    do {
-      fractionDigits[fractionCount++] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    } while (fraction != 0);
+    const int fractionCount = LowDigitsFirst(fraction, fractionDigits);
     text[n++] = '.';
     for (int pad = width - fractionCount; pad > 0 && n < sizeof text - 12; --pad) text[n++] = '0';
     for (int k = fractionCount - 1; k >= 0; --k) text[n++] = fractionDigits[k];

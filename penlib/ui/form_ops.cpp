@@ -466,22 +466,27 @@ void DeleteForm(uint16_t* handle, uint16_t* status) {
   SetStatus(status, kOk);
 }
 
-uint16_t GetControlIndex(uint16_t form, uint16_t id) {
-  Form* f = FindForm(form);
-  if (!f) return kNotFound;
-  for (size_t i = 0; i < f->controls.size(); ++i) {
-    if (f->controls[i].id == id) return static_cast<uint16_t>(i);
+namespace {
+
+// The index of the first object with the id in one of a form's lists, or kNotFound.
+template <typename Objects>
+uint16_t IndexOfId(const Objects& objects, uint16_t id) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].id == id) return static_cast<uint16_t>(i);
   }
   return kNotFound;
 }
 
+}  // namespace
+
+uint16_t GetControlIndex(uint16_t form, uint16_t id) {
+  Form* f = FindForm(form);
+  return f ? IndexOfId(f->controls, id) : kNotFound;
+}
+
 uint16_t GetFieldIndex(uint16_t form, uint16_t id) {
   Form* f = FindForm(form);
-  if (!f) return kNotFound;
-  for (size_t i = 0; i < f->fields.size(); ++i) {
-    if (f->fields[i].id == id) return static_cast<uint16_t>(i);
-  }
-  return kNotFound;
+  return f ? IndexOfId(f->fields, id) : kNotFound;
 }
 
 uint16_t GetControlValue(uint16_t form, uint16_t index) {

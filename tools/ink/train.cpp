@@ -55,6 +55,7 @@ struct Options {
   double wrongTarget = 0.8;  // per cent of digits read wrong that the threshold allows
   double rate = 0.05;
   double dropout = 0.2;
+  std::string letters = orsa_ink::kNotDigitLetters;  // the letters that are "no digit"
   bool writerFolds = false;
   double accept = -1.0;  // report at this threshold instead of choosing one
   bool write = true;
@@ -86,7 +87,7 @@ bool Load(const Options& o, std::vector<Sample>& out) {
       const char c = s.label[0];
       if (f.letters) {
         x.letter = c;
-        if (!std::strchr(orsa_ink::kNotDigitLetters, c) || c == 0)
+        if (o.letters.find(c) == std::string::npos || c == 0)
           x.label = -1;
         else
           x.label = ink::kNotDigit;
@@ -490,10 +491,14 @@ int Usage() {
       stderr,
       "usage: cafe-orsa-ink-train [--root DIR] [--output FILE] [--threads N] [--networks N]\n"
       "                           [--epochs N] [--hidden N,...] [--wrong-target PERCENT]\n"
-      "                           [--writer-folds] [--no-write]\n"
+      "                           [--letters LETTERS] [--writer-folds] [--accept P]\n"
+      "                           [--no-write]\n"
       "  Cross-validates leaving one data source out at a time, chooses the acceptance\n"
       "  threshold, trains the shipped networks on all data and writes FILE\n"
-      "  (penlib/ink/ink_model.inc under DIR, the source root).\n");
+      "  (penlib/ink/ink_model.inc under DIR, the source root). Each fold's model is made\n"
+      "  as the shipped one: N networks averaged. --writer-folds: folds by writer instead;\n"
+      "  --accept P: report at threshold P instead of the chosen one; --letters: the\n"
+      "  letters taken as no digit (the others are left out of training).\n");
   return 2;
 }
 
@@ -523,6 +528,8 @@ int main(int argc, char** argv) {
       o.dropout = std::atof(v);
     else if (a == "--field-share" && (v = next()))
       o.fieldShare = std::atof(v);
+    else if (a == "--letters" && (v = next()))
+      o.letters = v;
     else if (a == "--accept" && (v = next()))
       o.accept = std::atof(v);
     else if (a == "--wrong-target" && (v = next()))

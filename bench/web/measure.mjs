@@ -8,15 +8,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
-import { findChromium, launchChromium, loadPlaywright, openPage, startServer } from '../../tests/web/site.mjs';
+import { findChromium, launchChromium, loadPlaywright, openPage, option, startServer, treeRoot as root } from '../../tests/web/site.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : fallback;
-};
 const site = option('--site', path.join(root, 'build-web/site'));
 const runs = Number(option('--runs', 5));
 const playwright = loadPlaywright();

@@ -1,12 +1,23 @@
-// What the browser tests and the page measurements share: a small static server on 127.0.0.1
-// (a free port, started and stopped by the caller), finding Chromium, and launching it headless
-// with a new empty profile.
+// What the browser tests and the page measurements share: the tree's root and the command
+// line's options, a small static server on 127.0.0.1 (a free port, started and stopped by the
+// caller), finding Chromium, and launching it headless with a new empty profile.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 
 const require = createRequire(import.meta.url);
+
+// The root of the source tree.
+export const treeRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+
+// The value after `name` on the command line, or `fallback` when it is not given.
+export function option(name, fallback) {
+  const args = process.argv.slice(2);
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+}
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',

@@ -167,7 +167,19 @@
     const box = stage.getBoundingClientRect();
     const availW = Math.floor(box.width * dpr);
     const availH = Math.floor(box.height * dpr);
-    const scale = Math.max(1, Math.floor(Math.min(availW / canvas.width, availH / canvas.height)));
+    const scale = Math.floor(Math.min(availW / canvas.width, availH / canvas.height));
+    if (scale < 1) {
+      // Less room than one device pixel a panel pixel: the whole panel shrunk to fit, so every
+      // control stays in reach (some rows and columns of pixels then do not show).
+      const fit = Math.min(box.width / canvas.width, box.height / canvas.height);
+      const w = Math.max(1, Math.floor(canvas.width * fit));
+      const h = Math.max(1, Math.floor(canvas.height * fit));
+      canvas.style.width = w + 'px';
+      canvas.style.height = h + 'px';
+      canvas.style.left = Math.floor(box.left + (box.width - w) / 2) + 'px';
+      canvas.style.top = Math.floor(box.top + (box.height - h) / 2) + 'px';
+      return;
+    }
     const w = canvas.width * scale;
     const h = canvas.height * scale;
     canvas.style.width = w / dpr + 'px';

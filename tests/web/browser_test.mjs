@@ -535,7 +535,8 @@ const pageChecks = [
   {
     name: 'page-crisp-at-every-ratio',
     async run(browser, origin, problems) {
-      for (const [width, height, ratio] of [[1320, 900, 1], [1000, 700, 1.5], [900, 640, 2], [700, 500, 1.25], [390, 844, 3]]) {
+      const sizes = [[1320, 900, 1], [1000, 700, 1.5], [900, 640, 2], [700, 500, 1.25], [390, 844, 3], [844, 390, 1], [390, 844, 1]];
+      for (const [width, height, ratio] of sizes) {
         const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
         const page = await context.newPage();
         await page.goto(`${origin}/index.html?date=1990-03-15`);
@@ -548,9 +549,29 @@ const pageChecks = [
           const m = await page.evaluate(() => {
             const c = document.getElementById('panel');
             const r = c.getBoundingClientRect();
+            const s = document.getElementById('stage').getBoundingClientRect();
             const dpr = window.devicePixelRatio;
-            return { w: r.width * dpr, h: r.height * dpr, left: r.left * dpr, top: r.top * dpr, cw: c.width, ch: c.height, vw: innerWidth * dpr };
+            return {
+              w: r.width * dpr, h: r.height * dpr, left: r.left * dpr, top: r.top * dpr, cw: c.width, ch: c.height, vw: innerWidth * dpr,
+              inStage: r.left >= s.left - 0.5 && r.top >= s.top - 0.5 && r.right <= s.right + 0.5 && r.bottom <= s.bottom + 0.5,
+              roomForOne: s.width * dpr >= c.width && s.height * dpr >= c.height,
+            };
           });
+          if (!m.inStage) problems.push(`${width}x${height} at ${ratio}, turn ${turn}: the panel does not lie inside the stage: ${JSON.stringify(m)}`);
+          if (!m.roomForOne) {
+            // No room for one device pixel a panel pixel: the panel is shrunk to fit, and the pen
+            // still finds the right hand.
+            if (turn === 0) {
+              const { tap } = await penOn(context, page);
+              await tap(400, 150);
+              await page.waitForFunction(() => window.orsaPage.received >= 2);
+              await page.evaluate(() => window.orsaPage.whenIdle());
+              if (!(await shows(page, '/golden/tour/02-intro-right-hand.png'))) {
+                problems.push(`${width}x${height} at ${ratio}: a tap on the shrunk panel missed the right hand`);
+              }
+            }
+            continue;
+          }
           const scale = Math.round(m.w) / m.cw;
           // Layout keeps 1/64 of a CSS pixel: within that, on whole device pixels.
           const whole = (v) => Math.abs(v - Math.round(v)) < 0.05;

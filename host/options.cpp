@@ -52,6 +52,10 @@ const char* const kWindowKeysHelp =
     "characters go to the field with the keyboard focus; Tab moves the focus to the next\n"
     "field.\n";
 
+const char* const kWindowKeysShort =
+    "keys: F7/F8 quarter turn, F9 half turn, F11 fullscreen, F12 snapshot, F6 pause, "
+    "Ctrl+Alt+Q end";
+
 std::string HostUsage(const char* program) {
   std::string p = program ? program : "cafe-orsa";
   return "usage: " + p +

@@ -34,6 +34,8 @@ std::string HostUsage(const char* program);
 
 // The keys of the window, as `--help` and the window's key help show them.
 extern const char* const kWindowKeysHelp;
+// The same in one line, for a window title.
+extern const char* const kWindowKeysShort;
 
 constexpr int kUsageExitCode = 2;
 

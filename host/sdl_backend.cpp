@@ -1,6 +1,10 @@
 #include "host/sdl_backend.h"
 
 #include <SDL.h>
+#if ORSA_X11
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +30,30 @@ constexpr uint32_t kNoticeMs = 2500;
 constexpr uint32_t kHintMs = 10000;
 // The frame time when the display does not tell its refresh rate.
 constexpr uint32_t kDefaultFrameMs = 16;
+
+#if ORSA_X11
+// When input wakes SDL while it waits, SDL sends a wake-up message to its own window over a
+// second connection to the X server. The server keeps no order between two connections, so when
+// the window is closed at that moment the message may arrive after the window is gone: a
+// BadWindow error on that send, which Xlib's default handler turns into the end of the process
+// (exit code 1, half through shutting down). A message to a window that is gone is lost
+// anyway: that error is dropped; every other one goes to the handler that was there before.
+XErrorHandler previousXErrorHandler = nullptr;
+
+int FilterXErrors(Display* display, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+  return previousXErrorHandler ? previousXErrorHandler(display, e) : 0;
+}
+
+void FilterLostWakeUps() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0 && !previousXErrorHandler) {
+    previousXErrorHandler = XSetErrorHandler(FilterXErrors);
+  }
+}
+#else
+void FilterLostWakeUps() {}
+#endif
 
 bool Before(uint32_t a, uint32_t b) {
   return static_cast<int32_t>(a - b) < 0;
@@ -61,6 +89,7 @@ struct SdlBackend::State {
   view::StartScale FitScreen(int requested, float density) const;
   void SizeWindow();
   void SetFullscreen(bool full);
+  void KeepOnScreen();
   void ToggleFullscreen();
   void MaybeDraw();
   void Draw();
@@ -147,6 +176,7 @@ bool SdlBackend::State::Open(std::string& error) {
     }
     return false;
   }
+  FilterLostWakeUps();
   // The window opens at the largest scale up to the asked one that fits the screen (sized again
   // below on a screen of more than one device pixel a point).
   view::StartScale fit = FitScreen(settings.scale, 1);
@@ -414,10 +444,28 @@ void SdlBackend::State::Turn(int quarters) {
   if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
       wasSideways != rotation.Sideways()) {
     SizeWindow();  // the window turns with the picture
+    KeepOnScreen();
   }
   drawAll = true;
   UpdateTitle();
   Draw();
+}
+
+void SdlBackend::State::KeepOnScreen() {
+  // A window that has turned may reach past the screen's usable area: moved back inside it
+  // (its frame included), as little as it takes.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) != 0) {
+    return;
+  }
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  int nx = std::max(usable.x + left, std::min(x, usable.x + usable.w - right - w));
+  int ny = std::max(usable.y + top, std::min(y, usable.y + usable.h - bottom - h));
+  if (nx != x || ny != y) SDL_SetWindowPosition(window, nx, ny);
 }
 
 void SdlBackend::State::SetFullscreen(bool full) {
@@ -467,7 +515,12 @@ void SdlBackend::State::ShowKeyHelp() {
   std::string text = std::string("Keys of the window:\n") + kWindowKeysHelp;
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Le Cafe Orsa: keys", text.c_str(),
                                window) != 0) {
+    // No message box on this window system (an X server without its core fonts): the keys go
+    // to standard error and, for a while, into the title.
     std::fputs(text.c_str(), stderr);
+    notice = kWindowKeysShort;
+    noticeUntil = SDL_GetTicks() + kHintMs;
+    UpdateTitle();
   }
   drawAll = true;
 }

@@ -17,7 +17,8 @@ Model DecodeBuiltin() {
   Model model;
   std::copy(std::begin(m::kMean), std::end(m::kMean), model.mean.begin());
   std::copy(std::begin(m::kScale), std::end(m::kScale), model.scale.begin());
-  model.accept = m::kAcceptProbability;
+  model.acceptSmall = m::kAcceptSmall;
+  model.acceptFine = m::kAcceptFine;
   size_t weight = 0, row = 0, bias = 0;
   for (int n = 0; n < m::kNetworks; ++n) {
     Network& net = model.networks.emplace_back();

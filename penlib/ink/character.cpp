@@ -5,6 +5,14 @@
 
 namespace penlib::ink {
 
+bool IsSmallInk(std::span<const InkStroke> strokes) {
+  return BoxOf(strokes).Size() <= kSmallInk;
+}
+
+float AcceptFor(const Model& model, std::span<const InkStroke> strokes) {
+  return IsSmallInk(strokes) ? model.acceptSmall : model.acceptFine;
+}
+
 CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes, float accept) {
   CharMatch m;
   const Box box = BoxOf(strokes);

@@ -2,6 +2,7 @@
 // asked, the network's probabilities, and the acceptance threshold.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "penlib/ink/network.h"
@@ -19,6 +20,14 @@ inline constexpr double kLongestInk = 12.0;
 // A character less high than this share of its width is a dash, no digit (the flattest digit in
 // the data, a wide 0, is 0.33 as high as wide; 12 of 18,366 are below 0.45).
 inline constexpr double kFlattest = 0.3;
+
+// Ink whose larger side is at most this many units is small: a form field's writing (rounded to
+// whole pixels, 12 to 16 high) or a coarse tablet's; it has its own acceptance threshold.
+inline constexpr int64_t kSmallInk = 40;
+bool IsSmallInk(std::span<const InkStroke> strokes);
+
+// The model's acceptance threshold for the ink: for small ink or for fine.
+float AcceptFor(const Model& model, std::span<const InkStroke> strokes);
 
 // Reads `strokes` as one character: `ch` is the most probable digit when its probability is at
 // least `accept` and no rule declines the ink; `confidence` is that probability (0 when a rule

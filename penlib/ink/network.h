@@ -29,9 +29,11 @@ struct Model {
   std::array<float, kFeatureCount> mean{};   // subtracted from each feature
   std::array<float, kFeatureCount> scale{};  // then multiplied by this
   std::vector<Network> networks;
-  // The least probability of a digit that is taken as that digit (the trainer chooses it by
-  // leave-one-source-out cross-validation, see docs/ink.md).
-  float accept = 0.5f;
+  // The least probability of a digit that is taken as that digit, for small ink (a field's
+  // writing, rounded to whole pixels) and for ink at a fine resolution; the trainer chooses both
+  // by leave-one-source-out cross-validation (docs/ink.md).
+  float acceptSmall = 0.5f;
+  float acceptFine = 0.5f;
 };
 
 using Probabilities = std::array<float, kClasses>;

@@ -277,8 +277,15 @@ void Quantise(ink::Network& net) {
 struct Reading {
   const Sample* sample;
   int height;
+  bool small;  // ink::IsSmallInk: read with the threshold for small ink
   char nearest;
   float confidence;
+};
+
+// The two thresholds: for small ink and for fine.
+struct Accept {
+  float small = 0.0f, fine = 0.0f;
+  float For(const Reading& r) const { return r.small ? small : fine; }
 };
 
 void ReadAll(const ink::Model& model, const std::vector<const Sample*>& test,
@@ -286,18 +293,19 @@ void ReadAll(const ink::Model& model, const std::vector<const Sample*>& test,
   for (const Sample* s : test)
     for (int h : kHeights) {
       if (s->label < 0 && h != 16) continue;
-      const ink::CharMatch m =
-          ink::ReadCharacter(model, h > 0 ? ink::ScaleToHeight(s->strokes, h) : s->strokes, 0.0f);
+      const std::vector<ink::InkStroke> strokes =
+          h > 0 ? ink::ScaleToHeight(s->strokes, h) : s->strokes;
+      const ink::CharMatch m = ink::ReadCharacter(model, strokes, 0.0f);
       const float conf = m.confidence > m.notDigit ? m.confidence : 0.0f;
-      out.push_back(Reading{s, h, m.nearest, conf});
+      out.push_back(Reading{s, h, ink::IsSmallInk(strokes), m.nearest, conf});
     }
 }
 
 struct Count {
   int right = 0, wrong = 0, declined = 0;
   int Total() const { return right + wrong + declined; }
-  void Add(const Reading& r, float accept) {
-    if (r.confidence < accept || r.confidence == 0.0f)
+  void Add(const Reading& r, const Accept& a) {
+    if (r.confidence < a.For(r) || r.confidence == 0.0f)
       ++declined;
     else if (r.nearest == '0' + r.sample->label)
       ++right;
@@ -318,23 +326,28 @@ std::string Line(const Count& c) {
   return b;
 }
 
-// The least threshold at which every height keeps its share of wrong readings within target.
-float ChooseThreshold(const std::vector<Reading>& readings, const Options& o) {
-  std::printf("threshold: right / wrong per cent at full, 12, 16 pixels\n");
+// The least threshold at which, for the small ink (or the fine ink) of every height, the share of
+// wrong readings stays within target.
+float ChooseThreshold(const std::vector<Reading>& readings, const Options& o, bool small) {
+  std::printf("%s ink, threshold: right / wrong per cent (digits) at full size, 12, 16 pixels\n",
+              small ? "small" : "fine");
   float chosen = 0.99f;
   bool found = false;
   for (int t = 50; t <= 995; t += 5) {
     const float accept = t / 1000.0f;
+    const Accept both{accept, accept};
     std::map<int, Count> byHeight;
     for (const Reading& r : readings)
-      if (r.sample->label >= 0 && r.sample->label < ink::kNotDigit)
-        byHeight[r.height].Add(r, accept);
+      if (r.sample->label >= 0 && r.sample->label < ink::kNotDigit && r.small == small)
+        byHeight[r.height].Add(r, both);
     double worst = 0;
-    for (auto& [h, c] : byHeight) worst = std::max(worst, Pct(c.wrong, c.Total()));
+    for (auto& [h, c] : byHeight)
+      if (c.Total() >= 100) worst = std::max(worst, Pct(c.wrong, c.Total()));
     if (t % 50 == 0 || (!found && worst <= o.wrongTarget)) {
       std::printf("  %.3f:", accept);
       for (auto& [h, c] : byHeight)
-        std::printf("  %6.2f / %4.2f", Pct(c.right, c.Total()), Pct(c.wrong, c.Total()));
+        std::printf("  %6.2f / %4.2f (%d)", Pct(c.right, c.Total()), Pct(c.wrong, c.Total()),
+                    c.Total());
       std::printf("\n");
     }
     if (!found && worst <= o.wrongTarget) {
@@ -345,8 +358,9 @@ float ChooseThreshold(const std::vector<Reading>& readings, const Options& o) {
   return chosen;
 }
 
-void Report(const std::vector<Reading>& readings, float accept, const char* title) {
-  std::printf("\n%s at threshold %.3f\n", title, accept);
+void Report(const std::vector<Reading>& readings, const Accept& accept, const char* title) {
+  std::printf("\n%s at thresholds %.3f (small ink), %.3f (fine)\n", title, accept.small,
+              accept.fine);
   for (int h : kHeights) {
     std::map<int, Count> bySource, byClass;
     std::map<std::pair<int, int>, Count> byWriter;
@@ -356,7 +370,7 @@ void Report(const std::vector<Reading>& readings, float accept, const char* titl
       if (r.height != h) continue;
       if (r.sample->letter) {
         Count& c = std::strchr(kClearLetters, r.sample->letter) ? clear : letters;
-        const bool declined = r.confidence < accept || r.confidence == 0.0f;
+        const bool declined = r.confidence < accept.For(r) || r.confidence == 0.0f;
         (declined ? c.right : c.wrong)++;
         (declined ? byLetter[r.sample->letter].right : byLetter[r.sample->letter].wrong)++;
         continue;
@@ -395,7 +409,8 @@ void Report(const std::vector<Reading>& readings, float accept, const char* titl
 
 // ---- Output ----
 
-bool Write(const ink::Model& model, float accept, const Options& o, const std::string& cvNote) {
+bool Write(const ink::Model& model, const Accept& accept, const Options& o,
+           const std::string& cvNote) {
   const std::string path = o.root + "/" + o.output;
   std::ofstream out(path);
   if (!out) {
@@ -425,9 +440,14 @@ bool Write(const ink::Model& model, float accept, const Options& o, const std::s
         << "\"},\n";
   out << "};\n\n";
   char b[64];
-  std::snprintf(b, sizeof b, "%.3ff", accept);
-  out << "// The least probability of a digit taken as that digit: " << cvNote << "\n";
-  out << "inline constexpr float kAcceptProbability = " << b << ";\n\n";
+  out << "// The least probability of a digit taken as that digit, for small ink "
+         "(ink::IsSmallInk)\n"
+         "// and for fine: "
+      << cvNote << "\n";
+  std::snprintf(b, sizeof b, "%.3ff", accept.small);
+  out << "inline constexpr float kAcceptSmall = " << b << ";\n";
+  std::snprintf(b, sizeof b, "%.3ff", accept.fine);
+  out << "inline constexpr float kAcceptFine = " << b << ";\n\n";
   const ink::Network& first = model.networks.front();
   out << "inline constexpr int kFeatures = " << ink::kFeatureCount << ";\n";
   out << "inline constexpr int kClassCount = " << ink::kClasses << ";\n";
@@ -622,8 +642,8 @@ int main(int argc, char** argv) {
   std::vector<Reading> readings;
   for (const std::vector<Reading>& r : foldReadings)
     readings.insert(readings.end(), r.begin(), r.end());
-  float accept = ChooseThreshold(readings, o);
-  if (o.accept >= 0.0) accept = static_cast<float>(o.accept);
+  Accept accept{ChooseThreshold(readings, o, true), ChooseThreshold(readings, o, false)};
+  if (o.accept >= 0.0) accept.small = accept.fine = static_cast<float>(o.accept);
   const char* kind =
       o.writerFolds ? "cross-validation by writer (5 folds)" : "leaving one source out";
   Report(readings, accept, kind);
@@ -645,10 +665,11 @@ int main(int argc, char** argv) {
   model.mean = st.mean;
   model.scale = st.scale;
   model.networks = shipped;
-  char note[200];
+  char note[240];
   std::snprintf(note, sizeof note,
-                "the least at which, leaving one data source out at a time, at most %.2f %% of the "
-                "digits were read wrong at full size and in 12- and 16-pixel fields.",
+                "each the least at which,\n// leaving one data source out at a time, at most "
+                "%.2f %% of those digits were read wrong at\n// full size and in 12- and "
+                "16-pixel fields.",
                 o.wrongTarget);
   return Write(model, accept, o, note) ? 0 : 1;
 }

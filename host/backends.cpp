@@ -12,13 +12,9 @@
 std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::string& error,
                                            int& exitCode) {
   script::Script steps;
-  if (!options.script.empty()) {
-    auto loaded = script::Load(options.script, error);
-    if (!loaded) {
-      exitCode = kExitScriptError;
-      return nullptr;
-    }
-    steps = std::move(*loaded);
+  if (!script::LoadGiven(options.script, steps, error)) {
+    exitCode = kExitScriptError;
+    return nullptr;
   }
   if (options.headless) {
     if (!options.record.empty()) {

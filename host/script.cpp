@@ -300,6 +300,14 @@ std::optional<std::vector<Command>> Parse(const std::string& text, const std::st
   return commands;
 }
 
+bool LoadGiven(const std::string& path, Script& steps, std::string& error) {
+  if (path.empty()) return true;
+  auto loaded = Load(path, error);
+  if (!loaded) return false;
+  steps = std::move(*loaded);
+  return true;
+}
+
 std::optional<Script> Load(const std::string& path, std::string& error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

@@ -113,6 +113,9 @@ std::optional<std::vector<Command>> Parse(const std::string& text, const std::st
 // Reads a file line by line into a script to play (its memory stays near the file's size); an
 // unreadable file, a folder, or a read error is an error too.
 std::optional<Script> Load(const std::string& path, std::string& error);
+// The script of --script into `steps`: nothing to do for an empty path; false with `error` set
+// when the file cannot be read or has an error.
+bool LoadGiven(const std::string& path, Script& steps, std::string& error);
 
 // The steps the commands stand for, in order.
 Script Expand(const std::vector<Command>& commands);

@@ -261,13 +261,9 @@ std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::stri
     return nullptr;
   }
   script::Script steps;
-  if (!options.script.empty()) {
-    auto loaded = script::Load(options.script, error);
-    if (!loaded) {
-      exitCode = kExitScriptError;
-      return nullptr;
-    }
-    steps = std::move(*loaded);
+  if (!script::LoadGiven(options.script, steps, error)) {
+    exitCode = kExitScriptError;
+    return nullptr;
   }
   auto backend = std::make_unique<WebBackend>(orsa_web_virtual_clock() != 0, std::move(steps));
   current = backend.get();

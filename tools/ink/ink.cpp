@@ -15,16 +15,19 @@ namespace ink = penlib::ink;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
+// The usage text; on standard output with exit status 0 when asked for (--help), on standard
+// error with status 2 after a bad command line.
+int Usage(bool asked = false) {
+  std::fprintf(asked ? stdout : stderr,
                "usage: cafe-orsa-ink [--score] [--field-height N] FILE...\n"
                "  Prints the recognised character of each segment of the pen data files.\n"
                "  --score           compare with the segments' labels; accuracy per writer and\n"
                "                    per class, confusion matrix, the wrong and the declined\n"
                "                    readings, and a last line \"accuracy: ...\"\n"
                "  --field-height N  first scale each character to N pixels high and round its\n"
-               "                    points to whole pixels, as ink in a field of that height\n");
-  return 2;
+               "                    points to whole pixels, as ink in a field of that height\n"
+               "  --help            print this and exit\n");
+  return asked ? 0 : 2;
 }
 
 struct Tally {
@@ -45,7 +48,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--score") {
+    if (a == "--help" || a == "-h") {
+      return Usage(true);
+    } else if (a == "--score") {
       score = true;
     } else if (a == "--field-height") {
       if (i + 1 >= argc) return Usage();

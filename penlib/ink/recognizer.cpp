@@ -114,6 +114,16 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
   });
   std::vector<Box> charBoxes;
   std::vector<bool> isDot;
+  // Adds stroke `stroke`, whose box is `b`, to character `c`, whose sides become the union's.
+  auto joinStroke = [&](size_t c, int stroke, const Box& b) {
+    chars[c].strokes.push_back(stroke);
+    Box& u = charBoxes[c];
+    u.Add(b);
+    chars[c].left = u.left;
+    chars[c].right = u.right;
+    chars[c].top = u.top;
+    chars[c].bottom = u.bottom;
+  };
   for (int i : order) {
     const Box& b = boxes[static_cast<size_t>(i)];
     const bool tiny = std::max(b.Width(), b.Height()) <= small;
@@ -159,14 +169,7 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
       charBoxes.push_back(b);
       isDot.push_back(false);
     } else {
-      EntryChar& c = chars[static_cast<size_t>(join)];
-      c.strokes.push_back(i);
-      charBoxes[static_cast<size_t>(join)].Add(b);
-      const Box& u = charBoxes[static_cast<size_t>(join)];
-      c.left = u.left;
-      c.right = u.right;
-      c.top = u.top;
-      c.bottom = u.bottom;
+      joinStroke(static_cast<size_t>(join), i, b);
     }
   }
   // A small stroke that is no decimal point and overlaps no character (a 5's bar written just
@@ -189,15 +192,8 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
       }
     }
     if (join < 0) continue;
-    EntryChar& target = chars[static_cast<size_t>(join)];
-    target.strokes.push_back(chars[c].strokes.front());
+    joinStroke(static_cast<size_t>(join), chars[c].strokes.front(), b);
     chars[c].strokes.clear();
-    charBoxes[static_cast<size_t>(join)].Add(b);
-    const Box& u = charBoxes[static_cast<size_t>(join)];
-    target.left = u.left;
-    target.right = u.right;
-    target.top = u.top;
-    target.bottom = u.bottom;
   }
   for (size_t c = chars.size(); c-- > 0;)
     if (chars[c].strokes.empty()) {

@@ -102,8 +102,7 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
   const double small = std::max(1.0, 0.3 * height);
   Box band;
   for (size_t i = 0; i < strokes.size(); ++i)
-    if (!boxes[i].Empty() && std::max(boxes[i].Width(), boxes[i].Height()) > small)
-      band.Add(boxes[i]);
+    if (!boxes[i].Empty() && boxes[i].Size() > small) band.Add(boxes[i]);
 
   std::vector<EntryChar> chars;
   std::vector<int> order;
@@ -126,7 +125,7 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
   };
   for (int i : order) {
     const Box& b = boxes[static_cast<size_t>(i)];
-    const bool tiny = std::max(b.Width(), b.Height()) <= small;
+    const bool tiny = b.Size() <= small;
     // A decimal point: a small dot or dash in the lower part of the digits' band (or, without
     // digits, of the field).
     const double bandTop = band.Empty() ? 0.0 : band.top;
@@ -139,8 +138,7 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
     bool dot = tiny && (band.Empty() || (centre >= bandTop + 0.55 * bandHeight &&
                                          b.bottom >= bandTop + 0.8 * bandHeight));
     for (size_t j = 0; dot && j < strokes.size(); ++j)
-      if (static_cast<int>(j) != i && !boxes[j].Empty() &&
-          std::max(boxes[j].Width(), boxes[j].Height()) > small &&
+      if (static_cast<int>(j) != i && !boxes[j].Empty() && boxes[j].Size() > small &&
           (StrokesMeet(strokes[static_cast<size_t>(i)], strokes[j]) ||
            PassesThrough(strokes[j], centre, b.left, b.right, 0.5) ||
            (0.5 * (static_cast<double>(b.left) + b.right) > boxes[j].left &&
@@ -177,13 +175,13 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
   for (size_t c = 0; c < chars.size(); ++c) {
     if (isDot[c] || chars[c].strokes.size() != 1) continue;
     const Box& b = charBoxes[c];
-    if (std::max(b.Width(), b.Height()) > small) continue;
+    if (b.Size() > small) continue;
     int join = -1;
     double best = 0.3 * height;
     for (size_t d = 0; d < chars.size(); ++d) {
       if (d == c || isDot[d] || chars[d].strokes.empty()) continue;
       const Box& o = charBoxes[d];
-      if (std::max(o.Width(), o.Height()) <= small) continue;
+      if (o.Size() <= small) continue;
       const double gap = std::max(
           {0.0, static_cast<double>(o.left) - b.right, static_cast<double>(b.left) - o.right});
       if (gap <= best) {
@@ -225,8 +223,7 @@ std::string RecognizeEntry(std::span<const InkStroke> strokes, const EntryOption
 
 bool IsScratchOut(std::span<const InkStroke> entry, const InkStroke& stroke) {
   if (stroke.size() < 2) return false;
-  Box area;
-  for (const InkStroke& s : entry) area.Add(BoxOf(s));
+  const Box area = BoxOf(entry);
   if (area.Empty()) return false;
   const Box b = BoxOf(stroke);
   const double dx = static_cast<double>(stroke.back().x) - stroke.front().x;

@@ -1,6 +1,6 @@
-// The pen-data reader on any text, and the recogniser on whatever ink it accepts: as the ink
-// command reads it (each segment alone, as it stands and scaled to a field's height) and as a
-// field's entry (split into characters, scratch-out weighed).
+// The pen-data reader on any text, and the recogniser on whatever ink it accepts, each segment
+// alone: as one character (as it stands and scaled to a field's height, as the ink command reads
+// it) and as a field's entry (split into characters, scratch-out weighed).
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "penlib/ink/pen_data.h"
-#include "penlib/ink/recognizer.h"
+#include "read_ink.h"
 
 namespace ink = penlib::ink;
 
@@ -25,18 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ink::InkStroke& stroke : s.strokes) points += stroke.size();
   }
   if (points > 20000) return 0;  // recognition time grows with the ink; keep runs quick
-  for (const ink::PenSegment& s : segments) {
-    ink::CharMatch m = ink::RecognizeCharacter(s.strokes);
-    if (m.ch != 0 && (m.ch < '0' || m.ch > '9')) std::abort();
-    if (height > 0) (void)ink::RecognizeCharacter(ink::ScaleToHeight(s.strokes, height));
-    ink::EntryOptions options;
-    options.fieldHeight = height;
-    std::string read = ink::RecognizeEntry(s.strokes, options);
-    for (char c : read) {
-      if ((c < '0' || c > '9') && c != '.') std::abort();
-    }
-    std::vector<ink::InkStroke> entry(s.strokes.begin(), s.strokes.end() - 1);
-    (void)ink::IsScratchOut(entry, s.strokes.back());
-  }
+  for (const ink::PenSegment& s : segments) ReadInkEveryWay(s.strokes, height);
   return 0;
 }

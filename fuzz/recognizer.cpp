@@ -9,12 +9,10 @@
 #include "penlib/ink/recognizer.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "penlib/ink/pen_data.h"
+#include "read_ink.h"
 
 namespace ink = penlib::ink;
 
@@ -45,15 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     strokes.push_back(std::move(stroke));
   }
   if (strokes.empty()) return 0;
-  ink::CharMatch m = ink::RecognizeCharacter(strokes);
-  if (m.ch != 0 && (m.ch < '0' || m.ch > '9')) std::abort();
-  ink::EntryOptions options;
-  options.fieldHeight = height;
-  for (char c : ink::RecognizeEntry(strokes, options)) {
-    if ((c < '0' || c > '9') && c != '.') std::abort();
-  }
-  std::vector<ink::InkStroke> entry(strokes.begin(), strokes.end() - 1);
-  (void)ink::IsScratchOut(entry, strokes.back());
-  if (height > 0) (void)ink::RecognizeCharacter(ink::ScaleToHeight(strokes, height));
+  ReadInkEveryWay(strokes, height);
   return 0;
 }

@@ -13,6 +13,7 @@
 //                one pixel thick, as long as its width
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "penlib/core/ops.h"
 #include "penlib/rsc/resources.h"
@@ -512,10 +513,9 @@ void GetObjectData(uint16_t form, uint16_t index, uint16_t kind, TextDescriptor*
 void SetObjectData(uint16_t form, uint16_t index, uint16_t kind, const TextDescriptor* text) {
   Form* f = FindForm(form);
   if (!text || !f || kind != ops::kObjectDataFieldText || index >= f->fields.size()) return;
-  std::string t = text->text ? std::string(text->text, text->length) : std::string();
+  const std::string_view given = text->text ? std::string_view(text->text, text->length) : "";
   // A text is held up to its first zero byte, as the program's strings are.
-  t.resize(t.find('\0') == std::string::npos ? t.size() : t.find('\0'));
-  f->fields[index].text = t;
+  f->fields[index].text = given.substr(0, given.find('\0'));
   FieldTextSet(form, index);
 }
 

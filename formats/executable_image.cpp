@@ -87,16 +87,22 @@ bool ElfImageEnd(const ReadAt& read, uint64_t* end) {
   return true;
 }
 
-bool FindContainerStart(const ReadAt& read, uint64_t* start) {
-  uint8_t head[sizeof kFileHeaderMark];
-  if (!read(0, head, sizeof kElfMagic)) return false;
+bool ImageEnd(const ReadAt& read, uint64_t* end) {
+  uint8_t head[sizeof kElfMagic];
+  if (!read(0, head, sizeof head)) return false;
   if (std::memcmp(head, kMzMark, sizeof kMzMark) == 0) {
     MzHeader mz;
     if (!read(0, reinterpret_cast<uint8_t*>(&mz), sizeof mz)) return false;
-    *start = MzImageEnd(mz);
+    *end = MzImageEnd(mz);
     return true;
   }
-  if (std::memcmp(head, kElfMagic, sizeof kElfMagic) == 0) return ElfImageEnd(read, start);
+  return std::memcmp(head, kElfMagic, sizeof kElfMagic) == 0 && ElfImageEnd(read, end);
+}
+
+bool FindContainerStart(const ReadAt& read, uint64_t* start) {
+  if (ImageEnd(read, start)) return true;
+  // The container's mark begins with neither image's, so a damaged image is no container.
+  uint8_t head[sizeof kFileHeaderMark];
   if (read(0, head, sizeof head) && std::memcmp(head, kFileHeaderMark, sizeof head) == 0) {
     *start = 0;
     return true;

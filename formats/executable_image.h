@@ -23,6 +23,10 @@ uint64_t MzImageEnd(const MzHeader& mz);
 // little-endian ELF file.
 bool ElfImageEnd(const ReadAt& read, uint64_t* end);
 
+// The end of the executable image of a file, by the MZ rule for a file that begins "MZ" and the
+// ELF rule for an ELF file. False for any other file and when the headers cannot be read.
+bool ImageEnd(const ReadAt& read, uint64_t* end);
+
 // Where the container of a file begins. False when the file has none of the three shapes.
 bool FindContainerStart(const ReadAt& read, uint64_t* start);
 

@@ -128,14 +128,9 @@ bool AppendContainer(const std::string& executable, std::vector<uint8_t> contain
     return static_cast<bool>(f);
   };
   uint64_t start = 0;
-  if (!rscfmt::ElfImageEnd(read, &start) || start > fileSize) {
-    // Only the MZ rule would place it otherwise; this build links ELF executables.
-    rscfmt::MzHeader mz;
-    if (!read(0, reinterpret_cast<uint8_t*>(&mz), sizeof mz) || mz.mark[0] != 'M' ||
-        mz.mark[1] != 'Z' || (start = rscfmt::MzImageEnd(mz)) > fileSize) {
-      if (error) *error = executable + ": no executable image found";
-      return false;
-    }
+  if (!rscfmt::ImageEnd(read, &start) || start > fileSize) {
+    if (error) *error = executable + ": no executable image found";
+    return false;
   }
   f.close();
   if (!RelocateContainer(container,

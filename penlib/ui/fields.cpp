@@ -54,10 +54,7 @@ void DrawField(const Canvas& c, const Form& form, size_t index) {
 
 int FieldAt(const Form& form, int x, int y) {
   for (size_t i = 0; i < form.fields.size(); ++i) {
-    const Rect& b = form.fields[i].bounds;
-    if (x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height) {
-      return static_cast<int>(i);
-    }
+    if (Inside(form.fields[i].bounds, x, y)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -66,11 +63,7 @@ int FieldBeside(const Form& form, int x, int y) {
   for (size_t i = 0; i < form.fields.size(); ++i) {
     const FormField& f = form.fields[i];
     if (!FieldTakesCharacters(f) || (f.text.empty() && f.ink.empty())) continue;
-    const Rect& b = f.bounds;
-    if (x >= b.left - kScratchReach && x < b.left + b.width + kScratchReach &&
-        y >= b.top - kScratchReach && y < b.top + b.height + kScratchReach) {
-      return static_cast<int>(i);
-    }
+    if (Inside(f.bounds, x, y, kScratchReach)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -37,10 +37,6 @@ constexpr int kBoxOffset = 2;
 constexpr int kBoxSize = 12;
 constexpr int kCheckTextOffset = 24;
 
-bool Inside(const Rect& r, int x, int y) {
-  return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
-}
-
 void DrawTick(const Canvas& c, int bx, int by) {
   // Two pixels thick: down from (2, 5) to (4, 8), then up to (9, 2) of the box.
   for (int t = 0; t < 2; ++t) {

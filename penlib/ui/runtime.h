@@ -112,6 +112,11 @@ const uint8_t* PanelPixels();
 // --- Drawing (screen coordinates through the canvas) -----------------------------------------
 // A window's bounds in screen coordinates; for a form its resolved bounds.
 const Rect& BoundsOf(const Window& window);
+// Whether x, y lies in the rectangle, or no more than `reach` pixels outside it.
+inline bool Inside(const Rect& r, int x, int y, int reach = 0) {
+  return x >= r.left - reach && x < r.left + r.width + reach && y >= r.top - reach &&
+         y < r.top + r.height + reach;
+}
 Canvas ScreenCanvas();
 Canvas WindowCanvas(const Window& window);
 // The draw window's canvas (the whole screen when there is none).

@@ -10,11 +10,6 @@
 namespace penlib {
 namespace {
 
-bool InField(const FormField& f, int x, int y) {
-  const Rect& b = f.bounds;
-  return x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height;
-}
-
 uint32_t Now() {
   Runtime& rt = Rt();
   return rt.backend ? rt.backend->NowMs() : 0;
@@ -27,7 +22,7 @@ void InkDot(const Canvas& c, const FormField& f, int x, int y) {
   for (int dy = 0; dy < 2; ++dy) {
     for (int dx = 0; dx < 2; ++dx) {
       int fx = x + dx, fy = y + dy;
-      if (InField(f, fx, fy)) {
+      if (Inside(f.bounds, fx, fy)) {
         SetPixel(c, fx, fy, true);
         continue;
       }
@@ -151,7 +146,7 @@ void HandwritingSeeInput(const EventRecord& ev) {
   if (ev.eType == kPenDownEvent) {
     Window* w = nullptr;
     FormField* f = EntryField(&w);
-    if (f && InField(*f, ev.penX - BoundsOf(*w).left, ev.penY - BoundsOf(*w).top)) {
+    if (f && Inside(f->bounds, ev.penX - BoundsOf(*w).left, ev.penY - BoundsOf(*w).top)) {
       e.penDown = true;  // the entry goes on
     } else {
       FinishPendingEntry();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -113,16 +114,20 @@ TEST(PenDataReader, ScaleToHeightKeepsAspectAndRounds) {
 
 // ---- Recognition on real digits ----------------------------------------------------------------
 
-// Digits of the training writers, read once.
-const std::vector<PenSegment>& TrainingDigits() {
-  static const std::vector<PenSegment> digits = [] {
-    std::vector<PenSegment> d;
+// The segments of a data file (a path from the source root), read once.
+const std::vector<PenSegment>& DataFile(const std::string& path) {
+  static std::map<std::string, std::vector<PenSegment>> files;
+  auto [it, added] = files.try_emplace(path);
+  if (added) {
     std::string error;
-    EXPECT_TRUE(ReadPenDataFile(ORSA_SOURCE_DIR "/data/pendigits/pendigits-orig.tra", d, error))
-        << error;
-    return d;
-  }();
-  return digits;
+    EXPECT_TRUE(ReadPenDataFile(ORSA_SOURCE_DIR "/" + path, it->second, error)) << error;
+  }
+  return it->second;
+}
+
+// Digits of the training writers.
+const std::vector<PenSegment>& TrainingDigits() {
+  return DataFile("data/pendigits/pendigits-orig.tra");
 }
 
 // The first digit `label` of `writer` written with `strokes` strokes (0 = any).
@@ -309,17 +314,6 @@ TEST(ScratchOut, BarOfASingleDigitIsNoScratchOut) {
 }
 
 // ---- Every writer and tablet ------------------------------------------------------------------
-
-const std::vector<PenSegment>& DataFile(const std::string& path) {
-  static std::vector<std::pair<std::string, std::vector<PenSegment>>> files;
-  for (const auto& [p, segments] : files)
-    if (p == path) return segments;
-  std::vector<PenSegment> segments;
-  std::string error;
-  EXPECT_TRUE(ReadPenDataFile(ORSA_SOURCE_DIR "/" + path, segments, error)) << error;
-  files.emplace_back(path, std::move(segments));
-  return files.back().second;
-}
 
 // The first `each` samples of every label in a file, writers taken in turn.
 std::vector<const PenSegment*> FirstOfEach(const std::vector<PenSegment>& segments, int each) {

@@ -12,11 +12,6 @@
 namespace test_pictures {
 namespace {
 
-uint32_t BigEndian32(const std::vector<uint8_t>& b, size_t at) {
-  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
-         uint32_t{b[at + 3]};
-}
-
 bool WritePicture(const std::string& path, const std::vector<uint8_t>& pixels, int width,
                   int height, std::string& error) {
   std::error_code ignored;
@@ -31,7 +26,8 @@ bool ReadPng(const std::string& path, Picture& picture, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
-  // The header fields come straight from the IHDR chunk, which follows the signature.
+  // The bit depth and colour type, which libpng's simplified reader does not give, come straight
+  // from the IHDR chunk, which follows the signature.
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 33 ||
       !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()) ||
@@ -55,8 +51,8 @@ bool ReadPng(const std::string& path, Picture& picture, std::string& error) {
     png_image_free(&image);
     return false;
   }
-  picture.width = static_cast<int>(BigEndian32(bytes, 16));
-  picture.height = static_cast<int>(BigEndian32(bytes, 20));
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
   picture.bitDepth = bitDepth;
   picture.colorType = colorType;
   picture.black.resize(grey.size());

@@ -96,7 +96,7 @@ Kiosk::Result Kiosk::WaitAttract(penlib::InputEvent& event, int timeoutMs) {
     bool atWait = attract_.AtWait();
     script::Player::Item item;
     if (!atWait) item = attract_.Peek();
-    long needs = atWait ? attract_.WaitLeftMs() : item.kind == K::kEvent ? script::kEventStepMs : 0;
+    long needs = attract_.NextStepMs();
     uint32_t due = attractClock_ + static_cast<uint32_t>(needs);
     uint32_t now = input_.NowMs();
     if (Until(due, now) > 0) {

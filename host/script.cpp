@@ -426,6 +426,20 @@ long Player::WaitLeftMs() const {
   return AtWait() ? static_cast<long>(script_.steps()[next_].value()) - waitPassed_ : 0;
 }
 
+long Player::NextStepMs() const {
+  if (Ended()) return 0;
+  switch (script_.steps()[next_].kind()) {
+    case Step::Kind::kWait:
+      return WaitLeftMs();
+    case Step::Kind::kSnapshot:
+    case Step::Kind::kView:
+    case Step::Kind::kClose:
+      return 0;
+    default:
+      return kEventStepMs;
+  }
+}
+
 long Player::PassWaits(long budgetMs) {
   long passed = 0;
   while (AtWait()) {

@@ -147,6 +147,9 @@ class Player {
   // The next step is a wait; WaitLeftMs() is what is left of it.
   bool AtWait() const;
   long WaitLeftMs() const;
+  // The time the next step takes before it is taken: what is left of a wait, kEventStepMs
+  // before an input event, nothing before a snapshot, a view turn or a close, or at the end.
+  long NextStepMs() const;
   // Lets up to `budgetMs` (negative: no limit) of the waits ahead pass, stopping at the next
   // step that is not a wait; returns the time that passed.
   long PassWaits(long budgetMs);

@@ -757,9 +757,7 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
     bool atWait = player.AtWait();
     script::Player::Item item;
     if (!atWait) item = player.Peek();
-    long needs = atWait                                            ? player.WaitLeftMs()
-                 : item.kind == script::Player::Item::Kind::kEvent ? script::kEventStepMs
-                                                                   : 0;
+    long needs = player.NextStepMs();
     uint32_t due = *scriptClock +
                    static_cast<uint32_t>(std::lround(static_cast<double>(needs) / settings.speed));
     uint32_t now = SDL_GetTicks();

@@ -164,9 +164,7 @@ class WebBackend : public HostBackend {
       bool atWait = player_.AtWait();
       script::Player::Item item;
       if (!atWait) item = player_.Peek();
-      long needs = atWait                                            ? player_.WaitLeftMs()
-                   : item.kind == script::Player::Item::Kind::kEvent ? script::kEventStepMs
-                                                                     : 0;
+      long needs = player_.NextStepMs();
       double due = scriptClock_ + static_cast<double>(needs);
       double now = emscripten_get_now();
       if (now < due) {

@@ -219,6 +219,22 @@ TEST(ScriptPlayer, ABudgetStopsPartWayThroughAWait) {
   EXPECT_EQ(player.Peek().event.type, T::kPenDown);
 }
 
+TEST(ScriptPlayer, EachStepTakesItsTimeBeforeItIsTaken) {
+  script::Player player(script::Expand(ParseOk("wait 40\ntype ab\nsnapshot x\nview 90\n")));
+  EXPECT_EQ(player.NextStepMs(), 40);
+  player.PassWaits(-1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(player.NextStepMs(), script::kEventStepMs);
+    player.Pop();
+  }
+  EXPECT_EQ(player.NextStepMs(), 0);
+  player.Pop();
+  EXPECT_EQ(player.NextStepMs(), 0);
+  player.Pop();
+  EXPECT_TRUE(player.Ended());
+  EXPECT_EQ(player.NextStepMs(), 0);
+}
+
 penlib::InputEvent Pen(T type, int x, int y) {
   penlib::InputEvent e;
   e.type = type;

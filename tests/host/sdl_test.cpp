@@ -47,6 +47,20 @@ void PushKey(SDL_Keycode sym) {
   SDL_PushEvent(&e);
 }
 
+void PushQuit() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
+// Gives the window an Enter key and its close, and waits for input: the close ends the run.
+[[noreturn]] void EnterThenClose(SdlBackend& b) {
+  PushKey(SDLK_RETURN);
+  PushQuit();
+  penlib::InputEvent e;
+  for (;;) b.WaitInput(e, -1);
+}
+
 // The window point at the middle of panel pixel (x, y) with the view upright.
 SDL_Point At(const SdlBackend& b, int x, int y) {
   view::Layout l = b.layout();
@@ -264,12 +278,7 @@ TEST_F(SdlBackendDeathTest, ARecordingThatCannotBeWrittenIsReportedWithCode5) {
     SdlBackend::Settings s;
     s.recordPath = "/dev/full";
     auto b = Make(std::move(s));
-    PushKey(SDLK_RETURN);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    penlib::InputEvent e;
-    for (;;) b->WaitInput(e, -1);
+    EnterThenClose(*b);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(5), "cannot write the recording '/dev/full'");
 }
@@ -278,9 +287,7 @@ TEST_F(SdlBackendDeathTest, ClosingTheWindowEndsTheRunWithCode0) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [this] {
     auto b = Make();
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    PushQuit();
     penlib::InputEvent e;
     b->WaitInput(e, -1);
     std::exit(9);
@@ -296,12 +303,7 @@ TEST_F(SdlBackendDeathTest, AClosedWindowEndsItsRecordingWithClose) {
     SdlBackend::Settings s;
     s.recordPath = file.string();
     auto b = Make(std::move(s));
-    PushKey(SDLK_RETURN);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    penlib::InputEvent e;
-    for (;;) b->WaitInput(e, -1);
+    EnterThenClose(*b);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
   std::ifstream in(file);
@@ -317,9 +319,7 @@ TEST_F(SdlBackendDeathTest, AKioskIsNotClosedByTheWindowManager) {
     SdlBackend::Settings s;
     s.kiosk = true;
     auto b = Make(std::move(s));
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    PushQuit();
     penlib::InputEvent e;
     b->WaitInput(e, 100);  // the close is ignored
     SDL_Event key{};

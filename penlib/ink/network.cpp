@@ -20,8 +20,7 @@ Probabilities Evaluate(const Network& network, std::span<const float> input,
     const bool last = k + 1 == network.layers.size();
     for (int o = 0; o < l.outputs; ++o) {
       const float* w = l.weights.data() + static_cast<size_t>(o) * static_cast<size_t>(l.inputs);
-      float sum = l.bias[static_cast<size_t>(o)];
-      for (int i = 0; i < l.inputs; ++i) sum += w[i] * in[i];
+      const float sum = l.bias[static_cast<size_t>(o)] + Dot(w, in, l.inputs);
       out[o] = last ? sum : std::max(0.0f, sum);
     }
     std::swap(in, out);

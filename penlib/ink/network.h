@@ -38,6 +38,19 @@ struct Model {
 
 using Probabilities = std::array<float, kClasses>;
 
+// The dot product of two rows of `n`, summed in eight lanes so that the compiler may keep them
+// in vector registers (a single running sum must be added in order, one product at a time).
+inline float Dot(const float* a, const float* b, int n) {
+  float lane[8] = {};
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (int k = 0; k < 8; ++k) lane[k] += a[i + k] * b[i + k];
+  float sum = 0.0f;
+  for (; i < n; ++i) sum += a[i] * b[i];
+  return sum + ((lane[0] + lane[4]) + (lane[1] + lane[5])) +
+         ((lane[2] + lane[6]) + (lane[3] + lane[7]));
+}
+
 // One network's class probabilities for standardised inputs (`input` has the first layer's
 // width); `work` is scratch space.
 Probabilities Evaluate(const Network& network, std::span<const float> input,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -353,6 +354,83 @@ TEST(EveryTablet, RealDigitsOfEachFileReadRightAtFieldSize) {
       EXPECT_LE(wrong, 1) << file << " at height " << height;
     }
   }
+}
+
+// A straight stroke from (x0, y0) to (x1, y1) with about 12 points.
+InkStroke Line(double x0, double y0, double x1, double y1) {
+  InkStroke s;
+  for (int i = 0; i <= 12; ++i)
+    s.push_back({static_cast<int>(std::lround(x0 + (x1 - x0) * i / 12)),
+                 static_cast<int>(std::lround(y0 + (y1 - y0) * i / 12))});
+  return s;
+}
+
+// The x at which a stroke last passes height y (the box's left when it never does).
+double LastXAt(const InkStroke& s, double y, const Box& box) {
+  double x = box.left;
+  for (size_t i = 1; i < s.size(); ++i)
+    if ((s[i - 1].y - y) * (s[i].y - y) <= 0 && s[i - 1].y != s[i].y)
+      x = s[i - 1].x + (y - s[i - 1].y) * (s[i].x - s[i - 1].x) / (s[i].y - s[i - 1].y);
+  return x;
+}
+
+// Digits as other schools write them, made from the writers of the pendigits test file (never
+// trained on): a bar across the 7's stem, a foot under the 1, a slash through the 0, and a 4
+// whose two strokes are joined into one. Each kind reads right at full size and in a 16-pixel
+// field, and none turns into another digit.
+TEST(EveryTablet, DigitsInOtherSchoolsWaysReadRight) {
+  const std::vector<PenSegment>& data = DataFile("data/pendigits/pendigits-orig.tes");
+  std::map<char, int> right, total;
+  int wrong = 0;
+  auto read = [&](char label, const Strokes& ink) {
+    for (int height : {0, 16}) {
+      const CharMatch m = RecognizeCharacter(height ? ScaleToHeight(ink, height) : ink);
+      ++total[label];
+      right[label] += m.ch == label;
+      wrong += m.ch != 0 && m.ch != label;
+    }
+  };
+  for (const PenSegment* d : FirstOfEach(data, 40)) {
+    if (total[d->label[0]] >= 20) continue;  // ten of each kind, read at two sizes
+    const Box box = BoxOf(d->strokes);
+    const double w = box.Width(), h = box.Height();
+    Strokes ink = ScaleToHeight(d->strokes, 400);
+    const Box big = BoxOf(ink);
+    const double bw = big.Width(), bh = big.Height(), y = big.top + 0.5 * bh;
+    // The stem: the stroke that reaches lowest.
+    const InkStroke& stem = *std::max_element(
+        ink.begin(), ink.end(),
+        [](const auto& a, const auto& b) { return BoxOf(a).bottom < BoxOf(b).bottom; });
+    if (d->label == "7") {
+      const double x = LastXAt(stem, y, big), half = 0.3 * std::max(bw, 0.3 * bh);
+      ink.push_back(Line(x - half, y, x + half, y));
+      read('7', ink);
+    } else if (d->label == "1") {
+      const double x = LastXAt(stem, big.bottom - 0.02 * bh, big);
+      ink.push_back(Line(x - 0.2 * bh, big.bottom, x + 0.2 * bh, big.bottom));
+      read('1', ink);
+    } else if (d->label == "0" && h > 0 && w > 0) {
+      ink.push_back(Line(big.right + 0.1 * bw, big.top - 0.1 * bh, big.left - 0.1 * bw,
+                         big.bottom + 0.1 * bh));
+      read('0', ink);
+    }
+  }
+  // Two-stroke 4s, joined where the pen went through the air.
+  for (const PenSegment* d : FirstOfEach(DataFile("data/unipen/digits/apb.txt"), 40)) {
+    if (d->label != "4" || d->strokes.size() != 2 || total['4'] >= 20) continue;
+    Strokes ink = ScaleToHeight(d->strokes, 400);
+    InkStroke joined = ink[0];
+    const InkStroke bridge =
+        Line(ink[0].back().x, ink[0].back().y, ink[1].front().x, ink[1].front().y);
+    joined.insert(joined.end(), bridge.begin() + 1, bridge.end());
+    joined.insert(joined.end(), ink[1].begin() + 1, ink[1].end());
+    read('4', Strokes{joined});
+  }
+  for (char c : std::string("0147")) {
+    EXPECT_EQ(total[c], 20) << c;
+    EXPECT_GE(right[c], total[c] * 9 / 10) << c << ": " << right[c] << " of " << total[c];
+  }
+  EXPECT_LE(wrong, 1);
 }
 
 // Letters that look like no digit, written into a 16-pixel field, give nothing.

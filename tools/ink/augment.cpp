@@ -95,9 +95,160 @@ std::vector<ink::InkStroke> AddTremor(const std::vector<ink::InkStroke>& ink, do
   return out;
 }
 
-std::vector<ink::InkStroke> Augment(const std::vector<ink::InkStroke>& ink, Random& random,
-                                    double fieldShare) {
+namespace {
+
+// A straight line from a to b with points about every `step`.
+void LineTo(Path& p, const Pt& a, const Pt& b, double step) {
+  const int n = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / step));
+  for (int i = 1; i <= n; ++i)
+    p.push_back(Pt{a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n});
+}
+
+double Spacing(const Path& p) {
+  double l = 0;
+  for (size_t i = 1; i < p.size(); ++i) l += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+  return p.size() > 1 ? std::max(0.005, l / (p.size() - 1)) : 0.02;
+}
+
+void Bounds(const std::vector<Path>& paths, double& left, double& right, double& top,
+            double& bottom) {
+  left = top = 1e9;
+  right = bottom = -1e9;
+  for (const Path& p : paths)
+    for (const Pt& q : p) {
+      left = std::min(left, q.x);
+      right = std::max(right, q.x);
+      top = std::min(top, q.y);
+      bottom = std::max(bottom, q.y);
+    }
+}
+
+// The x where the longest stroke is at height y, on its last pass there.
+bool XAt(const Path& p, double y, double& x) {
+  bool found = false;
+  for (size_t i = 1; i < p.size(); ++i) {
+    const Pt& a = p[i - 1];
+    const Pt& b = p[i];
+    if ((a.y - y) * (b.y - y) > 0 || a.y == b.y) continue;
+    x = a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
+    found = true;
+  }
+  return found;
+}
+
+size_t Longest(const std::vector<Path>& paths) {
+  size_t best = 0;
+  double most = -1;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    const double l = Spacing(paths[k]) * static_cast<double>(paths[k].size());
+    if (l > most) {
+      most = l;
+      best = k;
+    }
+  }
+  return best;
+}
+
+// Ways of writing a digit that some schools teach and others do not, added to a sample written
+// without them: a bar across a 7's stem, a foot under a 1, a slash through a 0.
+void AddStyle(std::vector<Path>& paths, int label, Random& random) {
+  if (paths.empty()) return;
+  double left, right, top, bottom;
+  Bounds(paths, left, right, top, bottom);
+  const double h = bottom - top, w = right - left;
+  const Path& main = paths[Longest(paths)];
+  const double step = Spacing(main);
+  if (label == 7 && paths.size() == 1 && random.Chance(0.3)) {
+    const double y = top + h * random.Uniform(0.4, 0.6);
+    double x;
+    if (!XAt(main, y, x)) return;
+    const double half = std::max(w, 0.3 * h) * random.Uniform(0.2, 0.35);
+    const double tilt = random.Uniform(-0.05, 0.05);
+    Path bar{Pt{x - half, y + tilt}};
+    LineTo(bar, bar.front(), Pt{x + half, y - tilt}, step);
+    paths.push_back(bar);
+  } else if (label == 1 && random.Chance(0.2)) {
+    double x;
+    if (!XAt(main, bottom - 0.02 * h, x)) return;
+    const double half = h * random.Uniform(0.15, 0.3);
+    Path foot{Pt{x - half, bottom + random.Uniform(-0.03, 0.02)}};
+    LineTo(foot, foot.front(), Pt{x + half, foot.front().y + random.Uniform(-0.03, 0.03)}, step);
+    paths.push_back(foot);
+  } else if (label == 0 && random.Chance(0.08)) {
+    Path slash{Pt{right + 0.1 * w, top - 0.1 * h}};
+    LineTo(slash, slash.front(), Pt{left - 0.1 * w, bottom + 0.1 * h}, step);
+    paths.push_back(slash);
+  }
+}
+
+// Consecutive strokes joined where the pen went through the air, as a hurried writer joins them.
+void JoinStrokes(std::vector<Path>& paths, Random& random) {
+  if (paths.size() < 2) return;
+  const size_t k = static_cast<size_t>(random.Integer(0, static_cast<int>(paths.size()) - 2));
+  Path& a = paths[k];
+  const Path& b = paths[k + 1];
+  if (a.empty() || b.empty()) return;
+  const double step = std::min(Spacing(a), Spacing(b));
+  LineTo(a, a.back(), b.front(), step);
+  a.insert(a.end(), b.begin() + 1, b.end());
+  paths.erase(paths.begin() + static_cast<long>(k) + 1);
+}
+
+// A stroke lifted at its sharpest corner, as a careful writer writes a 7's bar and stem apart.
+void SplitStroke(std::vector<Path>& paths) {
+  const size_t k = Longest(paths);
+  Path& p = paths[k];
+  if (p.size() < 12) return;
+  const size_t span = std::max<size_t>(2, p.size() / 20);
+  double sharpest = 1.5;
+  size_t at = 0;
+  for (size_t i = span; i + span < p.size(); ++i) {
+    const double a1 = std::atan2(p[i].y - p[i - span].y, p[i].x - p[i - span].x);
+    const double a2 = std::atan2(p[i + span].y - p[i].y, p[i + span].x - p[i].x);
+    double turn = std::fabs(a2 - a1);
+    if (turn > kPi) turn = 2 * kPi - turn;
+    if (turn > sharpest) {
+      sharpest = turn;
+      at = i;
+    }
+  }
+  if (at == 0) return;
+  Path second(p.begin() + static_cast<long>(at), p.end());
+  p.resize(at + 1);
+  paths.insert(paths.begin() + static_cast<long>(k) + 1, second);
+}
+
+// A smooth, uneven warp: each point moved by a sum of three waves across the ink in each
+// direction, of up to about 5 % of its size in all, so that loops, bars and tails come out a
+// little bigger or smaller, higher or lower, against the rest.
+void Warp(std::vector<Path>& paths, Random& random) {
+  struct Wave {
+    double amplitude, fx, fy, phase;
+  };
+  Wave waves[2][3];
+  const double amplitude = random.Uniform(0.01, 0.05);
+  for (auto& axis : waves)
+    for (Wave& w : axis)
+      w = Wave{amplitude * random.Normal() / 1.7, random.Uniform(-6.0, 6.0),
+               random.Uniform(-6.0, 6.0), random.Uniform(0.0, 2 * kPi)};
+  for (Path& p : paths)
+    for (Pt& q : p) {
+      double d[2] = {0.0, 0.0};
+      for (int a = 0; a < 2; ++a)
+        for (const Wave& w : waves[a])
+          d[a] += w.amplitude * std::sin(w.fx * q.x + w.fy * q.y + w.phase);
+      q = Pt{q.x + d[0], q.y + d[1]};
+    }
+}
+
+}  // namespace
+
+std::vector<ink::InkStroke> Augment(const std::vector<ink::InkStroke>& ink, int label,
+                                    const Variation& variation, Random& random) {
   std::vector<Path> paths = Unit(ink);
+  if (variation.styles) AddStyle(paths, label, random);
+  if (random.Chance(variation.join)) JoinStrokes(paths, random);
+  if (random.Chance(variation.split)) SplitStroke(paths);
   // Some people write a stroke the other way round.
   for (Path& p : paths)
     if (random.Chance(0.1)) std::reverse(p.begin(), p.end());
@@ -112,6 +263,7 @@ std::vector<ink::InkStroke> Augment(const std::vector<ink::InkStroke>& ink, Rand
       p = q;
     }
   }
+  if (random.Chance(variation.warp)) Warp(paths, random);
   // Turn, slant and stretch.
   const double angle = random.Uniform(-0.18, 0.18);
   const double slant = random.Uniform(-0.35, 0.35);
@@ -135,7 +287,7 @@ std::vector<ink::InkStroke> Augment(const std::vector<ink::InkStroke>& ink, Rand
     }
   }
   if (random.Chance(0.3)) Tremble(paths, random.Uniform(0.004, 0.03), random);
-  if (random.Chance(fieldShare))
+  if (random.Chance(variation.fieldShare))
     return Round(paths, random.Integer(8, 22), random, random.Chance(0.2) ? 0.15 : 0.0);
   return Round(paths, 1000.0, random, 0.0);
 }

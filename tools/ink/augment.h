@@ -25,11 +25,29 @@ class Random {
   std::mt19937_64 engine_;
 };
 
-// A changed copy of the ink: turned, slanted, stretched, with tremor, an overshoot at a stroke's
-// end and a coarser sampling rate now and then, and written out either at full resolution or
-// rounded to whole pixels at the size of a form field's writing (`fieldShare` of the copies).
+// How often each change beyond turning, slanting and stretching is made to a training copy.
+struct Variation {
+  // Rounded to whole pixels at the size of a form field's writing.
+  double fieldShare = 0.5;
+  // Two strokes in a row joined where the pen went through the air, as a hurried writer joins
+  // them (a 4 or a 5 in one stroke).
+  double join = 0.2;
+  // The longest stroke lifted at its sharpest corner, as a careful writer writes a 7's bar and
+  // stem apart.
+  double split = 0.15;
+  // A smooth, uneven warp of the shape.
+  double warp = 0.5;
+  // Marks some schools teach and others do not, added now and then to a digit written without
+  // them: a bar across a 7, a foot under a 1, a slash through a 0.
+  bool styles = true;
+};
+
+// A changed copy of the ink of a digit `label` (or of no digit, -1 or more than 9): turned,
+// slanted, stretched, with tremor, an overshoot at a stroke's end and a coarser sampling rate
+// now and then, the changes of `variation`, and written out either at full resolution or rounded
+// to whole pixels at the size of a form field's writing.
 std::vector<penlib::ink::InkStroke> Augment(const std::vector<penlib::ink::InkStroke>& ink,
-                                            Random& random, double fieldShare);
+                                            int label, const Variation& variation, Random& random);
 
 // Tremor as a mouse or a finger adds it: every point moved by a slowly wandering offset of about
 // `amplitude` times the ink's larger side.

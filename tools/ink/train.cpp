@@ -50,9 +50,9 @@ struct Options {
   int networks = 3;
   int epochs = 30;
   std::vector<int> hidden{384};
-  int scribbles = 3000;      // synthetic non-digits per epoch
-  double fieldShare = 0.5;   // share of training copies rounded to field size
-  double wrongTarget = 0.8;  // per cent of digits read wrong that the threshold allows
+  int scribbles = 3000;           // synthetic non-digits per epoch
+  orsa_ink::Variation variation;  // how the training copies are changed
+  double wrongTarget = 0.8;       // per cent of digits read wrong that the threshold allows
   double rate = 0.05;
   double dropout = 0.2;
   std::string letters = orsa_ink::kNotDigitLetters;  // the letters that are "no digit"
@@ -117,7 +117,8 @@ Standard Standardise(const std::vector<const Sample*>& train, const Options& o) 
   std::vector<double> sum(ink::kFeatureCount), square(ink::kFeatureCount);
   double n = 0;
   for (const Sample* s : train) {
-    const ink::Features f = ink::DescribeInk(orsa_ink::Augment(s->strokes, random, o.fieldShare));
+    const ink::Features f =
+        ink::DescribeInk(orsa_ink::Augment(s->strokes, s->label, o.variation, random));
     for (int i = 0; i < ink::kFeatureCount; ++i) {
       sum[static_cast<size_t>(i)] += f[static_cast<size_t>(i)];
       square[static_cast<size_t>(i)] += f[static_cast<size_t>(i)] * f[static_cast<size_t>(i)];
@@ -175,8 +176,9 @@ ink::Network TrainNetwork(const std::vector<const Sample*>& train, const Standar
     labels.resize(count);
     for (size_t i = 0; i < count; ++i) {
       std::vector<ink::InkStroke> strokes =
-          i < train.size() ? orsa_ink::Augment(train[i]->strokes, random, o.fieldShare)
-                           : orsa_ink::Scribble(random);
+          i < train.size()
+              ? orsa_ink::Augment(train[i]->strokes, train[i]->label, o.variation, random)
+              : orsa_ink::Scribble(random);
       const ink::Features f = ink::DescribeInk(strokes);
       for (size_t j = 0; j < ink::kFeatureCount; ++j)
         inputs[i * ink::kFeatureCount + j] = (f[j] - st.mean[j]) * st.scale[j];
@@ -203,8 +205,7 @@ ink::Network TrainNetwork(const std::vector<const Sample*>& train, const Standar
             const float* w =
                 l.weights.data() + static_cast<size_t>(u) * static_cast<size_t>(l.inputs);
             const float* a = act[k].data();
-            float sum = l.bias[static_cast<size_t>(u)];
-            for (int v = 0; v < l.inputs; ++v) sum += w[v] * a[v];
+            float sum = l.bias[static_cast<size_t>(u)] + ink::Dot(w, a, l.inputs);
             if (!last) {
               sum = std::max(0.0f, sum);
               if (o.dropout > 0.0)
@@ -326,36 +327,57 @@ std::string Line(const Count& c) {
   return b;
 }
 
-// The least threshold at which, for the small ink (or the fine ink) of every height, the share of
-// wrong readings stays within target.
-float ChooseThreshold(const std::vector<Reading>& readings, const Options& o, bool small) {
-  std::printf("%s ink, threshold: right / wrong per cent (digits) at full size, 12, 16 pixels\n",
-              small ? "small" : "fine");
-  float chosen = 0.99f;
-  bool found = false;
-  for (int t = 50; t <= 995; t += 5) {
-    const float accept = t / 1000.0f;
-    const Accept both{accept, accept};
-    std::map<int, Count> byHeight;
-    for (const Reading& r : readings)
-      if (r.sample->label >= 0 && r.sample->label < ink::kNotDigit && r.small == small)
-        byHeight[r.height].Add(r, both);
-    double worst = 0;
-    for (auto& [h, c] : byHeight)
-      if (c.Total() >= 100) worst = std::max(worst, Pct(c.wrong, c.Total()));
-    if (t % 50 == 0 || (!found && worst <= o.wrongTarget)) {
-      std::printf("  %.3f:", accept);
-      for (auto& [h, c] : byHeight)
-        std::printf("  %6.2f / %4.2f (%d)", Pct(c.right, c.Total()), Pct(c.wrong, c.Total()),
-                    c.Total());
-      std::printf("\n");
-    }
-    if (!found && worst <= o.wrongTarget) {
-      chosen = accept;
-      found = true;
-    }
+// The two thresholds, chosen together: of the pairs at which the pooled readings of every height
+// (full size, 12 and 16 pixels; small and fine ink each read at its own threshold) are at most
+// `wrongTarget` per cent wrong, the one that reads the most digits right.
+Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o) {
+  constexpr int kSteps = 191;  // thresholds 0.050, 0.055, ..., 1.000
+  auto at = [](int t) { return 0.05f + 0.005f * static_cast<float>(t); };
+  // right[h][kind][t], wrong[h][kind][t]: readings of height h and kind (small 1, fine 0) taken
+  // right or wrong at threshold step t; total[h]: all digits read at height h.
+  std::map<int, std::array<std::array<int, kSteps>, 2>> right, wrong;
+  std::map<int, int> total;
+  for (const Reading& r : readings) {
+    if (r.sample->label < 0 || r.sample->label >= ink::kNotDigit) continue;
+    ++total[r.height];
+    if (r.confidence == 0.0f) continue;
+    auto& counts = r.nearest == '0' + r.sample->label ? right[r.height] : wrong[r.height];
+    for (int t = 0; t < kSteps && r.confidence >= at(t); ++t)
+      ++counts[r.small][static_cast<size_t>(t)];
   }
-  return chosen;
+  std::map<int, std::array<int, 2>> kinds;  // digits of each height and kind
+  for (const Reading& r : readings)
+    if (r.sample->label >= 0 && r.sample->label < ink::kNotDigit) ++kinds[r.height][r.small];
+  std::printf(
+      "threshold: right / wrong per cent (digits) of the small and of the fine ink at "
+      "full size, 12 and 16 pixels\n");
+  for (int t = 0; t < kSteps; t += 10) {
+    std::printf("  %.3f:", at(t));
+    for (auto& [h, n] : kinds)
+      for (int small = 1; small >= 0; --small)
+        if (n[small] >= 100)
+          std::printf("  %6.2f / %4.2f (%d)", Pct(right[h][small][t], n[small]),
+                      Pct(wrong[h][small][t], n[small]), n[small]);
+    std::printf("\n");
+  }
+  Accept best{0.995f, 0.995f};
+  long most = -1;
+  for (int ts = 0; ts < kSteps; ++ts)
+    for (int tf = 0; tf < kSteps; ++tf) {
+      long good = 0;
+      bool within = true;
+      for (auto& [h, n] : total) {
+        const int bad = wrong[h][1][static_cast<size_t>(ts)] + wrong[h][0][static_cast<size_t>(tf)];
+        if (100.0 * bad > o.wrongTarget * n) within = false;
+        good += right[h][1][static_cast<size_t>(ts)] + right[h][0][static_cast<size_t>(tf)];
+      }
+      if (within && good > most) {
+        most = good;
+        best = Accept{at(ts), at(tf)};
+      }
+    }
+  std::printf("thresholds: small ink %.3f, fine ink %.3f\n", best.small, best.fine);
+  return best;
 }
 
 void Report(const std::vector<Reading>& readings, const Accept& accept, const char* title) {
@@ -412,6 +434,21 @@ void Report(const std::vector<Reading>& readings, const Accept& accept, const ch
 bool Write(const ink::Model& model, const Accept& accept, const Options& o,
            const std::string& cvNote) {
   const std::string path = o.root + "/" + o.output;
+  // A diverged training leaves the model as it was.
+  bool finite =
+      std::all_of(model.mean.begin(), model.mean.end(), [](float v) { return std::isfinite(v); }) &&
+      std::all_of(model.scale.begin(), model.scale.end(), [](float v) { return std::isfinite(v); });
+  for (const ink::Network& net : model.networks)
+    for (const ink::Layer& l : net.layers)
+      for (const std::vector<float>* values : {&l.weights, &l.bias})
+        for (float v : *values) finite = finite && std::isfinite(v);
+  if (!finite) {
+    std::fprintf(stderr,
+                 "cafe-orsa-ink-train: training diverged (a weight is not finite); %s "
+                 "is left as it was\n",
+                 path.c_str());
+    return false;
+  }
   std::ofstream out(path);
   if (!out) {
     std::fprintf(stderr, "cafe-orsa-ink-train: cannot write %s\n", path.c_str());
@@ -456,12 +493,14 @@ bool Write(const ink::Model& model, const Accept& accept, const Options& o,
   out << "inline constexpr int kWidths[] = {" << first.layers.front().inputs;
   for (const ink::Layer& l : first.layers) out << ", " << l.outputs;
   out << "};\n\n";
+  // Float literals: a whole number gets its ".0" ("0f" is no literal).
   auto floats = [&](const char* name, auto begin, auto end) {
     out << "inline constexpr float " << name << "[] = {";
     int n = 0;
     for (auto it = begin; it != end; ++it, ++n) {
       std::snprintf(b, sizeof b, "%.7g", static_cast<double>(*it));
-      out << (n % 8 ? " " : "\n    ") << b << "f,";
+      const bool whole = std::strpbrk(b, ".e") == nullptr;
+      out << (n % 8 ? " " : "\n    ") << b << (whole ? ".0f," : "f,");
     }
     out << "\n};\n";
   };
@@ -512,13 +551,17 @@ int Usage() {
       "usage: cafe-orsa-ink-train [--root DIR] [--output FILE] [--threads N] [--networks N]\n"
       "                           [--epochs N] [--hidden N,...] [--wrong-target PERCENT]\n"
       "                           [--letters LETTERS] [--writer-folds] [--accept P]\n"
-      "                           [--no-write]\n"
+      "                           [--field-share P] [--join P] [--split P] [--warp P]\n"
+      "                           [--no-styles] [--no-write]\n"
       "  Cross-validates leaving one data source out at a time, chooses the acceptance\n"
       "  threshold, trains the shipped networks on all data and writes FILE\n"
       "  (penlib/ink/ink_model.inc under DIR, the source root). Each fold's model is made\n"
       "  as the shipped one: N networks averaged. --writer-folds: folds by writer instead;\n"
       "  --accept P: report at threshold P instead of the chosen one; --letters: the\n"
-      "  letters taken as no digit (the others are left out of training).\n");
+      "  letters taken as no digit (the others are left out of training); --field-share,\n"
+      "  --join, --split, --warp: the shares of training copies rounded to a field's size,\n"
+      "  with two strokes joined, with a stroke split at its sharpest corner, warped;\n"
+      "  --no-styles: no bars, feet or slashes added to 7, 1 and 0.\n");
   return 2;
 }
 
@@ -547,7 +590,15 @@ int main(int argc, char** argv) {
     else if (a == "--dropout" && (v = next()))
       o.dropout = std::atof(v);
     else if (a == "--field-share" && (v = next()))
-      o.fieldShare = std::atof(v);
+      o.variation.fieldShare = std::atof(v);
+    else if (a == "--join" && (v = next()))
+      o.variation.join = std::atof(v);
+    else if (a == "--split" && (v = next()))
+      o.variation.split = std::atof(v);
+    else if (a == "--warp" && (v = next()))
+      o.variation.warp = std::atof(v);
+    else if (a == "--no-styles")
+      o.variation.styles = false;
     else if (a == "--letters" && (v = next()))
       o.letters = v;
     else if (a == "--accept" && (v = next()))
@@ -642,7 +693,7 @@ int main(int argc, char** argv) {
   std::vector<Reading> readings;
   for (const std::vector<Reading>& r : foldReadings)
     readings.insert(readings.end(), r.begin(), r.end());
-  Accept accept{ChooseThreshold(readings, o, true), ChooseThreshold(readings, o, false)};
+  Accept accept = ChooseThresholds(readings, o);
   if (o.accept >= 0.0) accept.small = accept.fine = static_cast<float>(o.accept);
   const char* kind =
       o.writerFolds ? "cross-validation by writer (5 folds)" : "leaving one source out";

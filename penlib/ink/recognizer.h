@@ -16,6 +16,7 @@ namespace penlib::ink {
 struct InkPoint {
   int x = 0;
   int y = 0;
+  friend bool operator==(const InkPoint&, const InkPoint&) = default;
 };
 using InkStroke = std::vector<InkPoint>;
 

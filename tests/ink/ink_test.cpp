@@ -433,6 +433,27 @@ TEST(EveryTablet, DigitsInOtherSchoolsWaysReadRight) {
   EXPECT_LE(wrong, 1);
 }
 
+// The training copies: the same seed gives the same copy, and joining strokes joins them (two
+// strokes become one), with every other change made as well.
+TEST(TrainingCopies, AreRepeatableAndJoinStrokes) {
+  orsa_ink::Variation always;
+  always.fieldShare = 0.0;
+  always.join = 1.0;
+  always.split = 0.0;
+  always.warp = 1.0;
+  int joined = 0;
+  for (const PenSegment* d : FirstOfEach(DataFile("data/unipen/digits/apb.txt"), 10)) {
+    orsa_ink::Random a(11), b(11);
+    const Strokes first = orsa_ink::Augment(d->strokes, d->label[0] - '0', always, a);
+    EXPECT_EQ(first, orsa_ink::Augment(d->strokes, d->label[0] - '0', always, b)) << d->label;
+    if (d->strokes.size() == 2 && d->label != "7" && d->label != "1" && d->label != "0") {
+      EXPECT_EQ(first.size(), 1u) << d->label;
+      ++joined;
+    }
+  }
+  EXPECT_GE(joined, 5);
+}
+
 // Letters that look like no digit, written into a 16-pixel field, give nothing.
 TEST(EveryTablet, LettersInAFieldAreDeclined) {
   for (const char* file :

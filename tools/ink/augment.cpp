@@ -97,8 +97,9 @@ std::vector<ink::InkStroke> AddTremor(const std::vector<ink::InkStroke>& ink, do
 
 namespace {
 
-// A straight line from a to b with points about every `step`.
-void LineTo(Path& p, const Pt& a, const Pt& b, double step) {
+// A straight line from a to b with points about every `step` (the ends taken by value: `a` is
+// often the path's own last point, which growing the path would move).
+void LineTo(Path& p, Pt a, Pt b, double step) {
   const int n = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / step));
   for (int i = 1; i <= n; ++i)
     p.push_back(Pt{a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n});

@@ -47,7 +47,7 @@ struct Options {
   std::string root = ".";
   std::string output = "penlib/ink/ink_model.inc";
   int threads = 6;
-  int networks = 3;
+  int networks = 7;
   int epochs = 30;
   std::vector<int> hidden{384};
   int scribbles = 3000;           // synthetic non-digits per epoch

@@ -33,18 +33,26 @@ std::vector<Path> Unit(const std::vector<ink::InkStroke>& ink) {
   return out;
 }
 
+// The box of the paths.
+void Bounds(const std::vector<Path>& paths, double& left, double& right, double& top,
+            double& bottom) {
+  left = top = 1e9;
+  right = bottom = -1e9;
+  for (const Path& p : paths)
+    for (const Pt& q : p) {
+      left = std::min(left, q.x);
+      right = std::max(right, q.x);
+      top = std::min(top, q.y);
+      bottom = std::max(bottom, q.y);
+    }
+}
+
 // Writes paths out as whole units: at `height` units for the ink's height (or its larger side,
 // when it is flat), shifted by a random fraction of a unit first; repeated points dropped.
 std::vector<ink::InkStroke> Round(const std::vector<Path>& paths, double height, Random& random,
                                   double jitter) {
-  double top = 1e9, bottom = -1e9, left = 1e9, right = -1e9;
-  for (const Path& p : paths)
-    for (const Pt& q : p) {
-      top = std::min(top, q.y);
-      bottom = std::max(bottom, q.y);
-      left = std::min(left, q.x);
-      right = std::max(right, q.x);
-    }
+  double left, right, top, bottom;
+  Bounds(paths, left, right, top, bottom);
   const double span = std::max({bottom - top, 0.5 * (right - left), 1e-6});
   const double factor = height / span;
   const double ox = random.Uniform(0.0, 1.0), oy = random.Uniform(0.0, 1.0);
@@ -109,19 +117,6 @@ double Spacing(const Path& p) {
   double l = 0;
   for (size_t i = 1; i < p.size(); ++i) l += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
   return p.size() > 1 ? std::max(0.005, l / (p.size() - 1)) : 0.02;
-}
-
-void Bounds(const std::vector<Path>& paths, double& left, double& right, double& top,
-            double& bottom) {
-  left = top = 1e9;
-  right = bottom = -1e9;
-  for (const Path& p : paths)
-    for (const Pt& q : p) {
-      left = std::min(left, q.x);
-      right = std::max(right, q.x);
-      top = std::min(top, q.y);
-      bottom = std::max(bottom, q.y);
-    }
 }
 
 // The x where the longest stroke is at height y, on its last pass there.

@@ -1,5 +1,7 @@
 #include "penlib/ink/character.h"
 
+#include <algorithm>
+
 #include "penlib/ink/features.h"
 #include "penlib/ink/ink_box.h"
 
@@ -25,10 +27,14 @@ CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes, 
   int best = 0;
   for (int c = 1; c < kNotDigit; ++c)
     if (p[static_cast<size_t>(c)] > p[static_cast<size_t>(best)]) best = c;
+  float second = 0.0f;
+  for (int c = 0; c < kNotDigit; ++c)
+    if (c != best) second = std::max(second, p[static_cast<size_t>(c)]);
   m.nearest = static_cast<char>('0' + best);
   m.confidence = p[static_cast<size_t>(best)];
+  m.margin = m.confidence - second;
   m.notDigit = p[kNotDigit];
-  if (m.confidence >= accept && m.confidence > m.notDigit) m.ch = m.nearest;
+  if (m.margin >= accept && m.confidence > m.notDigit) m.ch = m.nearest;
   return m;
 }
 

@@ -29,9 +29,10 @@ bool IsSmallInk(std::span<const InkStroke> strokes);
 // The model's acceptance threshold for the ink: for small ink or for fine.
 float AcceptFor(const Model& model, std::span<const InkStroke> strokes);
 
-// Reads `strokes` as one character: `ch` is the most probable digit when its probability is at
-// least `accept` and no rule declines the ink; `confidence` is that probability (0 when a rule
-// declined the ink before the network was asked).
+// Reads `strokes` as one character: `ch` is the most probable digit when it is more probable
+// than "no digit", its probability exceeds the next digit's by at least `accept` (its margin),
+// and no rule declines the ink; `confidence` is that probability and `margin` that lead (both 0
+// when a rule declined the ink before the network was asked).
 CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes, float accept);
 
 }  // namespace penlib::ink

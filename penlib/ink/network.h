@@ -29,9 +29,10 @@ struct Model {
   std::array<float, kFeatureCount> mean{};   // subtracted from each feature
   std::array<float, kFeatureCount> scale{};  // then multiplied by this
   std::vector<Network> networks;
-  // The least probability of a digit that is taken as that digit, for small ink (a field's
-  // writing, rounded to whole pixels) and for ink at a fine resolution; the trainer chooses both
-  // by leave-one-source-out cross-validation (docs/ink.md).
+  // The least margin (the most probable digit's probability less the next digit's) at which
+  // the digit is taken, for small ink (a field's writing, rounded to whole pixels) and for ink
+  // at a fine resolution; the trainer chooses both by leave-one-source-out cross-validation
+  // (docs/ink.md).
   float acceptSmall = 0.5f;
   float acceptFine = 0.5f;
 };

@@ -280,7 +280,8 @@ struct Reading {
   int height;
   bool small;  // ink::IsSmallInk: read with the threshold for small ink
   char nearest;
-  float confidence;
+  float margin;  // of the most probable digit over the next; 0 when declined before or "no digit"
+                 // leads
 };
 
 // The two thresholds: for small ink and for fine.
@@ -297,8 +298,9 @@ void ReadAll(const ink::Model& model, const std::vector<const Sample*>& test,
       const std::vector<ink::InkStroke> strokes =
           h > 0 ? ink::ScaleToHeight(s->strokes, h) : s->strokes;
       const ink::CharMatch m = ink::ReadCharacter(model, strokes, 0.0f);
-      const float conf = m.confidence > m.notDigit ? m.confidence : 0.0f;
-      out.push_back(Reading{s, h, ink::IsSmallInk(strokes), m.nearest, conf});
+      // What the threshold is set on: the margin of the most probable digit over the next.
+      const float margin = m.confidence > m.notDigit ? std::max(m.margin, 1e-6f) : 0.0f;
+      out.push_back(Reading{s, h, ink::IsSmallInk(strokes), m.nearest, margin});
     }
 }
 
@@ -306,7 +308,7 @@ struct Count {
   int right = 0, wrong = 0, declined = 0;
   int Total() const { return right + wrong + declined; }
   void Add(const Reading& r, const Accept& a) {
-    if (r.confidence < a.For(r) || r.confidence == 0.0f)
+    if (r.margin < a.For(r) || r.margin == 0.0f)
       ++declined;
     else if (r.nearest == '0' + r.sample->label)
       ++right;
@@ -340,10 +342,9 @@ Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o) 
   for (const Reading& r : readings) {
     if (r.sample->label < 0 || r.sample->label >= ink::kNotDigit) continue;
     ++total[r.height];
-    if (r.confidence == 0.0f) continue;
+    if (r.margin == 0.0f) continue;
     auto& counts = r.nearest == '0' + r.sample->label ? right[r.height] : wrong[r.height];
-    for (int t = 0; t < kSteps && r.confidence >= at(t); ++t)
-      ++counts[r.small][static_cast<size_t>(t)];
+    for (int t = 0; t < kSteps && r.margin >= at(t); ++t) ++counts[r.small][static_cast<size_t>(t)];
   }
   std::map<int, std::array<int, 2>> kinds;  // digits of each height and kind
   for (const Reading& r : readings)
@@ -392,7 +393,7 @@ void Report(const std::vector<Reading>& readings, const Accept& accept, const ch
       if (r.height != h) continue;
       if (r.sample->letter) {
         Count& c = std::strchr(kClearLetters, r.sample->letter) ? clear : letters;
-        const bool declined = r.confidence < accept.For(r) || r.confidence == 0.0f;
+        const bool declined = r.margin < accept.For(r) || r.margin == 0.0f;
         (declined ? c.right : c.wrong)++;
         (declined ? byLetter[r.sample->letter].right : byLetter[r.sample->letter].wrong)++;
         continue;
@@ -477,9 +478,8 @@ bool Write(const ink::Model& model, const Accept& accept, const Options& o,
         << "\"},\n";
   out << "};\n\n";
   char b[64];
-  out << "// The least probability of a digit taken as that digit, for small ink "
-         "(ink::IsSmallInk)\n"
-         "// and for fine: "
+  out << "// The least margin (probability over the next digit's) of a digit taken as that "
+         "digit,\n// for small ink (ink::IsSmallInk) and for fine: "
       << cvNote << "\n";
   std::snprintf(b, sizeof b, "%.3ff", accept.small);
   out << "inline constexpr float kAcceptSmall = " << b << ";\n";
@@ -703,7 +703,7 @@ int main(int argc, char** argv) {
   for (const Reading& r : readings)
     if (r.sample->label >= 0 && r.sample->label < ink::kNotDigit && r.height == 16 &&
         r.nearest != '0' + r.sample->label)
-      ++confusions[{r.sample->label, r.confidence > 0.0f ? r.nearest : '?'}];
+      ++confusions[{r.sample->label, r.margin > 0.0f ? r.nearest : '?'}];
   std::vector<std::pair<int, std::pair<int, char>>> sorted;
   for (auto& [k, n] : confusions) sorted.push_back({n, k});
   std::sort(sorted.rbegin(), sorted.rend());
@@ -718,8 +718,8 @@ int main(int argc, char** argv) {
   model.networks = shipped;
   char note[240];
   std::snprintf(note, sizeof note,
-                "each the least at which,\n// leaving one data source out at a time, at most "
-                "%.2f %% of those digits were read wrong at\n// full size and in 12- and "
+                "the pair that, leaving one\n// data source out at a time, read the most "
+                "digits right with at most %.2f %% read wrong\n// at full size, in 12- and in "
                 "16-pixel fields.",
                 o.wrongTarget);
   return Write(model, accept, o, note) ? 0 : 1;

@@ -1,11 +1,11 @@
 // Trains the recogniser's networks on the pen data of the tree and writes them, with the chosen
-// acceptance threshold and the checksums of the data, as penlib/ink/ink_model.inc.
+// acceptance margins and the checksums of the data, as penlib/ink/ink_model.inc.
 //
 // One run: leave-one-source-out cross-validation (each data source is its own hardware and its
 // own writers; a model like the shipped one is trained without it and reads its digits and
-// letters), the threshold
-// chosen from those readings, then the shipped networks trained on everything. With --writer-folds
-// the cross-validation is by writer instead (5 folds within every source) and only reported.
+// letters), the margins chosen from those readings, then the shipped networks trained on
+// everything. With --writer-folds the cross-validation is by writer instead (5 folds within
+// every source) and only reported.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -280,8 +280,9 @@ struct Reading {
   int height;
   bool small;  // ink::IsSmallInk: read with the threshold for small ink
   char nearest;
-  float margin;  // of the most probable digit over the next; 0 when declined before or "no digit"
-                 // leads
+  // The margin of the most probable digit over the next; 0 when a rule declined the ink or "no
+  // digit" is more probable.
+  float margin;
 };
 
 // The two thresholds: for small ink and for fine.
@@ -336,19 +337,16 @@ Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o) 
   constexpr int kSteps = 191;  // thresholds 0.050, 0.055, ..., 1.000
   auto at = [](int t) { return 0.05f + 0.005f * static_cast<float>(t); };
   // right[h][kind][t], wrong[h][kind][t]: readings of height h and kind (small 1, fine 0) taken
-  // right or wrong at threshold step t; total[h]: all digits read at height h.
+  // right or wrong at threshold step t.
   std::map<int, std::array<std::array<int, kSteps>, 2>> right, wrong;
-  std::map<int, int> total;
+  std::map<int, std::array<int, 2>> kinds;  // digits of each height and kind
   for (const Reading& r : readings) {
     if (r.sample->label < 0 || r.sample->label >= ink::kNotDigit) continue;
-    ++total[r.height];
+    ++kinds[r.height][r.small];
     if (r.margin == 0.0f) continue;
     auto& counts = r.nearest == '0' + r.sample->label ? right[r.height] : wrong[r.height];
     for (int t = 0; t < kSteps && r.margin >= at(t); ++t) ++counts[r.small][static_cast<size_t>(t)];
   }
-  std::map<int, std::array<int, 2>> kinds;  // digits of each height and kind
-  for (const Reading& r : readings)
-    if (r.sample->label >= 0 && r.sample->label < ink::kNotDigit) ++kinds[r.height][r.small];
   std::printf(
       "threshold: right / wrong per cent (digits) of the small and of the fine ink at "
       "full size, 12 and 16 pixels\n");
@@ -367,9 +365,9 @@ Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o) 
     for (int tf = 0; tf < kSteps; ++tf) {
       long good = 0;
       bool within = true;
-      for (auto& [h, n] : total) {
+      for (auto& [h, n] : kinds) {
         const int bad = wrong[h][1][static_cast<size_t>(ts)] + wrong[h][0][static_cast<size_t>(tf)];
-        if (100.0 * bad > o.wrongTarget * n) within = false;
+        if (100.0 * bad > o.wrongTarget * (n[0] + n[1])) within = false;
         good += right[h][1][static_cast<size_t>(ts)] + right[h][0][static_cast<size_t>(tf)];
       }
       if (within && good > most) {
@@ -553,8 +551,8 @@ int Usage() {
       "                           [--letters LETTERS] [--writer-folds] [--accept P]\n"
       "                           [--field-share P] [--join P] [--split P] [--warp P]\n"
       "                           [--no-styles] [--no-write]\n"
-      "  Cross-validates leaving one data source out at a time, chooses the acceptance\n"
-      "  threshold, trains the shipped networks on all data and writes FILE\n"
+      "  Cross-validates leaving one data source out at a time, chooses the two acceptance\n"
+      "  margins, trains the shipped networks on all data and writes FILE\n"
       "  (penlib/ink/ink_model.inc under DIR, the source root). Each fold's model is made\n"
       "  as the shipped one: N networks averaged. --writer-folds: folds by writer instead;\n"
       "  --accept P: report at threshold P instead of the chosen one; --letters: the\n"

@@ -39,6 +39,26 @@ bool ParseCode(const std::string& token, int* value) {
   return true;
 }
 
+// Where a font's parts lie in its resource: the header and one character-table entry per glyph
+// (first..last and the glyph after the last), then the glyphs, each `glyphBytes` long.
+struct Layout {
+  size_t entries = 0;     // glyphs, and so character-table entries
+  int columns = 0;        // bytes across one glyph row
+  size_t glyphBytes = 0;  // bytes of one glyph
+  size_t bitsOffset = 0;  // where the first glyph begins
+  size_t GlyphAt(size_t k) const { return bitsOffset + k * glyphBytes; }
+  size_t Total() const { return GlyphAt(entries); }
+};
+
+Layout LayoutOf(const GlyphFont& font) {
+  Layout l;
+  l.entries = static_cast<size_t>(font.last - font.first) + 2;
+  l.columns = (font.width + 7) / 8;
+  l.glyphBytes = static_cast<size_t>(l.columns) * static_cast<size_t>(font.height);
+  l.bitsOffset = rscfmt::FontCharEntryAt(l.entries);
+  return l;
+}
+
 }  // namespace
 
 bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* error) {
@@ -158,9 +178,8 @@ bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* err
   }
   font.glyphs.push_back(byCode[kAfterLast]);
   // The last glyph's offset must fit its 16-bit word.
-  const size_t entries = font.glyphs.size();
-  const size_t glyphBytes = static_cast<size_t>((font.width + 7) / 8) * font.height;
-  if (rscfmt::FontCharEntryAt(entries) + (entries - 1) * glyphBytes > kMaxGlyphOffset) {
+  const Layout layout = LayoutOf(font);
+  if (layout.GlyphAt(layout.entries - 1) > kMaxGlyphOffset) {
     return fail(
         "the glyphs reach past the 16-bit glyph offsets: fewer characters or a smaller cell");
   }
@@ -169,11 +188,10 @@ bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* err
 
 std::vector<uint8_t> CompileFont(const GlyphFont& font) {
   using namespace rscfmt;
-  const size_t entries = static_cast<size_t>(font.last - font.first) + 2;
-  const int columns = (font.width + 7) / 8;
-  const size_t glyphBytes = static_cast<size_t>(columns) * font.height;
-  const size_t bitsOffset = FontCharEntryAt(entries);
-  const size_t total = bitsOffset + entries * glyphBytes;
+  const Layout layout = LayoutOf(font);
+  const size_t entries = layout.entries;
+  const int columns = layout.columns;
+  const size_t total = layout.Total();
   FontHeader h{};
   h.version = kFontVersion;
   h.size = static_cast<uint32_t>(total);
@@ -200,14 +218,14 @@ std::vector<uint8_t> CompileFont(const GlyphFont& font) {
   size_t widthBytes = entries * columns;
   widthBytes += widthBytes & 1;
   h.widthBytes = static_cast<uint16_t>(widthBytes);
-  h.bitsOffset = static_cast<uint32_t>(bitsOffset);
+  h.bitsOffset = static_cast<uint32_t>(layout.bitsOffset);
   std::vector<uint8_t> out;
   out.reserve(total);
   AppendRecord(out, h);
   for (size_t k = 0; k < entries; ++k) {
     FontCharEntry e;
     e.width = static_cast<uint16_t>(font.width);
-    e.offset = static_cast<uint16_t>(bitsOffset + k * glyphBytes);
+    e.offset = static_cast<uint16_t>(layout.GlyphAt(k));
     AppendRecord(out, e);
   }
   // Each glyph as byte-columns of height bytes, most significant bit leftmost.

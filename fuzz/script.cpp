@@ -26,8 +26,7 @@ std::vector<Timed> Play(script::Script script, uint32_t start) {
   for (;;) {
     clock += static_cast<uint32_t>(player.PassWaits(-1));
     if (player.Ended()) break;
-    script::Player::Item item = player.Peek();
-    player.Pop();
+    const script::Player::Item item = player.Take();
     if (item.kind == script::Player::Item::Kind::kEvent) clock += script::kEventStepMs;
     out.push_back(Timed{item, clock});
   }

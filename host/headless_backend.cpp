@@ -24,8 +24,7 @@ bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
     if (budget >= 0) budget -= passed;
     if (player_.AtWait()) return false;
     if (player_.Ended()) break;
-    script::Player::Item item = player_.Peek();
-    player_.Pop();
+    const script::Player::Item item = player_.Take();
     switch (item.kind) {
       case script::Player::Item::Kind::kSnapshot: {
         std::string error;

@@ -93,9 +93,6 @@ Kiosk::Result Kiosk::WaitAttract(penlib::InputEvent& event, int timeoutMs) {
       EndAttract();
       return Result::kRestart;
     }
-    bool atWait = attract_.AtWait();
-    script::Player::Item item;
-    if (!atWait) item = attract_.Peek();
     long needs = attract_.NextStepMs();
     uint32_t due = attractClock_ + static_cast<uint32_t>(needs);
     uint32_t now = input_.NowMs();
@@ -123,11 +120,11 @@ Kiosk::Result Kiosk::WaitAttract(penlib::InputEvent& event, int timeoutMs) {
       }
     }
     attractClock_ = due;
-    if (atWait) {
+    if (attract_.AtWait()) {
       attract_.PassWaits(needs);
       continue;
     }
-    attract_.Pop();
+    const script::Player::Item item = attract_.Take();
     switch (item.kind) {
       case K::kEvent:
         event = item.event;

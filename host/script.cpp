@@ -495,6 +495,12 @@ Player::Item Player::Peek() const {
   return item;
 }
 
+Player::Item Player::Take() {
+  Item item = Peek();
+  Pop();
+  return item;
+}
+
 void Player::Pop() {
   const Step& step = script_.steps()[next_];
   if (step.kind() == Step::Kind::kType && charIndex_ + 1 < script_.Text(step).size()) {

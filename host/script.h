@@ -153,9 +153,11 @@ class Player {
   // Lets up to `budgetMs` (negative: no limit) of the waits ahead pass, stopping at the next
   // step that is not a wait; returns the time that passed.
   long PassWaits(long budgetMs);
-  // The next step that is not a wait (only when !Ended() && !AtWait()), and taking it.
+  // The next step that is not a wait (only when !Ended() && !AtWait()), and taking it; Take()
+  // is both.
   Item Peek() const;
   void Pop();
+  Item Take();
 
  private:
   Script script_;

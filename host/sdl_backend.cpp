@@ -754,9 +754,6 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
       continue;
     }
     // A wait, or the player's step before an event, is waited out in real time.
-    bool atWait = player.AtWait();
-    script::Player::Item item;
-    if (!atWait) item = player.Peek();
     long needs = player.NextStepMs();
     uint32_t due = *scriptClock +
                    static_cast<uint32_t>(std::lround(static_cast<double>(needs) / settings.speed));
@@ -773,11 +770,11 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
       }
     }
     scriptClock = due;
-    if (atWait) {
+    if (player.AtWait()) {
       player.PassWaits(needs);
       continue;
     }
-    player.Pop();
+    const script::Player::Item item = player.Take();
     switch (item.kind) {
       case script::Player::Item::Kind::kSnapshot: {
         std::string error;

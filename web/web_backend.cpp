@@ -161,9 +161,6 @@ class WebBackend : public HostBackend {
   bool ScriptEvent(penlib::InputEvent& event, int timeoutMs, double start, bool& timedOut) {
     timedOut = false;
     while (!player_.Ended()) {
-      bool atWait = player_.AtWait();
-      script::Player::Item item;
-      if (!atWait) item = player_.Peek();
       long needs = player_.NextStepMs();
       double due = scriptClock_ + static_cast<double>(needs);
       double now = emscripten_get_now();
@@ -179,11 +176,11 @@ class WebBackend : public HostBackend {
         continue;
       }
       scriptClock_ = due;
-      if (atWait) {
+      if (player_.AtWait()) {
         player_.PassWaits(needs);
         continue;
       }
-      player_.Pop();
+      const script::Player::Item item = player_.Take();
       switch (item.kind) {
         case script::Player::Item::Kind::kEvent:
           event = item.event;
@@ -303,8 +300,7 @@ EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
       json += "[\"wait\"," + std::to_string(ms) + "]";
       continue;
     }
-    script::Player::Item item = player.Peek();
-    player.Pop();
+    const script::Player::Item item = player.Take();
     switch (item.kind) {
       case script::Player::Item::Kind::kEvent: {
         const penlib::InputEvent& e = item.event;

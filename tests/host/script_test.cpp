@@ -162,8 +162,7 @@ Played Play(const std::string& text) {
     long waited = player.PassWaits(-1);
     if (player.Ended()) break;
     p.waits.push_back(waited);
-    p.items.push_back(player.Peek());
-    player.Pop();
+    p.items.push_back(player.Take());
   }
   return p;
 }

@@ -1,8 +1,10 @@
 #include "host/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "host/script.h"
 
@@ -37,6 +39,21 @@ bool ParseDate(const std::string& text, machine::DosDate& date) {
   date = machine::DosDate{y, m, d};
   return true;
 }
+
+// The options that take no value, each turning one switch on.
+struct Switch {
+  const char* name;
+  bool HostOptions::*on;
+};
+constexpr Switch kSwitches[] = {
+    {"--help", &HostOptions::help},
+    {"-h", &HostOptions::help},
+    {"--no-library", &HostOptions::noLibrary},
+    {"--headless", &HostOptions::headless},
+    {"--fullscreen", &HostOptions::fullscreen},
+    {"--version", &HostOptions::version},
+    {"--kiosk", &HostOptions::kiosk},
+};
 
 }  // namespace
 
@@ -121,24 +138,11 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       }
       return true;
     };
-    if (arg == "--help" || arg == "-h") {
+    const auto* switchOption = std::find_if(std::begin(kSwitches), std::end(kSwitches),
+                                            [&](const Switch& s) { return arg == s.name; });
+    if (switchOption != std::end(kSwitches)) {
       if (!noValue()) return false;
-      options.help = true;
-    } else if (arg == "--no-library") {
-      if (!noValue()) return false;
-      options.noLibrary = true;
-    } else if (arg == "--headless") {
-      if (!noValue()) return false;
-      options.headless = true;
-    } else if (arg == "--fullscreen") {
-      if (!noValue()) return false;
-      options.fullscreen = true;
-    } else if (arg == "--version") {
-      if (!noValue()) return false;
-      options.version = true;
-    } else if (arg == "--kiosk") {
-      if (!noValue()) return false;
-      options.kiosk = true;
+      options.*(switchOption->on) = true;
     } else if (arg == "--speed") {
       std::string v;
       if (!needValue(v)) return false;

@@ -392,8 +392,6 @@ TEST(EveryTablet, DigitsInOtherSchoolsWaysReadRight) {
   };
   for (const PenSegment* d : FirstOfEach(data, 40)) {
     if (total[d->label[0]] >= 20) continue;  // ten of each kind, read at two sizes
-    const Box box = BoxOf(d->strokes);
-    const double w = box.Width(), h = box.Height();
     Strokes ink = ScaleToHeight(d->strokes, 400);
     const Box big = BoxOf(ink);
     const double bw = big.Width(), bh = big.Height(), y = big.top + 0.5 * bh;
@@ -409,7 +407,7 @@ TEST(EveryTablet, DigitsInOtherSchoolsWaysReadRight) {
       const double x = LastXAt(stem, big.bottom - 0.02 * bh, big);
       ink.push_back(Line(x - 0.2 * bh, big.bottom, x + 0.2 * bh, big.bottom));
       read('1', ink);
-    } else if (d->label == "0" && h > 0 && w > 0) {
+    } else if (d->label == "0" && bw > 0 && bh > 0) {
       ink.push_back(Line(big.right + 0.1 * bw, big.top - 0.1 * bh, big.left - 0.1 * bw,
                          big.bottom + 0.1 * bh));
       read('0', ink);

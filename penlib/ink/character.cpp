@@ -11,19 +11,15 @@ bool IsSmallInk(std::span<const InkStroke> strokes) {
   return BoxOf(strokes).Size() <= kSmallInk;
 }
 
-float AcceptFor(const Model& model, std::span<const InkStroke> strokes) {
-  return IsSmallInk(strokes) ? model.acceptSmall : model.acceptFine;
-}
-
-CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes, float accept) {
+CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes) {
   CharMatch m;
   const Box box = BoxOf(strokes);
   if (box.Empty()) return m;
   int count = 0;
   for (const InkStroke& s : strokes) count += !s.empty();
-  if (count > kMostStrokes || RelativeInkLength(strokes) > kLongestInk) return m;
+  if (count > kMostStrokes || RelativeInkLength(strokes, box) > kLongestInk) return m;
   if (static_cast<double>(box.Height()) < kFlattest * static_cast<double>(box.Width())) return m;
-  const Probabilities p = Classify(model, DescribeInk(strokes));
+  const Probabilities p = Classify(model, DescribeInk(strokes, box));
   int best = 0;
   for (int c = 1; c < kNotDigit; ++c)
     if (p[static_cast<size_t>(c)] > p[static_cast<size_t>(best)]) best = c;
@@ -34,6 +30,7 @@ CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes, 
   m.confidence = p[static_cast<size_t>(best)];
   m.margin = m.confidence - second;
   m.notDigit = p[kNotDigit];
+  const float accept = box.Size() <= kSmallInk ? model.acceptSmall : model.acceptFine;
   if (m.margin >= accept && m.confidence > m.notDigit) m.ch = m.nearest;
   return m;
 }

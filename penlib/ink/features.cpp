@@ -30,8 +30,8 @@ struct Pt {
 // Each stroke in coordinates relative to the box's centre divided by its larger side, so the
 // ink fills [-0.5, 0.5] in its longer direction and is centred in the other. Consecutive
 // repeated points are dropped.
-std::vector<std::vector<Pt>> Normalise(std::span<const InkStroke> strokes, double& unit) {
-  const Box box = BoxOf(strokes);
+std::vector<std::vector<Pt>> Normalise(std::span<const InkStroke> strokes, const Box& box,
+                                       double& unit) {
   std::vector<std::vector<Pt>> out;
   if (box.Empty()) return out;
   const double size = std::max<double>(1.0, static_cast<double>(box.Size()));
@@ -126,8 +126,7 @@ void Splat(float* grid, int size, int stride, double x, double y, double weight)
 
 }  // namespace
 
-double RelativeInkLength(std::span<const InkStroke> strokes) {
-  const Box box = BoxOf(strokes);
+double RelativeInkLength(std::span<const InkStroke> strokes, const Box& box) {
   if (box.Empty() || box.Size() == 0) return 0.0;
   double length = 0.0;
   for (const InkStroke& s : strokes)
@@ -137,12 +136,11 @@ double RelativeInkLength(std::span<const InkStroke> strokes) {
   return length / static_cast<double>(box.Size());
 }
 
-Features DescribeInk(std::span<const InkStroke> strokes) {
+Features DescribeInk(std::span<const InkStroke> strokes, const Box& box) {
   Features f{};
   double unit = 1.0;
-  const std::vector<std::vector<Pt>> ink = Normalise(strokes, unit);
+  const std::vector<std::vector<Pt>> ink = Normalise(strokes, box, unit);
   if (ink.empty()) return f;
-  const Box box = BoxOf(strokes);
   const double sigma = std::max(kSmoothUnits * unit, kSmoothShare);
 
   float* orient = f.data();

@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 
+#include "penlib/ink/ink_box.h"
 #include "penlib/ink/recognizer.h"
 
 namespace penlib::ink {
@@ -31,10 +32,17 @@ inline constexpr int kFeatureCount = kOrientationGrid * kOrientationGrid * kOrie
 
 using Features = std::array<float, kFeatureCount>;
 
-// Describes the ink. Empty ink (no points) gives all zeros.
-Features DescribeInk(std::span<const InkStroke> strokes);
+// Describes the ink, whose box is `box` (BoxOf(strokes)). Empty ink (no points) gives all zeros.
+Features DescribeInk(std::span<const InkStroke> strokes, const Box& box);
+inline Features DescribeInk(std::span<const InkStroke> strokes) {
+  return DescribeInk(strokes, BoxOf(strokes));
+}
 
-// The ink's length along its strokes, relative to the larger side of its box (0 for a dot).
-double RelativeInkLength(std::span<const InkStroke> strokes);
+// The ink's length along its strokes, relative to the larger side of its box `box` (0 for a
+// dot).
+double RelativeInkLength(std::span<const InkStroke> strokes, const Box& box);
+inline double RelativeInkLength(std::span<const InkStroke> strokes) {
+  return RelativeInkLength(strokes, BoxOf(strokes));
+}
 
 }  // namespace penlib::ink

@@ -87,7 +87,7 @@ bool PassesThrough(const InkStroke& s, double y, double left, double right, doub
 }  // namespace
 
 CharMatch RecognizeCharacter(std::span<const InkStroke> strokes) {
-  return ReadCharacter(BuiltinModel(), strokes, AcceptFor(BuiltinModel(), strokes));
+  return ReadCharacter(BuiltinModel(), strokes);
 }
 
 std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const EntryOptions& options) {

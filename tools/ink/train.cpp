@@ -298,8 +298,9 @@ void ReadAll(const ink::Model& model, const std::vector<const Sample*>& test,
       if (s->label < 0 && h != 16) continue;
       const std::vector<ink::InkStroke> strokes =
           h > 0 ? ink::ScaleToHeight(s->strokes, h) : s->strokes;
-      const ink::CharMatch m = ink::ReadCharacter(model, strokes, 0.0f);
-      // What the threshold is set on: the margin of the most probable digit over the next.
+      const ink::CharMatch m = ink::ReadCharacter(model, strokes);
+      // What the threshold is set on (this fold model's own thresholds, and so m.ch, are not
+      // used): the margin of the most probable digit over the next.
       const float margin = m.confidence > m.notDigit ? std::max(m.margin, 1e-6f) : 0.0f;
       out.push_back(Reading{s, h, ink::IsSmallInk(strokes), m.nearest, margin});
     }

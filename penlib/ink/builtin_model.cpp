@@ -19,6 +19,7 @@ Model DecodeBuiltin() {
   std::copy(std::begin(m::kScale), std::end(m::kScale), model.scale.begin());
   model.acceptSmall = m::kAcceptSmall;
   model.acceptFine = m::kAcceptFine;
+  model.notDigitRatio = m::kNotDigitRatio;
   size_t weight = 0, row = 0, bias = 0;
   for (int n = 0; n < m::kNetworks; ++n) {
     Network& net = model.networks.emplace_back();

@@ -31,7 +31,7 @@ CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes) 
   m.margin = m.confidence - second;
   m.notDigit = p[kNotDigit];
   const float accept = box.Size() <= kSmallInk ? model.acceptSmall : model.acceptFine;
-  if (m.margin >= accept && m.confidence > m.notDigit) m.ch = m.nearest;
+  if (m.margin >= accept && m.confidence * model.notDigitRatio > m.notDigit) m.ch = m.nearest;
   return m;
 }
 

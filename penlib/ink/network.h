@@ -35,6 +35,9 @@ struct Model {
   // (docs/ink.md).
   float acceptSmall = 0.5f;
   float acceptFine = 0.5f;
+  // "No digit" declines the ink when it is more than this many times as probable as the most
+  // probable digit (chosen with the thresholds; docs/ink.md).
+  float notDigitRatio = 1.0f;
 };
 
 using Probabilities = std::array<float, kClasses>;

@@ -53,6 +53,7 @@ struct Options {
   int scribbles = 3000;           // synthetic non-digits per epoch
   orsa_ink::Variation variation;  // how the training copies are changed
   double wrongTarget = 0.8;       // per cent of digits read wrong that the threshold allows
+  double lettersTarget = 97.0;    // per cent of clear letters that must be declined
   double rate = 0.05;
   double dropout = 0.2;
   std::string letters = orsa_ink::kNotDigitLetters;  // the letters that are "no digit"
@@ -280,14 +281,24 @@ struct Reading {
   int height;
   bool small;  // ink::IsSmallInk: read with the threshold for small ink
   char nearest;
-  // The margin of the most probable digit over the next; 0 when a rule declined the ink or "no
-  // digit" is more probable.
-  float margin;
+  // What the network said: the most probable digit's probability, its lead over the next digit,
+  // and the probability of "no digit" (all 0 when a rule declined the ink).
+  float digit, lead, notDigit;
+  // What the thresholds are set on (SetRatio): the lead, or 0 when the ink is declined anyway.
+  float margin = 0.0f;
 };
 
-// The two thresholds: for small ink and for fine.
+// The margins of the readings when "no digit" declines the ink only if it is more than `ratio`
+// times as probable as the most probable digit.
+void SetRatio(std::vector<Reading>& readings, float ratio) {
+  for (Reading& r : readings)
+    r.margin = r.digit > 0.0f && r.digit * ratio > r.notDigit ? std::max(r.lead, 1e-6f) : 0.0f;
+}
+
+// The two thresholds (for small ink and for fine) and the ratio.
 struct Accept {
   float small = 0.0f, fine = 0.0f;
+  float ratio = 1.0f;
   float For(const Reading& r) const { return r.small ? small : fine; }
 };
 
@@ -298,11 +309,10 @@ void ReadAll(const ink::Model& model, const std::vector<const Sample*>& test,
       if (s->label < 0 && h != 16) continue;
       const std::vector<ink::InkStroke> strokes =
           h > 0 ? ink::ScaleToHeight(s->strokes, h) : s->strokes;
+      // This fold model's own thresholds, and so m.ch, are not used: they are what is chosen.
       const ink::CharMatch m = ink::ReadCharacter(model, strokes);
-      // What the threshold is set on (this fold model's own thresholds, and so m.ch, are not
-      // used): the margin of the most probable digit over the next.
-      const float margin = m.confidence > m.notDigit ? std::max(m.margin, 1e-6f) : 0.0f;
-      out.push_back(Reading{s, h, ink::IsSmallInk(strokes), m.nearest, margin});
+      out.push_back(Reading{s, h, ink::IsSmallInk(strokes), m.nearest, m.confidence, m.margin,
+                            m.notDigit});
     }
 }
 
@@ -333,8 +343,10 @@ std::string Line(const Count& c) {
 
 // The two thresholds, chosen together: of the pairs at which the pooled readings of every height
 // (full size, 12 and 16 pixels; small and fine ink each read at its own threshold) are at most
-// `wrongTarget` per cent wrong, the one that reads the most digits right.
-Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o) {
+// `wrongTarget` per cent wrong, the one that reads the most digits right (`most`; -1 when no pair
+// is within). `curves` prints the share right and wrong at every tenth threshold.
+Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o, long& most,
+                        bool curves) {
   constexpr int kSteps = 191;  // thresholds 0.050, 0.055, ..., 1.000
   auto at = [](int t) { return 0.05f + 0.005f * static_cast<float>(t); };
   // right[h][kind][t], wrong[h][kind][t]: readings of height h and kind (small 1, fine 0) taken
@@ -348,10 +360,11 @@ Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o) 
     auto& counts = r.nearest == '0' + r.sample->label ? right[r.height] : wrong[r.height];
     for (int t = 0; t < kSteps && r.margin >= at(t); ++t) ++counts[r.small][static_cast<size_t>(t)];
   }
-  std::printf(
-      "threshold: right / wrong per cent (digits) of the small and of the fine ink at "
-      "full size, 12 and 16 pixels\n");
-  for (int t = 0; t < kSteps; t += 10) {
+  if (curves)
+    std::printf(
+        "threshold: right / wrong per cent (digits) of the small and of the fine ink at "
+        "full size, 12 and 16 pixels\n");
+  for (int t = 0; curves && t < kSteps; t += 10) {
     std::printf("  %.3f:", at(t));
     for (auto& [h, n] : kinds)
       for (int small = 1; small >= 0; --small)
@@ -361,7 +374,7 @@ Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o) 
     std::printf("\n");
   }
   Accept best{0.995f, 0.995f};
-  long most = -1;
+  most = -1;
   for (int ts = 0; ts < kSteps; ++ts)
     for (int tf = 0; tf < kSteps; ++tf) {
       long good = 0;
@@ -376,13 +389,60 @@ Accept ChooseThresholds(const std::vector<Reading>& readings, const Options& o) 
         best = Accept{at(ts), at(tf)};
       }
     }
-  std::printf("thresholds: small ink %.3f, fine ink %.3f\n", best.small, best.fine);
+  return best;
+}
+
+// The share of the clear letters declined at `accept`, in the condition (height) that declines
+// the fewest.
+double LettersDeclined(const std::vector<Reading>& readings, const Accept& accept) {
+  std::map<int, std::array<int, 2>> counts;  // height: declined, all
+  for (const Reading& r : readings)
+    if (r.sample->letter && std::strchr(kClearLetters, r.sample->letter)) {
+      counts[r.height][0] += r.margin < accept.For(r) || r.margin == 0.0f;
+      ++counts[r.height][1];
+    }
+  double least = 100.0;
+  for (auto& [h, c] : counts) least = std::min(least, Pct(c[0], c[1]));
+  return least;
+}
+
+// "No digit" declines ink when it is more than some ratio times as probable as the most probable
+// digit (1: more probable). The ratio and the two thresholds are chosen together: of the
+// ratios at which the thresholds chosen for it also decline at least `lettersTarget` per cent of
+// the clear letters in every condition, the one that reads the most digits right. The margin
+// alone declines most letters (a letter leaves little probability to any digit), so a ratio
+// above 1 reads more of the digits that look a little like a letter.
+Accept ChooseAcceptance(std::vector<Reading>& readings, const Options& o) {
+  constexpr float kRatios[] = {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 10.0f};
+  Accept best;
+  long most = -1;
+  std::printf("ratio: thresholds (small, fine), digits right, fewest clear letters declined\n");
+  for (float ratio : kRatios) {
+    SetRatio(readings, ratio);
+    long right = 0;
+    Accept a = ChooseThresholds(readings, o, right, false);
+    a.ratio = ratio;
+    const double letters = LettersDeclined(readings, a);
+    std::printf("  %4.1f: %.3f, %.3f, %ld, %.2f %%\n", ratio, a.small, a.fine, right, letters);
+    if (right > most && letters >= o.lettersTarget) {
+      most = right;
+      best = a;
+    }
+  }
+  if (most < 0) {
+    SetRatio(readings, 1.0f);
+    best = ChooseThresholds(readings, o, most, false);
+  }
+  SetRatio(readings, best.ratio);
+  ChooseThresholds(readings, o, most, true);
+  std::printf("thresholds: small ink %.3f, fine ink %.3f; ratio %.1f\n", best.small, best.fine,
+              best.ratio);
   return best;
 }
 
 void Report(const std::vector<Reading>& readings, const Accept& accept, const char* title) {
-  std::printf("\n%s at thresholds %.3f (small ink), %.3f (fine)\n", title, accept.small,
-              accept.fine);
+  std::printf("\n%s at thresholds %.3f (small ink), %.3f (fine), ratio %.1f\n", title,
+              accept.small, accept.fine, accept.ratio);
   for (int h : kHeights) {
     std::map<int, Count> bySource, byClass;
     std::map<std::pair<int, int>, Count> byWriter;
@@ -483,7 +543,13 @@ bool Write(const ink::Model& model, const Accept& accept, const Options& o,
   std::snprintf(b, sizeof b, "%.3ff", accept.small);
   out << "inline constexpr float kAcceptSmall = " << b << ";\n";
   std::snprintf(b, sizeof b, "%.3ff", accept.fine);
-  out << "inline constexpr float kAcceptFine = " << b << ";\n\n";
+  out << "inline constexpr float kAcceptFine = " << b << ";\n";
+  out << "// \"No digit\" declines the ink when it is more than this many times as probable as the "
+         "most\n// probable digit; chosen with the margins, the highest of the ratios tried at "
+         "which at least\n// "
+      << o.lettersTarget << " % of the clear letters are declined in every condition.\n";
+  std::snprintf(b, sizeof b, "%.1ff", accept.ratio);
+  out << "inline constexpr float kNotDigitRatio = " << b << ";\n\n";
   const ink::Network& first = model.networks.front();
   out << "inline constexpr int kFeatures = " << ink::kFeatureCount << ";\n";
   out << "inline constexpr int kClassCount = " << ink::kClasses << ";\n";
@@ -549,11 +615,13 @@ int Usage() {
       stderr,
       "usage: cafe-orsa-ink-train [--root DIR] [--output FILE] [--threads N] [--networks N]\n"
       "                           [--epochs N] [--hidden N,...] [--wrong-target PERCENT]\n"
-      "                           [--letters LETTERS] [--writer-folds] [--accept P]\n"
+      "                           [--letters-target PERCENT] [--letters LETTERS]\n"
+      "                           [--writer-folds] [--accept P]\n"
       "                           [--field-share P] [--join P] [--split P] [--warp P]\n"
       "                           [--no-styles] [--no-write]\n"
       "  Cross-validates leaving one data source out at a time, chooses the two acceptance\n"
-      "  margins, trains the shipped networks on all data and writes FILE\n"
+      "  margins and how much more probable than a digit \"no digit\" must be to decline ink\n"
+      "  (declining at least --letters-target per cent of clear letters), trains the shipped networks on all data and writes FILE\n"
       "  (penlib/ink/ink_model.inc under DIR, the source root). Each fold's model is made\n"
       "  as the shipped one: N networks averaged. --writer-folds: folds by writer instead;\n"
       "  --accept P: report at threshold P instead of the chosen one; --letters: the\n"
@@ -604,6 +672,8 @@ int main(int argc, char** argv) {
       o.accept = std::atof(v);
     else if (a == "--wrong-target" && (v = next()))
       o.wrongTarget = std::atof(v);
+    else if (a == "--letters-target" && (v = next()))
+      o.lettersTarget = std::atof(v);
     else if (a == "--hidden" && (v = next())) {
       o.hidden.clear();
       for (std::string s = v; !s.empty();) {
@@ -692,7 +762,7 @@ int main(int argc, char** argv) {
   std::vector<Reading> readings;
   for (const std::vector<Reading>& r : foldReadings)
     readings.insert(readings.end(), r.begin(), r.end());
-  Accept accept = ChooseThresholds(readings, o);
+  Accept accept = ChooseAcceptance(readings, o);
   if (o.accept >= 0.0) accept.small = accept.fine = static_cast<float>(o.accept);
   const char* kind =
       o.writerFolds ? "cross-validation by writer (5 folds)" : "leaving one source out";

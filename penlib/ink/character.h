@@ -27,10 +27,10 @@ inline constexpr int64_t kSmallInk = 40;
 bool IsSmallInk(std::span<const InkStroke> strokes);
 
 // Reads `strokes` as one character: `ch` is the most probable digit when "no digit" is at most
-// the model's ratio (notDigitRatio) times as probable, its probability exceeds the next digit's by at least the model's acceptance
-// threshold for the ink (for small ink or for fine), and no rule declines the ink; `confidence`
-// is that probability and `margin` that lead (both 0 when a rule declined the ink before the
-// network was asked).
+// the model's ratio (notDigitRatio) times as probable, its probability exceeds the next digit's by
+// at least the model's acceptance threshold for the ink (for small ink or for fine), and no rule
+// declines the ink; `confidence` is that probability and `margin` that lead (both 0 when a rule
+// declined the ink before the network was asked).
 CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes);
 
 }  // namespace penlib::ink

@@ -57,6 +57,8 @@ struct Options {
   double rate = 0.05;
   double dropout = 0.2;
   std::string letters = orsa_ink::kNotDigitLetters;  // the letters that are "no digit"
+  // How many copies of each sample of a source an epoch makes (1 when not named).
+  std::map<std::string, int> repeat{{"pendigits", 2}};
   bool writerFolds = false;
   double accept = -1.0;  // report at this threshold instead of choosing one
   bool write = true;
@@ -535,7 +537,11 @@ bool Write(const ink::Model& model, const Accept& accept, const Options& o,
   for (const orsa_ink::TrainingFile& f : orsa_ink::TrainingFiles())
     out << "    {\"" << f.path << "\", \"" << orsa_ink::Sha256OfFile(o.root + "/" + f.path)
         << "\"},\n";
-  out << "};\n\n";
+  out << "};\n";
+  out << "// Copies of each sample an epoch makes, for the sources counted more than once:";
+  for (auto& [source, times] : o.repeat)
+    if (times > 1) out << " " << source << " " << times;
+  out << ".\n\n";
   char b[64];
   out << "// The least margin (probability over the next digit's) of a digit taken as that "
          "digit,\n// for small ink (ink::IsSmallInk) and for fine: "
@@ -618,7 +624,7 @@ int Usage() {
       "                           [--letters-target PERCENT] [--letters LETTERS]\n"
       "                           [--writer-folds] [--accept P]\n"
       "                           [--field-share P] [--join P] [--split P] [--warp P]\n"
-      "                           [--no-styles] [--no-write]\n"
+      "                           [--no-styles] [--repeat SOURCE:N] [--no-write]\n"
       "  Cross-validates leaving one data source out at a time, chooses the two acceptance\n"
       "  margins and how much more probable than a digit \"no digit\" must be to decline ink\n"
       "  (declining at least --letters-target per cent of clear letters), trains the shipped networks on all data and writes FILE\n"
@@ -628,7 +634,8 @@ int Usage() {
       "  letters taken as no digit (the others are left out of training); --field-share,\n"
       "  --join, --split, --warp: the shares of training copies rounded to a field's size,\n"
       "  with two strokes joined, with a stroke split at its sharpest corner, warped;\n"
-      "  --no-styles: no bars, feet or slashes added to 7, 1 and 0.\n");
+      "  --no-styles: no bars, feet or slashes added to 7, 1 and 0; --repeat: N copies\n"
+      "  of each sample of SOURCE in an epoch (pendigits:2).\n");
   return 2;
 }
 
@@ -666,7 +673,12 @@ int main(int argc, char** argv) {
       o.variation.warp = std::atof(v);
     else if (a == "--no-styles")
       o.variation.styles = false;
-    else if (a == "--letters" && (v = next()))
+    else if (a == "--repeat" && (v = next())) {
+      const std::string s = v;
+      const size_t colon = s.find(':');
+      if (colon == std::string::npos) return Usage();
+      o.repeat[s.substr(0, colon)] = std::max(1, std::atoi(s.c_str() + colon + 1));
+    } else if (a == "--letters" && (v = next()))
       o.letters = v;
     else if (a == "--accept" && (v = next()))
       o.accept = std::atof(v);
@@ -715,6 +727,21 @@ int main(int argc, char** argv) {
       else if (s.label >= 0)
         foldTrain[static_cast<size_t>(f)].push_back(&s);
     }
+  for (auto& [source, times] : o.repeat)
+    if (std::find(gSources.begin(), gSources.end(), source) == gSources.end()) {
+      std::fprintf(stderr, "cafe-orsa-ink-train: --repeat: no source %s\n", source.c_str());
+      return 2;
+    }
+  // A source counted more than once: its samples again after all the others, once per extra copy.
+  auto repeat = [&](std::vector<const Sample*>& v) {
+    const size_t n = v.size();
+    for (auto& [source, times] : o.repeat)
+      for (int k = 1; k < times; ++k)
+        for (size_t i = 0; i < n; ++i)
+          if (gSources[static_cast<size_t>(v[i]->source)] == source) v.push_back(v[i]);
+  };
+  for (std::vector<const Sample*>& v : foldTrain) repeat(v);
+  repeat(usable);
   std::vector<ink::Model> foldModels(static_cast<size_t>(folds));
   std::vector<std::function<void()>> jobs;
   for (int f = 0; f < folds; ++f)

@@ -313,8 +313,8 @@ void ReadAll(const ink::Model& model, const std::vector<const Sample*>& test,
           h > 0 ? ink::ScaleToHeight(s->strokes, h) : s->strokes;
       // This fold model's own thresholds, and so m.ch, are not used: they are what is chosen.
       const ink::CharMatch m = ink::ReadCharacter(model, strokes);
-      out.push_back(Reading{s, h, ink::IsSmallInk(strokes), m.nearest, m.confidence, m.margin,
-                            m.notDigit});
+      out.push_back(
+          Reading{s, h, ink::IsSmallInk(strokes), m.nearest, m.confidence, m.margin, m.notDigit});
     }
 }
 
@@ -443,8 +443,8 @@ Accept ChooseAcceptance(std::vector<Reading>& readings, const Options& o) {
 }
 
 void Report(const std::vector<Reading>& readings, const Accept& accept, const char* title) {
-  std::printf("\n%s at thresholds %.3f (small ink), %.3f (fine), ratio %.1f\n", title,
-              accept.small, accept.fine, accept.ratio);
+  std::printf("\n%s at thresholds %.3f (small ink), %.3f (fine), ratio %.1f\n", title, accept.small,
+              accept.fine, accept.ratio);
   for (int h : kHeights) {
     std::map<int, Count> bySource, byClass;
     std::map<std::pair<int, int>, Count> byWriter;
@@ -627,7 +627,8 @@ int Usage() {
       "                           [--no-styles] [--repeat SOURCE:N] [--no-write]\n"
       "  Cross-validates leaving one data source out at a time, chooses the two acceptance\n"
       "  margins and how much more probable than a digit \"no digit\" must be to decline ink\n"
-      "  (declining at least --letters-target per cent of clear letters), trains the shipped networks on all data and writes FILE\n"
+      "  (declining at least --letters-target per cent of clear letters), trains the shipped "
+      "networks on all data and writes FILE\n"
       "  (penlib/ink/ink_model.inc under DIR, the source root). Each fold's model is made\n"
       "  as the shipped one: N networks averaged. --writer-folds: folds by writer instead;\n"
       "  --accept P: report at threshold P instead of the chosen one; --letters: the\n"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "pages/pages.h"
 #include "app/startup.h"
+#include "pages/pages.h"
 #include "penlib/core/ops.h"
 #include "penlib/penlib.h"
 #include "penlib/ui/windows.h"

@@ -432,6 +432,7 @@ Accept ChooseAcceptance(std::vector<Reading>& readings, const Options& o) {
     }
   }
   if (most < 0) {
+    std::printf("no ratio declines %.2f %% of the clear letters: ratio 1\n", o.lettersTarget);
     SetRatio(readings, 1.0f);
     best = ChooseThresholds(readings, o, most, false);
   }
@@ -551,9 +552,10 @@ bool Write(const ink::Model& model, const Accept& accept, const Options& o,
   std::snprintf(b, sizeof b, "%.3ff", accept.fine);
   out << "inline constexpr float kAcceptFine = " << b << ";\n";
   out << "// \"No digit\" declines the ink when it is more than this many times as probable as the "
-         "most\n// probable digit; chosen with the margins, the highest of the ratios tried at "
-         "which at least\n// "
-      << o.lettersTarget << " % of the clear letters are declined in every condition.\n";
+         "most\n// probable digit; chosen with the margins: of the ratios tried at which at least "
+      << o.lettersTarget
+      << " %\n// of the clear letters are declined in every condition, the one that reads the "
+         "most digits right.\n";
   std::snprintf(b, sizeof b, "%.1ff", accept.ratio);
   out << "inline constexpr float kNotDigitRatio = " << b << ";\n\n";
   const ink::Network& first = model.networks.front();
@@ -627,8 +629,8 @@ int Usage() {
       "                           [--no-styles] [--repeat SOURCE:N] [--no-write]\n"
       "  Cross-validates leaving one data source out at a time, chooses the two acceptance\n"
       "  margins and how much more probable than a digit \"no digit\" must be to decline ink\n"
-      "  (declining at least --letters-target per cent of clear letters), trains the shipped "
-      "networks on all data and writes FILE\n"
+      "  (declining at least --letters-target per cent of clear letters), trains the\n"
+      "  shipped networks on all data and writes FILE\n"
       "  (penlib/ink/ink_model.inc under DIR, the source root). Each fold's model is made\n"
       "  as the shipped one: N networks averaged. --writer-folds: folds by writer instead;\n"
       "  --accept P: report at threshold P instead of the chosen one; --letters: the\n"

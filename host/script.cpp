@@ -267,20 +267,16 @@ const char* KeyName(int key) {
 }
 
 std::string Quote(std::string_view text) {
-  std::string out = "'";
-  size_t shown = std::min(text.size(), kMaxQuotedChars);
-  for (size_t i = 0; i < shown; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 32 && c <= 126) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
+  std::string shown;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    char piece[8] = {static_cast<char>(c), 0};
+    if (c < 32 || c > 126) std::snprintf(piece, sizeof piece, "\\x%02X", c);
+    if (shown.size() + std::strlen(piece) > kMaxQuotedChars) break;
+    shown += piece;
   }
-  if (shown < text.size()) out += "...";
-  return out + "'";
+  return "'" + shown + (i < text.size() ? "..." : "") + "'";
 }
 
 std::optional<std::vector<Command>> Parse(const std::string& text, const std::string& fileName,

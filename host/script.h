@@ -123,8 +123,9 @@ Script Expand(const std::vector<Command>& commands);
 // A key name as scripts write it ("Tab", "Backspace", "Enter", "Escape"), or null.
 const char* KeyName(int key);
 
-// `text` quoted for a message: cut to kMaxQuotedChars (with "..." after), bytes outside
-// 32..126 written as \xNN.
+// `text` quoted for a message: bytes outside 32..126 written as \xNN, and cut (with "..."
+// after) so that at most kMaxQuotedChars characters of it are written, escapes counted as
+// written.
 std::string Quote(std::string_view text);
 
 // Hands out a script's steps in order: the waits as time to let pass, the rest one at a time

@@ -87,9 +87,13 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
       {"\r#\n\vjump\n", "s.txt:2: unknown command 'jump'"},
       {"\f\r\v\ntap\f1\v2\r3\n", "s.txt:2: coordinates come in pairs X Y"},
       {"\x1b[2Jx\n", "s.txt:1: unknown command '\\x1B[2Jx'"},
-      // Long input is cut in the message.
+      // Long input is cut in the message, also when it is written in escapes (a value of
+      // unprintable bytes once made a message four times as long).
       {"tap 1 1234567890123456789012345678901234567890123456789\n",
        "s.txt:1: bad number '1234567890123456789012345678901234567890...'"},
+      {"\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\n",
+       "s.txt:1: unknown command "
+       "'\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B...'"},
   };
   for (const Case& c : cases) {
     std::string error;

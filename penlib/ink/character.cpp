@@ -8,7 +8,7 @@
 namespace penlib::ink {
 
 bool IsSmallInk(std::span<const InkStroke> strokes) {
-  return BoxOf(strokes).Size() <= kSmallInk;
+  return IsSmallInk(BoxOf(strokes));
 }
 
 CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes) {
@@ -30,7 +30,7 @@ CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes) 
   m.confidence = p[static_cast<size_t>(best)];
   m.margin = m.confidence - second;
   m.notDigit = p[kNotDigit];
-  const float accept = box.Size() <= kSmallInk ? model.acceptSmall : model.acceptFine;
+  const float accept = IsSmallInk(box) ? model.acceptSmall : model.acceptFine;
   if (m.margin >= accept && m.confidence * model.notDigitRatio > m.notDigit) m.ch = m.nearest;
   return m;
 }

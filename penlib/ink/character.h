@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "penlib/ink/ink_box.h"
 #include "penlib/ink/network.h"
 #include "penlib/ink/recognizer.h"
 
@@ -24,6 +25,9 @@ inline constexpr double kFlattest = 0.3;
 // Ink whose larger side is at most this many units is small: a form field's writing (rounded to
 // whole pixels, 12 to 16 high) or a coarse tablet's; it has its own acceptance threshold.
 inline constexpr int64_t kSmallInk = 40;
+inline bool IsSmallInk(const Box& box) {
+  return box.Size() <= kSmallInk;
+}
 bool IsSmallInk(std::span<const InkStroke> strokes);
 
 // Reads `strokes` as one character: `ch` is the most probable digit when "no digit" is at most

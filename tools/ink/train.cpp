@@ -302,6 +302,8 @@ struct Accept {
   float small = 0.0f, fine = 0.0f;
   float ratio = 1.0f;
   float For(const Reading& r) const { return r.small ? small : fine; }
+  // Whether the reading is declined: under its threshold, or declined anyway.
+  bool Declines(const Reading& r) const { return r.margin < For(r) || r.margin == 0.0f; }
 };
 
 void ReadAll(const ink::Model& model, const std::vector<const Sample*>& test,
@@ -322,7 +324,7 @@ struct Count {
   int right = 0, wrong = 0, declined = 0;
   int Total() const { return right + wrong + declined; }
   void Add(const Reading& r, const Accept& a) {
-    if (r.margin < a.For(r) || r.margin == 0.0f)
+    if (a.Declines(r))
       ++declined;
     else if (r.nearest == '0' + r.sample->label)
       ++right;
@@ -400,7 +402,7 @@ double LettersDeclined(const std::vector<Reading>& readings, const Accept& accep
   std::map<int, std::array<int, 2>> counts;  // height: declined, all
   for (const Reading& r : readings)
     if (r.sample->letter && std::strchr(kClearLetters, r.sample->letter)) {
-      counts[r.height][0] += r.margin < accept.For(r) || r.margin == 0.0f;
+      counts[r.height][0] += accept.Declines(r);
       ++counts[r.height][1];
     }
   double least = 100.0;
@@ -416,7 +418,7 @@ double LettersDeclined(const std::vector<Reading>& readings, const Accept& accep
 // above 1 reads more of the digits that look a little like a letter.
 Accept ChooseAcceptance(std::vector<Reading>& readings, const Options& o) {
   constexpr float kRatios[] = {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 10.0f};
-  Accept best;
+  float chosen = 1.0f;
   long most = -1;
   std::printf("ratio: thresholds (small, fine), digits right, fewest clear letters declined\n");
   for (float ratio : kRatios) {
@@ -428,16 +430,15 @@ Accept ChooseAcceptance(std::vector<Reading>& readings, const Options& o) {
     std::printf("  %4.1f: %.3f, %.3f, %ld, %.2f %%\n", ratio, a.small, a.fine, right, letters);
     if (right > most && letters >= o.lettersTarget) {
       most = right;
-      best = a;
+      chosen = ratio;
     }
   }
-  if (most < 0) {
+  if (most < 0)
     std::printf("no ratio declines %.2f %% of the clear letters: ratio 1\n", o.lettersTarget);
-    SetRatio(readings, 1.0f);
-    best = ChooseThresholds(readings, o, most, false);
-  }
-  SetRatio(readings, best.ratio);
-  ChooseThresholds(readings, o, most, true);
+  // The chosen ratio's thresholds once more, with their curves.
+  SetRatio(readings, chosen);
+  Accept best = ChooseThresholds(readings, o, most, true);
+  best.ratio = chosen;
   std::printf("thresholds: small ink %.3f, fine ink %.3f; ratio %.1f\n", best.small, best.fine,
               best.ratio);
   return best;
@@ -455,7 +456,7 @@ void Report(const std::vector<Reading>& readings, const Accept& accept, const ch
       if (r.height != h) continue;
       if (r.sample->letter) {
         Count& c = std::strchr(kClearLetters, r.sample->letter) ? clear : letters;
-        const bool declined = r.margin < accept.For(r) || r.margin == 0.0f;
+        const bool declined = accept.Declines(r);
         (declined ? c.right : c.wrong)++;
         (declined ? byLetter[r.sample->letter].right : byLetter[r.sample->letter].wrong)++;
         continue;

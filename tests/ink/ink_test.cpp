@@ -450,6 +450,13 @@ TEST(TrainingCopies, AreRepeatableAndJoinStrokes) {
     }
   }
   EXPECT_GE(joined, 5);
+  // Ink with no points (a data file may hold such a segment) gives an empty copy; splitting it
+  // once read past the end of its strokes.
+  orsa_ink::Variation every = always;
+  every.split = 1.0;
+  orsa_ink::Random c(11);
+  for (const Strokes& empty : {Strokes{}, Strokes{{}, {}}})
+    EXPECT_TRUE(orsa_ink::Augment(empty, 4, every, c).empty());
 }
 
 // Letters that look like no digit, written into a 16-pixel field, give nothing.

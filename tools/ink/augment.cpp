@@ -119,7 +119,7 @@ double Spacing(const Path& p) {
   return p.size() > 1 ? std::max(0.005, l / (p.size() - 1)) : 0.02;
 }
 
-// The x where the longest stroke is at height y, on its last pass there.
+// The x where the path is at height y, on its last pass there.
 bool XAt(const Path& p, double y, double& x) {
   bool found = false;
   for (size_t i = 1; i < p.size(); ++i) {
@@ -192,6 +192,7 @@ void JoinStrokes(std::vector<Path>& paths, Random& random) {
 
 // A stroke lifted at its sharpest corner, as a careful writer writes a 7's bar and stem apart.
 void SplitStroke(std::vector<Path>& paths) {
+  if (paths.empty()) return;
   const size_t k = Longest(paths);
   Path& p = paths[k];
   if (p.size() < 12) return;

@@ -8,19 +8,39 @@
 
 #include "penlib/backend.h"
 
+namespace {
+
+// libpng's part of the writing, alone in a function that holds no object with a destructor:
+// libpng reports a failure by a long jump back here.
+bool EncodeGrayRows(FILE* f, png_bytep* rowPointers, int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rowPointers);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool WritePanelPng(const std::string& path, const uint8_t* panel, int width, int height,
                    std::string& error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = "cannot write the picture '" + path + "'";
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    error = "out of memory writing '" + path + "'";
     return false;
   }
   // Rows are packed eight pixels a byte, the leftmost in the high bit; in grayscale 0 is
@@ -38,21 +58,8 @@ bool WritePanelPng(const std::string& path, const uint8_t* panel, int width, int
   std::vector<png_bytep> rowPointers(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) rowPointers[y] = &rows[static_cast<size_t>(y) * rowBytes];
 
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    error = "cannot write the picture '" + path + "'";
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rowPointers.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) {
+  bool encoded = EncodeGrayRows(f, rowPointers.data(), width, height);
+  if (std::fclose(f) != 0 || !encoded) {
     error = "cannot write the picture '" + path + "'";
     return false;
   }

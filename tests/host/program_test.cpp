@@ -20,8 +20,7 @@ struct Outcome {
 
 // What the program writes to standard error, with the environment changes `env` names.
 Outcome RunProgram(const std::string& env, const std::string& args) {
-  auto run = testing_support::RunCommand(env + " " + ORSA_PROGRAM + " " + args +
-                                         " 2>&1 >/dev/null </dev/null");
+  auto run = testing_support::RunProgram(args, testing_support::Streams::kErr, env);
   return Outcome{run.output, run.exitCode};
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -334,27 +335,32 @@ std::vector<const PenSegment*> FirstOfEach(const std::vector<PenSegment>& segmen
 // Real digits of each file (each its own hardware and writers; the pendigits test writers were
 // never trained on) at full size and in 12- and 16-pixel fields: nearly all read right, and a
 // reading that is not right is declined rather than wrong.
-TEST(EveryTablet, RealDigitsOfEachFileReadRightAtFieldSize) {
-  const char* files[] = {"data/pendigits/pendigits-orig.tes", "data/pendigits/pendigits-orig.tra",
-                         "data/unipen/digits/apa.txt",        "data/unipen/digits/apb.txt",
-                         "data/unipen/digits/app.txt",        "data/unipen/digits/gmd.txt",
-                         "data/unipen/digits/syn.txt",        "data/unipen/digits/val.txt"};
-  for (const char* file : files) {
-    const std::vector<const PenSegment*> digits = FirstOfEach(DataFile(file), 5);
-    ASSERT_EQ(digits.size(), 50u) << file;
-    for (int height : {0, 12, 16}) {
-      int right = 0, wrong = 0;
-      for (const PenSegment* d : digits) {
-        const CharMatch m =
-            RecognizeCharacter(height ? ScaleToHeight(d->strokes, height) : d->strokes);
-        right += m.ch == d->label[0];
-        wrong += m.ch != 0 && m.ch != d->label[0];
-      }
-      EXPECT_GE(right, 47) << file << " at height " << height;
-      EXPECT_LE(wrong, 1) << file << " at height " << height;
+// One file of real digits a test, so that the files are read side by side.
+class EveryTabletFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryTabletFile, RealDigitsReadRightAtFieldSize) {
+  const char* file = GetParam();
+  const std::vector<const PenSegment*> digits = FirstOfEach(DataFile(file), 5);
+  ASSERT_EQ(digits.size(), 50u) << file;
+  for (int height : {0, 12, 16}) {
+    int right = 0, wrong = 0;
+    for (const PenSegment* d : digits) {
+      const CharMatch m =
+          RecognizeCharacter(height ? ScaleToHeight(d->strokes, height) : d->strokes);
+      right += m.ch == d->label[0];
+      wrong += m.ch != 0 && m.ch != d->label[0];
     }
+    EXPECT_GE(right, 47) << file << " at height " << height;
+    EXPECT_LE(wrong, 1) << file << " at height " << height;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTablet, EveryTabletFile,
+    ::testing::Values("data/pendigits/pendigits-orig.tes", "data/pendigits/pendigits-orig.tra",
+                      "data/unipen/digits/apa.txt", "data/unipen/digits/apb.txt",
+                      "data/unipen/digits/app.txt", "data/unipen/digits/gmd.txt",
+                      "data/unipen/digits/syn.txt", "data/unipen/digits/val.txt"));
 
 // A straight stroke from (x0, y0) to (x1, y1) with about 12 points.
 InkStroke Line(double x0, double y0, double x1, double y1) {

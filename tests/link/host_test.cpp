@@ -11,21 +11,15 @@
 
 namespace {
 
-struct Outcome {
-  std::string out;
-  int exitCode = -1;
-};
+using testing_support::RunProgram;
+using testing_support::Streams;
 
-Outcome RunProgram(const std::string& args) {
-  auto run = testing_support::RunCommand(std::string(ORSA_PROGRAM) + " " + args +
-                                         " </dev/null 2>/dev/null");
-  return Outcome{run.output, run.exitCode};
-}
-
+// Without the library the program says so on standard output alone and ends with 255.
 TEST(Program, WithoutTheLibraryItSaysSoAndEndsWith255) {
-  Outcome o = RunProgram("--no-library");
-  EXPECT_EQ(o.out, "Quillet library not present or initialized\r\n");
-  EXPECT_EQ(o.exitCode, 255);
+  auto out = RunProgram("--no-library");
+  EXPECT_EQ(out.output, "Quillet library not present or initialized\r\n");
+  EXPECT_EQ(out.exitCode, 255);
+  EXPECT_EQ(RunProgram("--no-library", Streams::kErr).output, "");
 }
 
 TEST(Program, UnknownOptionGivesUsageAndExitCode2) {
@@ -35,8 +29,7 @@ TEST(Program, UnknownOptionGivesUsageAndExitCode2) {
 }
 
 TEST(Program, BadOptionSaysWhyInOneLineAndPointsToHelp) {
-  auto run = testing_support::RunCommand(std::string(ORSA_PROGRAM) +
-                                         " --frobnicate </dev/null 2>&1 >/dev/null");
+  auto run = RunProgram("--frobnicate", Streams::kErr);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.output.rfind("cafe-orsa: ", 0), 0u) << run.output;
   EXPECT_NE(run.output.find("--frobnicate"), std::string::npos) << run.output;

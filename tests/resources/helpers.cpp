@@ -4,24 +4,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "formats/resource_format.h"
 #include "penlib/rsc/resources.h"
 #include "penlib/ui/forms.h"
 #include "penlib/ui/windows.h"
+#include "tests/support/files.h"
 
 namespace rsctest {
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+  return testing_support::ReadWholeFile(path);
 }
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return testing_support::ReadWholeFile<std::string>(path);
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -21,7 +21,7 @@ using ProgramRun = testing_support::CommandRun;
 
 // Standard output and standard error together.
 ProgramRun RunProgram(const std::string& args) {
-  return testing_support::RunCommand(std::string(ORSA_PROGRAM) + " " + args + " </dev/null 2>&1");
+  return testing_support::RunProgram(args, testing_support::Streams::kBoth);
 }
 
 // A visit straight through: CONTINUE on every page from the introduction to the last page,
@@ -43,12 +43,6 @@ TEST(Program, StartsWithStatusZeroAndSaysNothing) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");
   }
-}
-
-TEST(Program, WithoutTheLibrary) {
-  ProgramRun run = RunProgram("--no-library");
-  EXPECT_EQ(run.exitCode, 255);
-  EXPECT_EQ(run.output, "Quillet library not present or initialized\r\n");
 }
 
 // The program's own loading steps against the library, in this process.

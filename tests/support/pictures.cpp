@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "host/png_writer.h"
+#include "tests/support/files.h"
 
 namespace test_pictures {
 namespace {
@@ -23,9 +23,7 @@ bool WritePicture(const std::string& path, const std::vector<uint8_t>& pixels, i
 
 bool ReadPng(const std::string& path, Picture& picture, std::string& error) {
   picture = Picture{};
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes = testing_support::ReadWholeFile(path);
   // The bit depth and colour type, which libpng's simplified reader does not give, come straight
   // from the IHDR chunk, which follows the signature.
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -27,4 +27,26 @@ inline CommandRun RunCommand(const std::string& commandLine) {
   return run;
 }
 
+// Which of the program's streams a run collects; the others go to /dev/null.
+enum class Streams { kOut, kErr, kBoth };
+
+// Runs `program` with the arguments `args` (a shell fragment) and empty standard input, after
+// the environment changes `env` names (an `env ...` prefix, or nothing).
+inline CommandRun RunProgramAt(const std::string& program, const std::string& args,
+                               Streams streams = Streams::kOut, const std::string& env = "") {
+  const char* redirect = streams == Streams::kOut   ? " 2>/dev/null"
+                         : streams == Streams::kErr ? " 2>&1 >/dev/null"
+                                                    : " 2>&1";
+  return RunCommand((env.empty() ? "" : env + " ") + program + " " + args + redirect +
+                    " </dev/null");
+}
+
+#ifdef ORSA_PROGRAM
+// The program under test (ORSA_PROGRAM, set by the test's build).
+inline CommandRun RunProgram(const std::string& args, Streams streams = Streams::kOut,
+                             const std::string& env = "") {
+  return RunProgramAt(ORSA_PROGRAM, args, streams, env);
+}
+#endif
+
 }  // namespace testing_support

@@ -328,7 +328,7 @@ view::Layout SdlBackend::State::Layout() const {
   // screen), not the size the window asked for.
   int w = 0, h = 0;
   DrawableSize(w, h);
-  return view::Fit(rotation, w, h, INT32_MAX);
+  return view::Fit(rotation, w, h, view::FitMode::kInteger);
 }
 
 void SdlBackend::Present(const uint8_t* panel) {

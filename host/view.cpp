@@ -1,6 +1,7 @@
 #include "host/view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "penlib/backend.h"
 
@@ -22,14 +23,44 @@ int ViewHeight(Rotation r) {
   return r.Sideways() ? kW : kH;
 }
 
-Layout Fit(Rotation r, int windowWidth, int windowHeight, int maxScale) {
+Layout Fit(Rotation r, int roomWidth, int roomHeight, FitMode mode, int forcedScale) {
+  const int vw = ViewWidth(r);
+  const int vh = ViewHeight(r);
+  const int fits = std::max(0, std::min(roomWidth / vw, roomHeight / vh));
   Layout l;
-  int vw = ViewWidth(r);
-  int vh = ViewHeight(r);
-  l.scale = std::max(1, std::min({maxScale, windowWidth / vw, windowHeight / vh}));
-  l.left = (windowWidth - vw * l.scale) / 2;
-  l.top = (windowHeight - vh * l.scale) / 2;
+  l.scale = std::max(1, forcedScale > 0 ? std::min(forcedScale, fits) : fits);
+  bool whole = mode == FitMode::kInteger || forcedScale > 0 || roomWidth < 1 || roomHeight < 1;
+  if (!whole && fits >= 1) {
+    // The share of the room's limiting side the whole scale fills.
+    double fill = std::max(static_cast<double>(vw * fits) / roomWidth,
+                           static_cast<double>(vh * fits) / roomHeight);
+    whole = fill >= kWholeScaleFill;
+  }
+  if (whole) {
+    l.width = vw * l.scale;
+    l.height = vh * l.scale;
+  } else {
+    // The limiting side fills the room; the other keeps the proportions, to the nearest pixel.
+    const int64_t w = roomWidth, h = roomHeight;
+    if (w * vh <= h * vw) {
+      l.width = roomWidth;
+      l.height = static_cast<int>(std::min<int64_t>(h, (2 * w * vh + vw) / (2 * vw)));
+      l.scale = (roomWidth + vw - 1) / vw;
+    } else {
+      l.height = roomHeight;
+      l.width = static_cast<int>(std::min<int64_t>(w, (2 * h * vw + vh) / (2 * vh)));
+      l.scale = (roomHeight + vh - 1) / vh;
+    }
+    l.scale = std::max(1, l.scale);
+    l.sharp = true;
+  }
+  l.left = (roomWidth - l.width) / 2;
+  l.top = (roomHeight - l.height) / 2;
   return l;
+}
+
+int DevicePixels(double cssPixels, double devicePixelRatio) {
+  return static_cast<int>(std::floor(cssPixels * devicePixelRatio + 1e-6));
 }
 
 PanelPoint ViewToPanel(Rotation r, int vx, int vy) {
@@ -47,10 +78,23 @@ PanelPoint ViewToPanel(Rotation r, int vx, int vy) {
   }
 }
 
+PanelPoint DeviceToView(Rotation r, const Layout& layout, double deviceX, double deviceY) {
+  const int vw = ViewWidth(r), vh = ViewHeight(r);
+  const double w = layout.width > 0 ? layout.width : vw * layout.scale;
+  const double h = layout.height > 0 ? layout.height : vh * layout.scale;
+  // Clamped before it is turned into an int: a point far outside is still on the edge.
+  double u = std::clamp(std::floor((deviceX - layout.left) * vw / w), 0.0, vw - 1.0);
+  double v = std::clamp(std::floor((deviceY - layout.top) * vh / h), 0.0, vh - 1.0);
+  return {static_cast<int>(u), static_cast<int>(v)};
+}
+
+PanelPoint DeviceToPanel(Rotation r, const Layout& layout, double deviceX, double deviceY) {
+  PanelPoint v = DeviceToView(r, layout, deviceX, deviceY);
+  return ViewToPanel(r, v.x, v.y);
+}
+
 PanelPoint WindowToPanel(Rotation r, const Layout& layout, int windowX, int windowY) {
-  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  return ViewToPanel(r, floorDiv(windowX - layout.left, layout.scale),
-                     floorDiv(windowY - layout.top, layout.scale));
+  return DeviceToPanel(r, layout, windowX + 0.5, windowY + 0.5);
 }
 
 void Render(Rotation r, const uint8_t* panel, std::vector<uint32_t>& pixels) {

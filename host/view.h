@@ -1,6 +1,6 @@
-// How the panel is shown in a window: turned by the visitor in quarter turns (the way a person
-// turns the device; the panel itself and the library know nothing of it), scaled by a whole
-// number and centred with black around.
+// How the panel is shown in a window or on the page: turned by the visitor in quarter turns (the
+// way a person turns the device; the panel itself and the library know nothing of it), scaled by
+// the fit rule below and centred with black around. Plain C++: the page is built from it too.
 #pragma once
 
 #include <cstdint>
@@ -22,22 +22,62 @@ struct Rotation {
 int ViewWidth(Rotation r);
 int ViewHeight(Rotation r);
 
-// Where the turned picture lies in a window of the given size: the largest whole scale up to
-// `maxScale` that fits (at least 1), centred.
+// THE FIT RULE: where the turned picture lies in a room (the window's drawable, the page's
+// canvas area), one rule for the window and the page.
+//
+//  - Whole-number scaling (kInteger): each panel pixel is an N x N block of device pixels, N the
+//    largest that fits (at least 1; a room smaller than the picture at 1 shows its middle).
+//  - Sharp scaling (kSharp): the picture fills the room keeping its proportions; it is enlarged by
+//    the next whole number (`scale`) with nearest-pixel and brought down to width x height with
+//    linear filtering, so edges are soft within one device pixel and no column or row is lost or
+//    doubled. Where a whole number fills the room well (the picture's limiting side at least
+//    kWholeScaleFill of the room's), the sharp rule takes the whole number instead, exactly as
+//    kInteger would: the picture is then crisp, every pixel a block.
+//  - A forced scale N (`forcedScale` > 0, the window's --scale N, the page's whole-number
+//    setting with a scale): whole-number scaling at N, lowered to the largest that fits.
+//
+// How to call it:
+//
+//   view::Layout l = view::Fit(rotation, roomW, roomH, view::FitMode::kSharp);
+//   // l.sharp false: draw the picture at l.scale per panel pixel, nearest-pixel, at
+//   //   (l.left, l.top); its size is l.width x l.height (= picture x l.scale).
+//   // l.sharp true: enlarge the picture by l.scale with nearest-pixel, then draw that with
+//   //   linear filtering into the rect (l.left, l.top, l.width, l.height).
+//   view::PanelPoint p = view::DeviceToPanel(rotation, l, deviceX, deviceY);  // the pen
+//
+// Every figure is in device pixels of the room. The page measures its room in CSS pixels:
+// DevicePixels(css, devicePixelRatio) gives the room in device pixels, and the canvas is
+// l.width x l.height device pixels shown at l.width / ratio x l.height / ratio CSS pixels.
+enum class FitMode { kSharp, kInteger };
+// A whole scale is kept when it fills this much of the room's limiting side.
+constexpr double kWholeScaleFill = 0.95;
 struct Layout {
-  int scale = 1;
-  int left = 0;
+  int scale = 1;  // whole scale: device pixels per panel pixel, or the sharp rule's enlargement
+  int left = 0;   // the picture's top left corner in the room (negative: past the room's edge)
   int top = 0;
+  int width = 0;  // the picture's size in device pixels
+  int height = 0;
+  bool sharp = false;  // brought down to width x height with linear filtering
 };
-Layout Fit(Rotation r, int windowWidth, int windowHeight, int maxScale);
+Layout Fit(Rotation r, int roomWidth, int roomHeight, FitMode mode, int forcedScale = 0);
 
-// A window point (in window pixels) to the panel point under it. Points outside the picture
-// go to the nearest point on its edge.
+// A length in CSS pixels as device pixels at the given device pixel ratio (rounded down, with
+// room for the ratio's own rounding: 360 CSS pixels at 2.625 are 945 device pixels).
+int DevicePixels(double cssPixels, double devicePixelRatio);
+
+// The panel point under a point of the room: `deviceX`, `deviceY` a position in device pixels
+// (fractions allowed: the page's pointer); the integer form takes the device pixel with that
+// index (its centre). Points outside the picture go to the nearest point on its edge. This is
+// the exact inverse of the drawing at any scale: the pixel shown under a point, turned back.
 struct PanelPoint {
   int x = 0;
   int y = 0;
 };
+PanelPoint DeviceToPanel(Rotation r, const Layout& layout, double deviceX, double deviceY);
 PanelPoint WindowToPanel(Rotation r, const Layout& layout, int windowX, int windowY);
+// The same point in pixels of the turned picture (ViewToPanel turns it to the panel), clamped to
+// the picture.
+PanelPoint DeviceToView(Rotation r, const Layout& layout, double deviceX, double deviceY);
 
 // A picture point (in panel pixels of the turned picture) to the panel point it shows.
 PanelPoint ViewToPanel(Rotation r, int viewX, int viewY);

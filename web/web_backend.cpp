@@ -267,6 +267,32 @@ std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::stri
 
 extern "C" {
 
+// The fit rule (host/view.h) for the page: the room in device pixels, the view's quarter turns,
+// `wholeOnly` 1 for whole-number scaling, `forcedScale` a whole scale to keep (0: none). Writes
+// the layout into out[0..5]: left, top, width, height, scale, sharp (1 or 0).
+EMSCRIPTEN_KEEPALIVE void orsa_web_fit(int roomWidth, int roomHeight, int quarters, int wholeOnly,
+                                       int forcedScale, int* out) {
+  view::Layout l =
+      view::Fit(view::Rotation{((quarters % 4) + 4) % 4}, roomWidth, roomHeight,
+                wholeOnly ? view::FitMode::kInteger : view::FitMode::kSharp, forcedScale);
+  const int values[6] = {l.left, l.top, l.width, l.height, l.scale, l.sharp ? 1 : 0};
+  std::memcpy(out, values, sizeof values);
+}
+
+// The pixel of the turned picture (the view x and y of a pen entry) under the device point
+// `x`, `y` of a room laid out by orsa_web_fit with the same arguments: out[0..1].
+EMSCRIPTEN_KEEPALIVE void orsa_web_view_point(int roomWidth, int roomHeight, int quarters,
+                                              int wholeOnly, int forcedScale, double x, double y,
+                                              int* out) {
+  view::Rotation r{((quarters % 4) + 4) % 4};
+  view::Layout l =
+      view::Fit(r, roomWidth, roomHeight,
+                wholeOnly ? view::FitMode::kInteger : view::FitMode::kSharp, forcedScale);
+  view::PanelPoint p = view::DeviceToView(r, l, x, y);
+  out[0] = p.x;
+  out[1] = p.y;
+}
+
 // The panel as last presented (640 x 400, one byte a pixel, 1 ink), for the snapshot button;
 // null before the backend exists.
 EMSCRIPTEN_KEEPALIVE const uint8_t* orsa_web_panel() {

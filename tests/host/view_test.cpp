@@ -2,7 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
+
+// Where a panel point is in the turned picture.
+view::PanelPoint PanelToView(view::Rotation r, view::PanelPoint p) {
+  switch (r.quarters) {
+    case 1:
+      return {399 - p.y, p.x};
+    case 2:
+      return {639 - p.x, 399 - p.y};
+    case 3:
+      return {p.y, 639 - p.x};
+    default:
+      return p;
+  }
+}
 
 TEST(View, WindowPointsMapToThePanelThroughTheTurn) {
   // At scale 2 with no margin, the window's four corners and one inner point, for each turn.
@@ -19,7 +37,8 @@ TEST(View, WindowPointsMapToThePanelThroughTheTurn) {
   };
   for (const Case& c : cases) {
     view::Rotation r{c.quarters};
-    view::Layout l{2, 0, 0};
+    view::Layout l =
+        view::Fit(r, view::ViewWidth(r) * 2, view::ViewHeight(r) * 2, view::FitMode::kInteger);
     view::PanelPoint p = view::WindowToPanel(r, l, c.wx, c.wy);
     EXPECT_EQ(p.x, c.px) << c.quarters * 90 << "° at " << c.wx << "," << c.wy;
     EXPECT_EQ(p.y, c.py) << c.quarters * 90 << "° at " << c.wx << "," << c.wy;
@@ -49,23 +68,115 @@ TEST(View, RenderShowsEachPanelPixelWhereTheMappingSaysItIs) {
   }
 }
 
-TEST(View, FitKeepsWholeScalesCentredWithBlackAround) {
-  view::Layout l = view::Fit(view::Rotation{0}, 1920, 1080, 1000);
-  EXPECT_EQ(l.scale, 2);  // 3 x 400 = 1200 does not fit 1080
-  EXPECT_EQ(l.left, (1920 - 1280) / 2);
-  EXPECT_EQ(l.top, (1080 - 800) / 2);
-  l = view::Fit(view::Rotation{1}, 1920, 1080, 1000);
-  EXPECT_EQ(l.scale, 1);
-  EXPECT_EQ(l.left, (1920 - 400) / 2);
-  EXPECT_EQ(l.top, (1080 - 640) / 2);
-  EXPECT_EQ(view::Fit(view::Rotation{0}, 300, 200, 4).scale, 1);  // never below 1
+TEST(View, TheFitRuleFillsEveryScreenOfTheTable) {
+  // Phones, a tablet and laptops in CSS pixels at their device pixel ratio; screens fullscreen.
+  struct Case {
+    const char* what;
+    double cssW, cssH, ratio;
+    int quarters;
+    view::FitMode mode;
+    int forced;
+    int scale, left, top, width, height;
+    bool sharp;
+  };
+  using M = view::FitMode;
+  const Case cases[] = {
+      {"phone portrait", 390, 844, 3, 0, M::kSharp, 0, 2, 0, 900, 1170, 731, true},
+      {"phone landscape", 844, 390, 3, 0, M::kSharp, 0, 3, 330, 0, 1872, 1170, true},
+      {"small phone portrait", 360, 640, 2.625, 0, M::kSharp, 0, 2, 0, 544, 945, 591, true},
+      {"small phone landscape", 640, 360, 2.625, 0, M::kSharp, 0, 3, 84, 0, 1512, 945, true},
+      // A whole scale that fills the room exactly is kept.
+      {"old phone portrait", 320, 568, 2, 0, M::kSharp, 0, 1, 0, 368, 640, 400, false},
+      {"old phone landscape", 568, 320, 2, 0, M::kSharp, 0, 2, 56, 0, 1024, 640, true},
+      // Scale 3 would fill 94 % of the width: sharp instead.
+      {"tablet portrait", 1024, 1366, 2, 0, M::kSharp, 0, 4, 0, 726, 2048, 1280, true},
+      {"tablet landscape", 1366, 1024, 2, 0, M::kSharp, 0, 5, 0, 170, 2732, 1708, true},
+      {"laptop", 1366, 768, 1, 0, M::kSharp, 0, 2, 68, 0, 1229, 768, true},
+      {"laptop at 125 %", 1366, 768, 1.25, 0, M::kSharp, 0, 3, 85, 0, 1536, 960, true},
+      {"TV", 1280, 720, 1, 0, M::kSharp, 0, 2, 64, 0, 1152, 720, true},
+      {"full HD", 1920, 1080, 1, 0, M::kSharp, 0, 3, 96, 0, 1728, 1080, true},
+      {"full HD turned", 1920, 1080, 1, 1, M::kSharp, 0, 2, 622, 0, 675, 1080, true},
+      {"4K", 3840, 2160, 1, 0, M::kSharp, 0, 6, 192, 0, 3456, 2160, true},
+      // Within 95 % of the room a whole scale is kept.
+      {"nearly 2", 1300, 810, 1, 0, M::kSharp, 0, 2, 10, 5, 1280, 800, false},
+      // Smaller than the picture: brought down, nothing cut off.
+      {"tiny", 300, 200, 1, 0, M::kSharp, 0, 1, 0, 6, 300, 188, true},
+      // Whole numbers asked for, or forced.
+      {"full HD whole", 1920, 1080, 1, 0, M::kInteger, 0, 2, 320, 140, 1280, 800, false},
+      {"full HD whole turned", 1920, 1080, 1, 1, M::kInteger, 0, 1, 760, 220, 400, 640, false},
+      {"tiny whole", 300, 200, 1, 0, M::kInteger, 0, 1, -170, -100, 640, 400, false},
+      {"4K forced 3", 3840, 2160, 1, 0, M::kSharp, 3, 3, 960, 480, 1920, 1200, false},
+      {"full HD forced 9", 1920, 1080, 1, 0, M::kSharp, 9, 2, 320, 140, 1280, 800, false},
+  };
+  for (const Case& c : cases) {
+    int roomW = view::DevicePixels(c.cssW, c.ratio), roomH = view::DevicePixels(c.cssH, c.ratio);
+    view::Layout l = view::Fit(view::Rotation{c.quarters}, roomW, roomH, c.mode, c.forced);
+    EXPECT_EQ(l.scale, c.scale) << c.what;
+    EXPECT_EQ(l.left, c.left) << c.what;
+    EXPECT_EQ(l.top, c.top) << c.what;
+    EXPECT_EQ(l.width, c.width) << c.what;
+    EXPECT_EQ(l.height, c.height) << c.what;
+    EXPECT_EQ(l.sharp, c.sharp) << c.what;
+    if (c.mode == M::kSharp && c.forced == 0) {
+      double fill = std::max(double(l.width) / roomW, double(l.height) / roomH);
+      EXPECT_GE(fill, 0.95) << c.what;
+      EXPECT_LE(l.width, roomW) << c.what;
+      EXPECT_LE(l.height, roomH) << c.what;
+    }
+  }
+}
+
+TEST(View, ThePenFindsThePixelUnderItAtAnyScale) {
+  // Rooms whose fit is fractional in both directions, and one at a whole scale.
+  const int rooms[][2] = {{1170, 2532}, {2532, 1170}, {945, 1680}, {1707, 960},
+                          {3840, 2160}, {300, 200},   {1300, 810}};
+  for (int q = 0; q < 4; ++q) {
+    view::Rotation r{q};
+    const int vw = view::ViewWidth(r), vh = view::ViewHeight(r);
+    for (const auto& room : rooms) {
+      view::Layout l = view::Fit(r, room[0], room[1], view::FitMode::kSharp);
+      std::string what = std::to_string(room[0]) + "x" + std::to_string(room[1]) + " turned " +
+                         std::to_string(q * 90);
+      // The middle of each picture pixel, as drawn, goes back to the panel pixel it shows.
+      for (int vx = 0; vx < vw; ++vx) {
+        for (int vy = 0; vy < vh; vy += 37) {
+          double dx = l.left + (vx + 0.5) * l.width / vw;
+          double dy = l.top + (vy + 0.5) * l.height / vh;
+          view::PanelPoint p = view::DeviceToPanel(r, l, dx, dy);
+          view::PanelPoint want = view::ViewToPanel(r, vx, vy);
+          ASSERT_TRUE(p.x == want.x && p.y == want.y) << what << " at " << vx << "," << vy;
+        }
+      }
+      // Along each axis the device pixels go through every picture pixel in order, each one
+      // taking the same number of device pixels give or take one.
+      auto runs = [&](bool across) {
+        const int n = across ? vw : vh, start = across ? l.left : l.top;
+        const int size = across ? l.width : l.height;
+        std::vector<int> count(static_cast<size_t>(n), 0);
+        int last = 0;
+        for (int d = start; d < start + size; ++d) {
+          view::PanelPoint p = view::WindowToPanel(r, l, across ? d : l.left, across ? l.top : d);
+          int i = across ? PanelToView(r, p).x : PanelToView(r, p).y;
+          EXPECT_GE(i, last) << what;
+          last = i;
+          ++count[static_cast<size_t>(std::min(i, n - 1))];
+        }
+        auto [lo, hi] = std::minmax_element(count.begin(), count.end());
+        EXPECT_GE(*lo, size >= n ? 1 : 0) << what;
+        EXPECT_LE(*hi - *lo, 1) << what;
+      };
+      runs(true);
+      runs(false);
+    }
+  }
   // Points in the black margin go to the panel's edge.
-  view::PanelPoint p = view::WindowToPanel(view::Rotation{0}, {2, 320, 140}, 5, 5);
+  view::Layout l = view::Fit(view::Rotation{0}, 1920, 1080, view::FitMode::kSharp);
+  view::PanelPoint p = view::WindowToPanel(view::Rotation{0}, l, 5, 0);
   EXPECT_EQ(p.x, 0);
   EXPECT_EQ(p.y, 0);
-  p = view::WindowToPanel(view::Rotation{0}, {2, 320, 140}, 1919, 1079);
+  p = view::DeviceToPanel(view::Rotation{0}, l, 1e12, -1e12);
   EXPECT_EQ(p.x, 639);
-  EXPECT_EQ(p.y, 399);
+  EXPECT_EQ(p.y, 0);
 }
 
 TEST(View, TurnsComeRoundAgain) {

@@ -1,3 +1,8 @@
+// The page shell (shell.h): ShowForm's fixed order of disabling, drawing, activating and
+// enabling, the way to the next page that exists, the main event loop, and the dispatcher that
+// acts on a selected control (page buttons, hand areas, TELL ME MORE, CALCULATOR, GRAND TOTAL,
+// QUIT). Called by OrsaMain in startup.cpp; calls down into the order, the calculator and the
+// notices.
 #include "app/shell.h"
 
 #include <cstdio>

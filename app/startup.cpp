@@ -1,3 +1,7 @@
+// Start-up and shut-down (startup.h): OrsaMain finds the program's own file, attaches to the
+// library, creates the twelve forms and loads the font with their diagnostics, takes the date,
+// selects the font, shows the first page and runs the event loop; then frees the forms in
+// loading order and detaches. Called by the host as the program's entry point.
 #include "app/startup.h"
 
 #include <limits.h>

@@ -1,3 +1,6 @@
+// The pop-up calculator (calculator.h): its modal event loop over the nutrition page, the
+// translation of key controls into characters, the strictly left-to-right arithmetic and the
+// display field's texts. Called by the shell's dispatcher for CALCULATOR.
 #include "calculator/calculator.h"
 
 #include <cmath>

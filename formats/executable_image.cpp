@@ -1,3 +1,6 @@
+// Finding where an executable's load image ends and the resource container begins
+// (executable_image.h): MZ and ELF headers read through a caller's reader, so the library, the
+// append step and the resource dump share one parser of untrusted headers.
 #include "formats/executable_image.h"
 
 #include <cstring>

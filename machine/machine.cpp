@@ -1,3 +1,6 @@
+// The simulated tablet (machine.h): the real-mode memory and its vector table, the map of native
+// code at far addresses behind FarCall, and the console, key, date and exit services with their
+// defaults, which tests and the host replace through SetServices.
 #include "machine/machine.h"
 
 #include <termios.h>

@@ -1,3 +1,6 @@
+// The TELL ME MORE notices (notices.h): each page's lines, the framed window with its own
+// CONTINUE, the portrait turn of the entree pages' notice, and the modal loop that restores the
+// page and every platform state it changed. Called by the shell's dispatcher.
 #include "notices/notices.h"
 
 #include <cstdio>

@@ -1,3 +1,7 @@
+// The bill of fare and the order (catalogue.h): the dish table with prices, reading the ticks
+// back from the menu pages' check boxes, the first ticked dish of each course, the entree
+// categories that exclude each other, and the reset on the introduction. Called by the shell,
+// the nutrition overlay and the check.
 #include "order/catalogue.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The check page's arithmetic and texts (check.h): money in cents, the tip from the hand-written
+// percentage, the amounts' texts in character cells and GRAND TOTAL's redraw. Called by the
+// shell when the check is shown and when GRAND TOTAL is selected.
 #include "order/check.h"
 
 #include <cstring>

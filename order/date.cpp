@@ -1,3 +1,5 @@
+// Today's date for the check (dateText, "MM/DD/YY"), taken once at start-up by TakeDate from
+// the operating-system service.
 #include <cstdio>
 
 #include "machine/machine.h"

@@ -1,3 +1,5 @@
+// The nutrition page's overlay (nutrition.h): drawn by the shell after the form, from the order
+// summary and the figures of the chosen entree category.
 #include "order/nutrition.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The program-wide variables that pages.h declares: the twelve form handles, the page shown and
+// the two fonts.
 #include "pages/pages.h"
 
 FormHandle introForm = kNoForm;

@@ -1,3 +1,6 @@
+// Raster font resources (font.h): ParseFont checks a version 0x0200 font against its own
+// tables before anything reads a glyph, and the library's built-in 8 x 16 system font. Used by
+// the resource manager's font loading and by the run time's text drawing.
 #include "penlib/rsc/font.h"
 
 #include <span>

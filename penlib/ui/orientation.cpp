@@ -1,3 +1,5 @@
+// The three orientations' mapping between screen and panel coordinates (orientation.h), used by
+// the display, the pen's events and drawing.
 #include "penlib/ui/orientation.h"
 
 #include "penlib/backend.h"

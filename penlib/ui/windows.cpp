@@ -1,3 +1,6 @@
+// The window table (windows.h): one sequence of handles for windows and forms, owned by the
+// library state's window part; the form manager, the window operations and the event code look
+// windows up here.
 #include "penlib/ui/windows.h"
 
 #include "penlib/core/library.h"

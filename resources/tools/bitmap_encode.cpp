@@ -1,3 +1,6 @@
+// Encoding pictures as bitmap resources (bitmap_encode.h) for the container build step: PNG in
+// and out through libpng, rows packed a bit a pixel, then the row-delta and run-length layers
+// that the library's reader undoes.
 #include "resources/tools/bitmap_encode.h"
 
 #include <png.h>

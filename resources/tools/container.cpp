@@ -1,3 +1,6 @@
+// Writing the resource container (container.h): the resources in directory order with their
+// offsets, and appending it behind an executable's load image, replacing a container that is
+// already there. Used by the build's append step and by the tests' damaged copies.
 #include "resources/tools/container.h"
 
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// The form source language (form_source.h): a line tokenizer, the parser into a FormSource with
+// every number checked against its field's range, and the compiler to the form resource's
+// packed records. Used by the container build step.
 #include "resources/tools/form_source.h"
 
 #include <cstdlib>

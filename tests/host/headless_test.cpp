@@ -1,3 +1,5 @@
+// The headless backend: virtual time moved only by the script, snapshots of the panel as
+// delivered, and the endings of a script that is used up.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

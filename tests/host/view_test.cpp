@@ -1,3 +1,5 @@
+// The window's view of the panel: quarter turns, fitting into a window, the pen's way back from
+// window to panel, and the parts of the picture that changed rows cover.
 #include "host/view.h"
 
 #include <gtest/gtest.h>

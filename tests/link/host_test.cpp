@@ -1,3 +1,5 @@
+// The host's command line as its user meets it: the options, their refusals and the program
+// without the library.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

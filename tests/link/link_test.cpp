@@ -1,3 +1,5 @@
+// The link to the resident library: finding its signature in the vectors, calling by number
+// with the arguments in order, detaching, and a call with no library.
 #include "platform/link.h"
 
 #include <gtest/gtest.h>

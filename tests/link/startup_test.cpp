@@ -1,3 +1,5 @@
+// Start-up and shut-down against a recording stand-in for the library: the twelve forms and the
+// font, their diagnostics, missing pages, the date's text and finding the program's own file.
 #include "app/startup.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The fixture of the program tests: the demonstration started against the recording stand-in
+// for the library, with helpers to reach a page and read what was drawn.
 #include "tests/program/program_fixture.h"
 
 #include <cstring>

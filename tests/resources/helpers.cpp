@@ -1,3 +1,5 @@
+// What the resource tests share: reading and writing files, temporary paths, and the built
+// container's resources and forms.
 #include "tests/resources/helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The run-time tests' golden images, compared through the tests' one picture comparer.
 #include "tests/runtime/golden.h"
 
 #include "penlib/backend.h"

@@ -1,3 +1,5 @@
+// The run-time tests' harness: the real library installed with a backend that records what is
+// presented and plays the pen and keys a test gives, and calls by operation.
 #include "tests/runtime/library_harness.h"
 
 #include "formats/resource_format.h"

@@ -1,3 +1,5 @@
+// The orientations' mapping between screen and panel: where the corners land, and that both
+// directions are inverses.
 #include "penlib/ui/orientation.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// A recording stand-in for the resident library: placed in a vector with its signature, it
+// records every call with its arguments and answers with what the test set up.
 #include "tests/support/fake_library.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// A tablet for the program tests: the recording library stand-in with forms, controls and
+// events enough for the program to run its pages, and the texts it drew.
 #include "tests/support/fake_tablet.h"
 
 #include "platform/api.h"

@@ -1,3 +1,5 @@
+// The tests' one PNG reader and golden comparison: a failing comparison writes the actual
+// picture into the build folder; ORSA_UPDATE_GOLDEN=1 rewrites the goldens.
 #include "tests/support/pictures.h"
 
 #include <png.h>

@@ -1,3 +1,5 @@
+// The font compiler's core (glyph_font.h): parsing glyph pictures, laying out the font's tables
+// within their 16-bit offsets, and writing the resource or a C++ initializer of it.
 #include "tools/fontc/glyph_font.h"
 
 #include <cstdio>

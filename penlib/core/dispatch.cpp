@@ -1,7 +1,5 @@
 // The library's call entry: every operation call arrives here with its number and arguments,
 // is performed by the operation's code and, when a trace is wanted, written as one line.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -178,21 +176,18 @@ std::string FormatCall(const ops::OperationInfo& info, const Call& call,
   return line;
 }
 
-[[noreturn]] void LibraryFault(uint8_t number) {
-  std::fflush(stdout);
-  std::fprintf(stderr,
-               "pen-interface library fault: operation 0x%02X (%u) is not provided by this "
-               "library\n",
-               number, number);
-  std::fflush(stderr);
-  ::_exit(kLibraryFaultExitCode);
+[[noreturn]] void NotProvided(uint8_t number) {
+  char what[64];
+  std::snprintf(what, sizeof what, "operation 0x%02X (%u) is not provided by this library", number,
+                number);
+  LibraryFault(what);
 }
 
 machine::FarResult Entry(const machine::FarCallFrame& frame) {
   Call call(frame);
   uint8_t number = frame.al;
   OpHandler handler = FindOp(number);
-  if (!handler) LibraryFault(number);
+  if (!handler) NotProvided(number);
   const ops::OperationInfo* info = FindOpInfo(number);
   const auto& trace = Library().config.trace;
   std::string handleBefore;

@@ -1,14 +1,17 @@
 #include "penlib/core/library.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace penlib {
 
 namespace library_detail {
 
 LibraryState* current = nullptr;
 
-LibraryState& Make() {
-  if (!current) current = new LibraryState();
-  return *current;
+void NotInstalled() {
+  LibraryFault("the library is called while it is not installed");
 }
 
 }  // namespace library_detail
@@ -23,14 +26,30 @@ size_t LibraryState::NewSlot() {
   return next++;
 }
 
+bool HasLibrary() {
+  return library_detail::current != nullptr;
+}
+
 LibraryState& NewLibrary() {
   DropLibrary();
-  return Library();
+  library_detail::current = new LibraryState();
+  return *library_detail::current;
 }
 
 void DropLibrary() {
   delete library_detail::current;
   library_detail::current = nullptr;
+}
+
+}  // namespace penlib
+
+namespace penlib {
+
+void LibraryFault(const char* what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "pen-interface library fault: %s\n", what);
+  std::fflush(stderr);
+  ::_exit(kLibraryFaultExitCode);
 }
 
 }  // namespace penlib

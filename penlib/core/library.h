@@ -20,7 +20,6 @@ class LibraryState {
  public:
   Config config;
   uint8_t vector = 0;
-  bool installed = false;
   std::array<OpHandler, 256> handlers{};
   // The library's own font, which the call trace names "system font".
   const void* systemFont = nullptr;
@@ -76,17 +75,26 @@ class LibraryState {
 
 namespace library_detail {
 extern LibraryState* current;
-LibraryState& Make();
+[[noreturn]] void NotInstalled();
 }  // namespace library_detail
 
-// The library's state; made when there is none (Install makes it afresh).
+// The library's state, which exists from Install to Uninstall. Reaching it at any other time is
+// a mistake of the caller: the library fault ("... the library is not installed") ends the
+// process, so a call after Uninstall never finds a fresh library in place of the one removed.
 inline LibraryState& Library() {
   LibraryState* state = library_detail::current;
-  return state ? *state : library_detail::Make();
+  if (!state) library_detail::NotInstalled();
+  return *state;
 }
+// Whether there is a library state (between Install and Uninstall).
+bool HasLibrary();
 // Makes a fresh state, dropping the one there was.
 LibraryState& NewLibrary();
-// Drops the state and every manager's part (Uninstall).
+// Drops the state and every manager's part (Uninstall); nothing when there is none.
 void DropLibrary();
+
+// Ends the process with "pen-interface library fault: WHAT" on standard error and
+// kLibraryFaultExitCode, standard output flushed first.
+[[noreturn]] void LibraryFault(const char* what);
 
 }  // namespace penlib

@@ -36,7 +36,6 @@ machine::FarResult LibClose(const Call&) {
 void Install(uint8_t vector, const Config& config) {
   Uninstall();
   LibraryState& library = NewLibrary();
-  library.installed = true;
   library.vector = vector;
   library.config = config;
   library.systemFont = SystemFontData();
@@ -48,8 +47,8 @@ void Install(uint8_t vector, const Config& config) {
 }
 
 void Uninstall() {
-  LibraryState& library = Library();
-  if (library.installed) RemoveEntry(library.vector);
+  if (!HasLibrary()) return;
+  RemoveEntry(Library().vector);
   // Every manager's part goes with the state: windows, forms, saved areas, open files.
   DropLibrary();
 }

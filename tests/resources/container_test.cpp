@@ -79,6 +79,7 @@ TEST(Container, ProgramCarriesTheContainerBehindItsElfImage) {
 }
 
 TEST(Container, ReaderFindsResourcesInItsOwnExecutable) {
+  rsctest::InstalledLibrary library;
   uint16_t status = 1;
   uint16_t file = penlib::rsc::OpenResourceFile("/proc/self/exe", &status);
   ASSERT_EQ(status, 0);
@@ -118,6 +119,7 @@ std::vector<uint8_t> MzFile(uint16_t lastPage, uint16_t pages, size_t start) {
 }
 
 TEST(Container, MzRuleFindsTheContainer) {
+  rsctest::InstalledLibrary library;
   struct Case {
     uint16_t lastPage, pages;
     size_t start;
@@ -195,6 +197,7 @@ TEST(Container, AppendStepReplacesAnEarlierContainer) {
 }
 
 TEST(Container, UnknownFilesAreRefused) {
+  rsctest::InstalledLibrary library;
   uint16_t status = 0;
   EXPECT_EQ(penlib::rsc::OpenResourceFile("/nonexistent/file", &status), 0);
   EXPECT_EQ(status, penlib::kErrFileNotFound);

@@ -36,6 +36,7 @@ bool ParseForm(const Bytes& b) {
 }
 
 TEST(Damaged, Containers) {
+  rsctest::InstalledLibrary library;
   const Bytes good = rsctest::ReadBytes(ORSA_CONTAINER);
   auto entry = [](Bytes& b, size_t i) {
     return EditRecord<RscDirEntry>(b, sizeof(RscFileHeader) + i * sizeof(RscDirEntry));

@@ -15,10 +15,8 @@ using namespace rscfmt;
 using penlib::Form;
 
 struct FormsTest : ::testing::Test {
-  void TearDown() override {
-    // The library's state goes: the open files and the forms.
-    penlib::Uninstall();
-  }
+  // The library's state goes with the test: the open files and the forms.
+  rsctest::InstalledLibrary library;
 };
 
 TEST_F(FormsTest, RecordLayoutOfBeefForm) {

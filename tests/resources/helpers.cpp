@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "formats/resource_format.h"
+#include "penlib/penlib.h"
 #include "penlib/rsc/resources.h"
 #include "penlib/ui/forms.h"
 #include "penlib/ui/windows.h"
@@ -58,6 +59,14 @@ penlib::Form* LoadBuiltForm(uint16_t id, uint16_t* handle) {
   penlib::rsc::CloseResourceFile(file, &status);
   if (handle) *handle = form;
   return penlib::FindForm(form);
+}
+
+InstalledLibrary::InstalledLibrary() {
+  penlib::Install(0x60, penlib::Config{});
+}
+
+InstalledLibrary::~InstalledLibrary() {
+  penlib::Uninstall();
 }
 
 }  // namespace rsctest

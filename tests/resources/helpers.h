@@ -22,4 +22,13 @@ std::vector<uint8_t> BuiltResource(uint16_t id);
 // The form stays registered until the window table is reset.
 penlib::Form* LoadBuiltForm(uint16_t id, uint16_t* handle = nullptr);
 
+// The library installed (without a backend) for as long as the object lives: the resource
+// manager and the forms work only in an installed library.
+struct InstalledLibrary {
+  InstalledLibrary();
+  ~InstalledLibrary();
+  InstalledLibrary(const InstalledLibrary&) = delete;
+  InstalledLibrary& operator=(const InstalledLibrary&) = delete;
+};
+
 }  // namespace rsctest

@@ -36,6 +36,18 @@ TEST(OperationsDeathTest, AnUnlistedNumberIsALibraryFault) {
   penlib::Uninstall();
 }
 
+// After Uninstall the library is gone: reaching its state is the library's fault, never a fresh
+// library in place of the one removed. Uninstalling again is harmless.
+TEST(OperationsDeathTest, TheLibraryReachedAfterUninstallIsALibraryFault) {
+  machine::ResetMemory();
+  penlib::Install(kVector, penlib::Config{});
+  penlib::Uninstall();
+  penlib::Uninstall();
+  EXPECT_FALSE(penlib::HasLibrary());
+  EXPECT_EXIT(penlib::RuntimeIsOpen(), ::testing::ExitedWithCode(70),
+              "^pen-interface library fault: the library is called while it is not installed\n$");
+}
+
 TEST_F(OperationsTest, UninstallDropsWhatTheManagersHoldAndLibCloseKeepsTheForms) {
   uint16_t form = AddForm(Rect{0, 0, 640, 400}, [](penlib::Form&) {});
   uint16_t status = 1;

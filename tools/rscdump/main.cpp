@@ -10,11 +10,15 @@
 #include "formats/executable_image.h"
 #include "formats/resource_format.h"
 #include "penlib/core/abi.h"
+#include "penlib/penlib.h"
 #include "penlib/rsc/bitmap.h"
 #include "penlib/rsc/resources.h"
 #include "resources/tools/bitmap_encode.h"
 
 namespace {
+
+// The vector the library is installed in while the pictures are read.
+constexpr uint8_t kLibraryVector = 0x60;
 
 const char* TypeName(uint16_t type) {
   switch (type) {
@@ -109,10 +113,13 @@ int main(int argc, char** argv) {
                  ec.message().c_str());
     return 1;
   }
+  // The resource manager works only in an installed library; nothing calls it by its vector.
+  penlib::Install(kLibraryVector, penlib::Config{});
   uint16_t status = 0;
   uint16_t ref = penlib::rsc::OpenResourceFile(file.c_str(), &status);
   if (status != 0) {
     std::fprintf(stderr, "cafe-orsa-rscdump: the library refuses the file (status 0x%X)\n", status);
+    penlib::Uninstall();
     return 1;
   }
   int result = 0;
@@ -140,6 +147,6 @@ int main(int argc, char** argv) {
     }
   }
   penlib::rsc::CloseResourceFile(ref, &status);
-  penlib::rsc::CloseAll();
+  penlib::Uninstall();
   return result;
 }

@@ -28,10 +28,27 @@ bool ParseSpeed(const std::string& text, double& value) {
   return true;
 }
 
+// A whole number of decimal digits, 1 to `maxDigits` of them; the digits are counted before
+// they are added up, so a field however long cannot overflow.
+bool ParseDateField(const char*& p, int maxDigits, int& value) {
+  int n = 0;
+  value = 0;
+  while (p[n] >= '0' && p[n] <= '9') {
+    if (++n > maxDigits) return false;
+  }
+  if (n == 0) return false;
+  for (int i = 0; i < n; ++i) value = value * 10 + (p[i] - '0');
+  p += n;
+  return true;
+}
+
 bool ParseDate(const std::string& text, machine::DosDate& date) {
   int y = 0, m = 0, d = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3) return false;
+  const char* p = text.c_str();
+  if (!ParseDateField(p, 4, y) || *p++ != '-' || !ParseDateField(p, 2, m) || *p++ != '-' ||
+      !ParseDateField(p, 2, d) || *p != '\0') {
+    return false;
+  }
   static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1980 || y > 9999 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;

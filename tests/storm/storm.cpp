@@ -25,10 +25,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -335,8 +337,12 @@ class StormBackend : public penlib::Backend {
 }
 
 // A copy of the program's resource container in which form `id` cannot be found: its directory
-// entry gets an id no one asks for. Empty when the container cannot be read or has no such form.
-std::string ContainerWithout(uint16_t id, const std::string& out) {
+// entry gets an id no one asks for, written into `out`. Empty, with the reason in `error`, when
+// the container cannot be read, has no such form or the copy cannot be written.
+std::string ContainerWithout(uint16_t id, const std::string& out, std::string& error) {
+  char form[32];
+  std::snprintf(form, sizeof form, "0x%04X", id);
+  error = std::string("the container has no form ") + form;
   std::ifstream in(ORSA_CONTAINER, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() < sizeof(rscfmt::RscFileHeader)) return {};
@@ -357,7 +363,13 @@ std::string ContainerWithout(uint16_t id, const std::string& out) {
   char name[32];
   std::snprintf(name, sizeof name, "/without-%04x.rsc", id);
   std::string path = out + name;
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+  std::ofstream copy(path, std::ios::binary | std::ios::trunc);
+  copy.write(bytes.data(), static_cast<long>(bytes.size()));
+  copy.close();
+  if (!copy) {
+    error = "cannot write the container's copy '" + path + "': " + std::strerror(errno);
+    return {};
+  }
   return path;
 }
 
@@ -399,10 +411,19 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  // The work files (a broken storm's panel and visit, the container's copy) go into --out.
+  std::error_code ec;
+  std::filesystem::create_directories(settings.out, ec);
+  if (ec) {
+    std::fprintf(stderr, "orsa-storm: cannot create the folder '%s': %s\n", settings.out.c_str(),
+                 ec.message().c_str());
+    return 2;
+  }
   if (without != 0) {
-    settings.program = ContainerWithout(without, settings.out);
+    std::string error;
+    settings.program = ContainerWithout(without, settings.out, error);
     if (settings.program.empty()) {
-      std::fprintf(stderr, "orsa-storm: the container has no form 0x%04X\n", without);
+      std::fprintf(stderr, "orsa-storm: %s\n", error.c_str());
       return 2;
     }
   }

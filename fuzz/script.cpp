@@ -16,15 +16,15 @@ using T = penlib::InputEvent::Type;
 // Everything a script plays, with the time a player gives each item.
 struct Timed {
   script::Player::Item item;
-  uint32_t at;
+  uint64_t at;
 };
 
-std::vector<Timed> Play(script::Script script, uint32_t start) {
+std::vector<Timed> Play(script::Script script, uint64_t start) {
   std::vector<Timed> out;
   script::Player player(std::move(script));
-  uint32_t clock = start;
+  uint64_t clock = start;
   for (;;) {
-    clock += static_cast<uint32_t>(player.PassWaits(-1));
+    clock += static_cast<uint64_t>(player.PassWaits(-1));
     if (player.Ended()) break;
     const script::Player::Item item = player.Take();
     if (item.kind == script::Player::Item::Kind::kEvent) clock += script::kEventStepMs;

@@ -472,7 +472,7 @@ Player::Item Player::Peek() const {
       break;
     case K::kType:
       item.event.type = T::kKey;
-      item.event.key = static_cast<unsigned char>(script_.Text(step)[charIndex_]);
+      item.event.key = static_cast<unsigned char>(script_.TextChar(step, charIndex_));
       break;
     case K::kSnapshot:
       item.kind = Item::Kind::kSnapshot;
@@ -499,7 +499,7 @@ Player::Item Player::Take() {
 
 void Player::Pop() {
   const Step& step = script_.steps()[next_];
-  if (step.kind() == Step::Kind::kType && charIndex_ + 1 < script_.Text(step).size()) {
+  if (step.kind() == Step::Kind::kType && script_.TextChar(step, charIndex_ + 1) != '\0') {
     ++charIndex_;
     return;
   }
@@ -510,10 +510,9 @@ void Player::Pop() {
 
 // ---------------------------------------------------------------------------------------------
 
-void Recorder::Push(Entry entry, uint32_t timeMs, long stepMs) {
-  // The signed difference, as the millisecond clock wraps after 49.7 days.
-  long gap = lastTime_ ? static_cast<int32_t>(timeMs - *lastTime_) : static_cast<long>(timeMs);
-  long pause = gap - stepMs - ahead_;
+void Recorder::Push(Entry entry, uint64_t timeMs, long stepMs) {
+  int64_t gap = static_cast<int64_t>(timeMs - lastTime_.value_or(0));
+  int64_t pause = gap - stepMs - ahead_;
   if (pause >= kMinRecordedWaitMs) {
     entry.pauseMs = pause;
     ahead_ = 0;
@@ -525,7 +524,7 @@ void Recorder::Push(Entry entry, uint32_t timeMs, long stepMs) {
   entries_.push_back(std::move(entry));
 }
 
-void Recorder::Add(const penlib::InputEvent& event, uint32_t timeMs) {
+void Recorder::Add(const penlib::InputEvent& event, uint64_t timeMs) {
   using T = penlib::InputEvent::Type;
   Point at{event.x, event.y};
   switch (event.type) {
@@ -558,21 +557,21 @@ void Recorder::Add(const penlib::InputEvent& event, uint32_t timeMs) {
   if (event.type != T::kKey) pen_ = at;
 }
 
-void Recorder::AddView(int quarters, uint32_t timeMs) {
+void Recorder::AddView(int quarters, uint64_t timeMs) {
   Entry entry;
   entry.kind = Entry::Kind::kView;
   entry.quarters = quarters & 3;
   Push(std::move(entry), timeMs, 0);
 }
 
-void Recorder::AddSnapshot(const std::string& name, uint32_t timeMs) {
+void Recorder::AddSnapshot(const std::string& name, uint64_t timeMs) {
   Entry entry;
   entry.kind = Entry::Kind::kSnapshot;
   entry.name = name;
   Push(std::move(entry), timeMs, 0);
 }
 
-void Recorder::AddClose(uint32_t timeMs) {
+void Recorder::AddClose(uint64_t timeMs) {
   Entry entry;
   entry.kind = Entry::Kind::kClose;
   Push(std::move(entry), timeMs, 0);
@@ -593,7 +592,7 @@ std::string Recorder::Text() const {
   while (i < entries_.size()) {
     const Entry& e = entries_[i];
     // A pause longer than a script's longest wait (a kiosk left alone) takes several lines.
-    for (long left = e.pauseMs; left > 0; left -= kMaxWaitMs) {
+    for (int64_t left = e.pauseMs; left > 0; left -= kMaxWaitMs) {
       out += "wait " + std::to_string(left < kMaxWaitMs ? left : kMaxWaitMs) + "\n";
     }
     switch (e.kind) {

@@ -97,6 +97,9 @@ class Script {
   const std::vector<Step>& steps() const { return steps_; }
   // The text a type or snapshot step points to.
   std::string_view Text(const Step& step) const;
+  // Character `i` of that text, '\0' just past its end: no walk along the text, so a long
+  // `type` line is played in time linear in its length.
+  char TextChar(const Step& step, size_t i) const { return pool_[step.value() + i]; }
   bool empty() const { return steps_.empty(); }
 
  private:
@@ -175,11 +178,14 @@ class Player {
 // `type` and `key`.
 class Recorder {
  public:
-  void Add(const penlib::InputEvent& event, uint32_t timeMs);
-  void AddView(int quarters, uint32_t timeMs);
-  void AddSnapshot(const std::string& name, uint32_t timeMs);
+  // Times are milliseconds on a clock that does not wrap (64 bits), so a pause of any length
+  // is kept; an entry stamped a little before the one ahead of it (an event's own time against
+  // the time it was handled) counts as no pause.
+  void Add(const penlib::InputEvent& event, uint64_t timeMs);
+  void AddView(int quarters, uint64_t timeMs);
+  void AddSnapshot(const std::string& name, uint64_t timeMs);
   // The window was closed: the recording ends with `close`.
-  void AddClose(uint32_t timeMs);
+  void AddClose(uint64_t timeMs);
   // The script so far, complete up to the last entry (a pen still down ends with `down`/`move`
   // lines and no `up`).
   std::string Text() const;
@@ -189,16 +195,16 @@ class Recorder {
     enum class Kind { kEvent, kView, kSnapshot, kClose };
     Kind kind = Kind::kEvent;
     penlib::InputEvent event;
-    long pauseMs = 0;  // wait before this entry, 0 when within the player's pace
+    int64_t pauseMs = 0;  // wait before this entry, 0 when within the player's pace
     int quarters = 0;
     std::string name;
   };
-  void Push(Entry entry, uint32_t timeMs, long stepMs);
+  void Push(Entry entry, uint64_t timeMs, long stepMs);
   std::vector<Entry> entries_;
   bool penDown_ = false;
   Point pen_;
-  std::optional<uint32_t> lastTime_;
-  long ahead_ = 0;  // how far the played time is ahead of the recorded time at the last entry
+  std::optional<uint64_t> lastTime_;
+  int64_t ahead_ = 0;  // how far the played time is ahead of the recorded time at the last entry
 };
 
 // Pauses shorter than this (after the player's own pace) are not written.

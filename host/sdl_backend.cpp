@@ -61,7 +61,7 @@ bool Before(uint32_t a, uint32_t b) {
 
 struct Timed {
   penlib::InputEvent event;
-  uint32_t timeMs;
+  uint64_t timeMs;  // since the backend started, on a clock that does not wrap
 };
 
 }  // namespace
@@ -76,6 +76,13 @@ struct SdlBackend::State {
   bool Open(std::string& error);
   [[noreturn]] void Close();
   uint32_t Now() const { return SDL_GetTicks() - startTicks; }
+  // The time of an event's 32-bit stamp (just past, as SDL gives it) on the 64-bit clock since
+  // the start, so that a recording keeps pauses of any length.
+  uint64_t Since(uint32_t ticks) const {
+    uint64_t now = SDL_GetTicks64();
+    return now - static_cast<uint32_t>(static_cast<uint32_t>(now) - ticks) - startTicks64;
+  }
+  uint64_t Now64() const { return SDL_GetTicks64() - startTicks64; }
   void DrawableSize(int& w, int& h) const;
   float Density() const;
   view::Layout Layout() const;
@@ -119,6 +126,7 @@ struct SdlBackend::State {
   long frames = 0;
   std::deque<Timed> queue;
   uint32_t startTicks = 0;
+  uint64_t startTicks64 = 0;
   bool mouseDown = false;
   bool userPenDown = false;  // a pen down was given to the library and not yet released
   std::optional<SDL_FingerID> finger;
@@ -224,7 +232,8 @@ bool SdlBackend::State::Open(std::string& error) {
     if (cursor) SDL_SetCursor(cursor);
   }
   SDL_StartTextInput();
-  startTicks = SDL_GetTicks();
+  startTicks64 = SDL_GetTicks64();
+  startTicks = static_cast<uint32_t>(startTicks64);
   if (!settings.recordPath.empty()) recorder = std::make_unique<script::Recorder>();
   // Nothing is lost when the run ends from inside the library: the recording is written and
   // the window closed before the process goes.
@@ -439,7 +448,7 @@ void SdlBackend::State::Turn(int quarters) {
   if (quarters % 4 == 0) return;
   bool wasSideways = rotation.Sideways();
   rotation.quarters = (rotation.quarters + quarters) % 4;
-  if (recorder) recorder->AddView(rotation.quarters, Now());
+  if (recorder) recorder->AddView(rotation.quarters, Now64());
   if (turnHinted && notice.find("F9") != std::string::npos) notice.clear();
   if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
       wasSideways != rotation.Sideways()) {
@@ -491,7 +500,7 @@ void SdlBackend::State::ToggleFullscreen() {
 }
 
 void SdlBackend::State::Close() {
-  if (recorder) recorder->AddClose(Now());
+  if (recorder) recorder->AddClose(Now64());
   EndRun(kExitWindowClosed);
 }
 
@@ -502,7 +511,7 @@ void SdlBackend::State::Snapshot() {
     std::string file = settings.snapshotDir + "/" + name + ".png";
     std::fprintf(stderr, "cafe-orsa: wrote %s\n", file.c_str());
     notice = "wrote " + file;
-    if (recorder) recorder->AddSnapshot(name, Now());
+    if (recorder) recorder->AddSnapshot(name, Now64());
   } else {
     std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
     notice = "no snapshot written";
@@ -568,7 +577,7 @@ void SdlBackend::State::PenAt(penlib::InputEvent::Type type, int windowX, int wi
   e.type = type;
   e.x = p.x;
   e.y = p.y;
-  Queue(Timed{e, ticks - startTicks});
+  Queue(Timed{e, Since(ticks)});
 }
 
 void SdlBackend::State::Key(int key, uint32_t ticks) {
@@ -576,7 +585,7 @@ void SdlBackend::State::Key(int key, uint32_t ticks) {
   penlib::InputEvent e;
   e.type = penlib::InputEvent::Type::kKey;
   e.key = key;
-  Queue(Timed{e, ticks - startTicks});
+  Queue(Timed{e, Since(ticks)});
 }
 
 void SdlBackend::State::Queue(const Timed& t) {
@@ -781,7 +790,7 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
         if (!WriteSnapshot(settings.snapshotDir, item.name, panel.data(), error)) {
           EndRun(kExitSnapshotFailed, error);
         }
-        if (recorder) recorder->AddSnapshot(item.name, Now());
+        if (recorder) recorder->AddSnapshot(item.name, Now64());
         break;
       }
       case script::Player::Item::Kind::kView:
@@ -790,7 +799,7 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
       case script::Player::Item::Kind::kClose:
         Close();
       case script::Player::Item::Kind::kEvent:
-        if (recorder) recorder->Add(item.event, Now());
+        if (recorder) recorder->Add(item.event, Now64());
         event = item.event;
         return true;
     }

@@ -313,16 +313,25 @@ TEST(ScriptRecorder, CoalescesAndWritesWhatThePlayerPlaysBack) {
   EXPECT_EQ(k, expected.size());
 }
 
-TEST(ScriptRecorder, PausesAcrossTheClocksWrapKeepTheirLength) {
+TEST(ScriptRecorder, PausesPastThe32BitClockKeepTheirLength) {
+  // The recorder's clock is 64 bits: a pause across 2^32 ms, and one of 30 days (past 2^31 ms,
+  // which a 32-bit difference took for a step back), keep their lengths.
+  const uint64_t kDay = 86'400'000;
   script::Recorder r;
   r.Add(Pen(T::kPenDown, 100, 50), 0xFFFFFF00u);
   r.Add(Pen(T::kPenUp, 100, 50), 0xFFFFFF00u + script::kEventStepMs);
-  r.Add(Pen(T::kPenDown, 20, 30), 0x00000100u);  // 0x200 - 10 ms later, past the wrap
-  r.Add(Pen(T::kPenUp, 20, 30), 0x00000100u + script::kEventStepMs);
+  r.Add(Pen(T::kPenDown, 20, 30), 0x100000100u);  // 0x200 - 10 ms later
+  r.Add(Pen(T::kPenUp, 20, 30), 0x100000100u + script::kEventStepMs);
+  r.Add(Pen(T::kPenDown, 40, 60), 0x100000100u + 2 * script::kEventStepMs + 30 * kDay);
+  r.Add(Pen(T::kPenUp, 40, 60), 0x100000100u + 3 * script::kEventStepMs + 30 * kDay);
   std::string text = r.Text();
-  EXPECT_EQ(
-      text.substr(text.find("tap 100 50\n")),
-      "tap 100 50\nwait " + std::to_string(0x200 - 2 * script::kEventStepMs) + "\ntap 20 30\n");
+  std::string waits;
+  for (int d = 0; d < 30; ++d) waits += "wait 86400000\n";
+  EXPECT_EQ(text.substr(text.find("tap 100 50\n")),
+            "tap 100 50\nwait " + std::to_string(0x200 - 2 * script::kEventStepMs) +
+                "\ntap 20 30\n" + waits + "tap 40 60\n");
+  std::string error;
+  EXPECT_TRUE(script::Parse(text, "rec", error)) << error;
 }
 
 TEST(ScriptRecorder, APauseLongerThanADayIsWrittenAsWaitsAScriptTakes) {

@@ -1,6 +1,7 @@
 #include "penlib/ui/fields.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "penlib/ui/handwriting.h"
 
@@ -25,6 +26,27 @@ Canvas FieldCanvas(const Canvas& c, const FormField& f) {
 size_t FieldCapacity(const FormField& field) {
   int w = std::max(1, Rt().systemFont.maxWidth);
   return static_cast<size_t>(std::max(0, field.bounds.width / w));
+}
+
+NumberForm FieldNumberForm(const FormField& field) {
+  // The fields whose number has no fraction; every other character field takes one decimal
+  // point.
+  constexpr uint16_t kWholeNumberFields[] = {0x8047};
+  return std::find(std::begin(kWholeNumberFields), std::end(kWholeNumberFields), field.id) !=
+                 std::end(kWholeNumberFields)
+             ? NumberForm::kWhole
+             : NumberForm::kDecimal;
+}
+
+bool FieldHolds(const FormField& field, std::string_view text) {
+  if (text.size() > FieldCapacity(field)) return false;
+  const size_t point = text.find('.');
+  if (point != std::string_view::npos &&
+      (FieldNumberForm(field) == NumberForm::kWhole || point == 0 ||
+       text.find('.', point + 1) != std::string_view::npos))
+    return false;
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 bool FieldTakesCharacters(const FormField& field) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "penlib/ui/runtime.h"
 #include "penlib/ui/windows.h"
@@ -38,5 +39,13 @@ int FieldBeside(const Form& form, int x, int y);
 
 // How many characters of the system font fit the field's width.
 size_t FieldCapacity(const FormField& field);
+
+// What a character field holds: a number with at most one decimal point, never first (a tip
+// percentage: "15", "17.5", "20"), or a whole number (the room number, field 0x8047).
+enum class NumberForm { kDecimal, kWhole };
+NumberForm FieldNumberForm(const FormField& field);
+
+// True when `text` fits the field's width and its number form.
+bool FieldHolds(const FormField& field, std::string_view text);
 
 }  // namespace penlib

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "penlib/ink/recognizer.h"
@@ -178,21 +179,25 @@ void FinishPendingEntry() {
   if (FieldTakesCharacters(*f) && !e.declined) {
     ink::EntryOptions options;
     options.fieldHeight = f->bounds.height;
-    const std::vector<ink::EntryChar> chars = ink::SplitEntry(f->ink, options);
-    const bool sure =
-        std::all_of(chars.begin(), chars.end(), [](const ink::EntryChar& c) { return c.ch != 0; });
-    if (!sure) {
-      // Nothing of the entry is taken; its ink stays a moment so the visitor writes again.
+    std::string read;
+    bool sure = true;
+    for (const ink::EntryChar& c : ink::SplitEntry(f->ink, options)) {
+      sure = sure && c.ch != 0;
+      read.push_back(c.ch);
+    }
+    // Points alone in an empty field are taps (a decimal point needs a digit before it, in
+    // the field or in the same entry): they give the focus and write nothing.
+    const bool taps = read.find_first_not_of('.') == std::string::npos && f->text.empty();
+    if (!taps && (!sure || !FieldHolds(*f, f->text + read))) {
+      // Nothing of the entry is taken (a doubtful character, or a reading the field's number
+      // cannot hold); its ink stays a moment so the visitor writes again.
       rt.entry.form = e.form;
       rt.entry.field = e.field;
       rt.entry.declined = true;
       rt.entry.due = Now() + kDeclinedShowMs;
       return;
     }
-    for (const ink::EntryChar& c : chars) {
-      bool usable = (c.ch >= '0' && c.ch <= '9') || c.ch == '.';
-      if (usable && f->text.size() < FieldCapacity(*f)) f->text += c.ch;
-    }
+    if (!taps) f->text += read;
     f->ink.clear();
   } else if (FieldTakesCharacters(*f)) {
     f->ink.clear();

@@ -8,15 +8,18 @@
 // The strokes of a character field (attribute 0x0001) make an entry. The entry is finished when
 // the pen has stayed lifted for kEntryPauseMs, when the pen goes down anywhere but in the field,
 // when a key reaches a form, or when the field's form is drawn or erased. Finishing reads the
-// strokes as digits and decimal points. When every character of the entry is surely read, the
-// text is appended to the field's (as much as fits its width), the strokes are dropped and the
-// field is drawn again. When any character is not (a letter, a scribble, a doubtful shape), none
-// of the entry is taken: its ink stays in the field for kDeclinedShowMs, so the visitor sees that
+// strokes as digits and decimal points. When every character of the entry is surely read and
+// the field's text with it still fits the field and its number form (FieldHolds: no second
+// decimal point, none first, none in a whole number), the text is appended to the field's, the
+// strokes are dropped and the field is drawn again. When any character is not surely read (a
+// letter, a scribble, a doubtful shape), or the form cannot hold the reading, none of the entry
+// is taken: its ink stays in the field for kDeclinedShowMs, so the visitor sees that
 // it was not taken, and is then cleared (at once when the pen writes in the field again, goes
 // down elsewhere, or a key comes). A near-straight horizontal stroke through most of the entry
 // (the ink and the text it holds) is a scratch-out: it empties the field at once, also when it
 // begins up to kScratchReach pixels outside the field. A tap that only gives the field the
-// keyboard focus writes nothing.
+// keyboard focus writes nothing, and so does an entry of nothing but points in an empty field (a
+// tap there gives the focus only; a decimal point needs a digit before it).
 //
 // A signature field (0x4003) keeps its strokes: they are drawn with the field every time. It
 // reads nothing and knows no scratch-out; finishing only cleans the ink off the page outside.

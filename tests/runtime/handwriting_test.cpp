@@ -387,6 +387,57 @@ TEST_F(HandwritingTest, APenDownOnAButtonReadsThePendingEntryFirst) {
   EXPECT_EQ(Text(kRoom), "12");
 }
 
+TEST_F(HandwritingTest, AnEntryIsTakenOnlyWhenTheFieldsNumberCanHoldIt) {
+  // The tip holds a number with at most one decimal point, never first; the room number a
+  // whole number; neither more characters than fit. What the form cannot hold is declined
+  // whole, never mended into a likely value.
+  struct Case {
+    size_t field;
+    const char* before;
+    const char* written;
+    const char* after;
+  };
+  const Case cases[] = {
+      {kTip, "", "15", "15"},      {kTip, "", "17.5", "17.5"},  {kTip, "15", ".", "15."},
+      {kTip, "15.", "5", "15.5"},  {kTip, "", ".5", ""},        {kTip, "17.5", ".", "17.5"},
+      {kTip, "1.", ".5", "1."},    {kTip, "15.5", "5", "15.5"}, {kTip, "15", "05", "1505"},
+      {kRoom, "", "1204", "1204"}, {kRoom, "", "1.5", ""},      {kRoom, "12", ".", "12"},
+      {kRoom, "12", "04", "1204"},
+  };
+  for (const Case& c : cases) {
+    SetText(c.field, c.before);
+    Draw();
+    backend.Write(Entry(c.written, c.field == kTip ? kTipBounds : kRoomBounds));
+    Pump();
+    EXPECT_EQ(Text(c.field), c.after) << c.before << " + " << c.written;
+    EXPECT_TRUE(Field(c.field).ink.empty()) << c.before << " + " << c.written;
+    ExpectShownAsDrawn();
+  }
+}
+
+TEST_F(HandwritingTest, ATapInAnEmptyFieldGivesTheFocusOnly) {
+  // A dash is declined; the field keeps the focus. A tap there, to type instead, writes no
+  // decimal point, whether the keys follow within the pause or after it.
+  for (uint32_t typedAfter : {100u, 2000u}) {
+    SetText(kTip, "");
+    Draw();
+    backend.Write({Line(336, 348, 218)});
+    backend.Tap(340, 218, 2500);
+    backend.Key('1', typedAfter);
+    backend.Key('5');
+    Pump();
+    EXPECT_EQ(Text(kTip), "15") << typedAfter;
+    ExpectShownAsDrawn();
+  }
+  // A tap after a digit is its decimal point.
+  SetText(kTip, "");
+  Draw();
+  backend.Write(Entry("15", kTipBounds));
+  backend.Tap(352, 222, 2000);
+  Pump();
+  EXPECT_EQ(Text(kTip), "15.");
+}
+
 TEST_F(HandwritingTest, TypedKeysWorkBesideThePen) {
   backend.Write(Entry("1", kTipBounds));
   backend.Key('5');  // before the pause: the entry is read first, the key follows it

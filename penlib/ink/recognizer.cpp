@@ -84,6 +84,125 @@ bool PassesThrough(const InkStroke& s, double y, double left, double right, doub
   return false;
 }
 
+// How an entry is cut into characters. The shares are of the digits' height: the tallest
+// stroke's, or at least kHeightOfField of the field's when the entry is short.
+constexpr double kHeightOfField = 0.6;
+// A small stroke (a point, a bar, a dash) is at most this big in either direction.
+constexpr double kSmallStroke = 0.3;
+// A decimal point sits on the baseline: its centre at least kPointCentre and its bottom at
+// least kPointBottom of the way down the band of the digits' strokes (a 7's crossbar at
+// mid-height may reach below the middle, but not down there)...
+constexpr double kPointCentre = 0.55;
+constexpr double kPointBottom = 0.8;
+// ...and no digit's stroke holds it within its width with its bottom kPointHeld or more above
+// the stroke's own bottom, nor comes within kPointReach pixels of it at its height.
+constexpr double kPointHeld = 0.1;
+constexpr double kPointReach = 0.5;
+// A stroke joins the character whose x-extent overlaps at least kJoinOverlap of the narrower of
+// the two; extents narrower than kThinStroke count as that wide around their centre, so that
+// thin vertical strokes still overlap what they cross.
+constexpr double kJoinOverlap = 0.3;
+constexpr double kThinStroke = 0.1;
+// A small stroke alone that is no decimal point (a 5's bar written just right of its body)
+// joins the nearest character at most kBesideGap from it.
+constexpr double kBesideGap = 0.3;
+
+// What the thresholds are measured against: each stroke's box, the digits' height, the size of
+// a small stroke and the band of the strokes larger than that.
+struct EntryScale {
+  std::vector<Box> boxes;
+  double height = 0.0;
+  double small = 1.0;
+  Box band;
+  bool Small(const Box& b) const { return b.Size() <= small; }
+};
+
+EntryScale ScaleOf(std::span<const InkStroke> strokes, const EntryOptions& options) {
+  EntryScale e;
+  e.boxes.resize(strokes.size());
+  for (size_t i = 0; i < strokes.size(); ++i) {
+    e.boxes[i] = BoxOf(strokes[i]);
+    if (!e.boxes[i].Empty()) e.height = std::max<double>(e.height, e.boxes[i].Height());
+  }
+  if (options.fieldHeight > 0) e.height = std::max(e.height, kHeightOfField * options.fieldHeight);
+  e.small = std::max(1.0, kSmallStroke * e.height);
+  for (const Box& b : e.boxes)
+    if (!b.Empty() && !e.Small(b)) e.band.Add(b);
+  return e;
+}
+
+// One character of an entry as it is put together: its strokes and their box.
+struct Candidate {
+  std::vector<int> strokes;
+  Box box;
+  bool dot = false;  // a decimal point, which nothing joins
+  void Take(int stroke, const Box& b) {
+    strokes.push_back(stroke);
+    box.Add(b);
+  }
+};
+
+// True when stroke `i` is a decimal point: small, low in the band of the digits (or of the
+// field, without digits), and clear of every digit's stroke.
+bool IsDecimalPoint(std::span<const InkStroke> strokes, const EntryScale& e, size_t i) {
+  const Box& b = e.boxes[i];
+  if (!e.Small(b)) return false;
+  const double centre = 0.5 * (static_cast<double>(b.top) + b.bottom);
+  if (!e.band.Empty() &&
+      (centre < e.band.top + kPointCentre * static_cast<double>(e.band.Height()) ||
+       b.bottom < e.band.top + kPointBottom * static_cast<double>(e.band.Height())))
+    return false;
+  const double middle = 0.5 * (static_cast<double>(b.left) + b.right);
+  for (size_t j = 0; j < strokes.size(); ++j) {
+    const Box& o = e.boxes[j];
+    if (j == i || o.Empty() || e.Small(o)) continue;
+    if (StrokesMeet(strokes[i], strokes[j]) ||
+        PassesThrough(strokes[j], centre, b.left, b.right, kPointReach) ||
+        (middle > o.left && middle < o.right && b.bottom <= o.bottom - kPointHeld * e.height))
+      return false;
+  }
+  return true;
+}
+
+// The character (not a point) whose extent overlaps `b` most, at least kJoinOverlap; the later
+// of equals. Null when none does.
+Candidate* MostOverlapping(std::vector<Candidate>& chars, const Box& b, const EntryScale& e) {
+  Candidate* most = nullptr;
+  double best = kJoinOverlap;
+  for (Candidate& c : chars) {
+    if (c.dot) continue;
+    const double o = Overlap(c.box, b, kThinStroke * e.height);
+    if (o >= best) {
+      best = o;
+      most = &c;
+    }
+  }
+  return most;
+}
+
+// A character of one small stroke that is no point overlaps no other: it joins the nearest
+// character of larger ink beside it (the later of equals), when one is near enough, and is
+// left empty.
+void JoinLoneSmallStrokes(std::vector<Candidate>& chars, const EntryScale& e) {
+  for (Candidate& c : chars) {
+    if (c.dot || c.strokes.size() != 1 || !e.Small(c.box)) continue;
+    Candidate* nearest = nullptr;
+    double best = kBesideGap * e.height;
+    for (Candidate& d : chars) {
+      if (&d == &c || d.dot || d.strokes.empty() || e.Small(d.box)) continue;
+      const double gap = std::max({0.0, static_cast<double>(d.box.left) - c.box.right,
+                                   static_cast<double>(c.box.left) - d.box.right});
+      if (gap <= best) {
+        best = gap;
+        nearest = &d;
+      }
+    }
+    if (!nearest) continue;
+    nearest->Take(c.strokes.front(), c.box);
+    c.strokes.clear();
+  }
+}
+
 }  // namespace
 
 CharMatch RecognizeCharacter(std::span<const InkStroke> strokes) {
@@ -91,127 +210,51 @@ CharMatch RecognizeCharacter(std::span<const InkStroke> strokes) {
 }
 
 std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const EntryOptions& options) {
-  std::vector<Box> boxes(strokes.size());
-  double height = 0.0;
-  for (size_t i = 0; i < strokes.size(); ++i) {
-    boxes[i] = BoxOf(strokes[i]);
-    if (!boxes[i].Empty()) height = std::max<double>(height, boxes[i].Height());
-  }
-  if (options.fieldHeight > 0) height = std::max(height, 0.6 * options.fieldHeight);
-  // A small stroke is at most this big in either direction.
-  const double small = std::max(1.0, 0.3 * height);
-  Box band;
-  for (size_t i = 0; i < strokes.size(); ++i)
-    if (!boxes[i].Empty() && boxes[i].Size() > small) band.Add(boxes[i]);
-
-  std::vector<EntryChar> chars;
+  const EntryScale scale = ScaleOf(strokes, options);
   std::vector<int> order;
   for (size_t i = 0; i < strokes.size(); ++i)
-    if (!boxes[i].Empty()) order.push_back(static_cast<int>(i));
+    if (!scale.boxes[i].Empty()) order.push_back(static_cast<int>(i));
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return boxes[static_cast<size_t>(a)].left < boxes[static_cast<size_t>(b)].left;
+    return scale.boxes[static_cast<size_t>(a)].left < scale.boxes[static_cast<size_t>(b)].left;
   });
-  std::vector<Box> charBoxes;
-  std::vector<bool> isDot;
-  // Adds stroke `stroke`, whose box is `b`, to character `c`, whose sides become the union's.
-  auto joinStroke = [&](size_t c, int stroke, const Box& b) {
-    chars[c].strokes.push_back(stroke);
-    Box& u = charBoxes[c];
-    u.Add(b);
-    chars[c].left = u.left;
-    chars[c].right = u.right;
-    chars[c].top = u.top;
-    chars[c].bottom = u.bottom;
-  };
+  std::vector<Candidate> chars;
   for (int i : order) {
-    const Box& b = boxes[static_cast<size_t>(i)];
-    const bool tiny = b.Size() <= small;
-    // A decimal point: a small dot or dash in the lower part of the digits' band (or, without
-    // digits, of the field).
-    const double bandTop = band.Empty() ? 0.0 : band.top;
-    const double bandHeight = band.Empty() ? height : band.Height();
-    const double centre = 0.5 * (static_cast<double>(b.top) + b.bottom);
-    // It sits on the baseline: its centre low in the band and its bottom near the band's
-    // bottom (a 7's crossbar at mid-height may reach below the middle, but not down there).
-    // And no other stroke crosses it or runs through its span at its height, as a digit's stem
-    // runs through a crossbar, nor holds it within its width clearly above its own bottom.
-    bool dot = tiny && (band.Empty() || (centre >= bandTop + 0.55 * bandHeight &&
-                                         b.bottom >= bandTop + 0.8 * bandHeight));
-    for (size_t j = 0; dot && j < strokes.size(); ++j)
-      if (static_cast<int>(j) != i && !boxes[j].Empty() && boxes[j].Size() > small &&
-          (StrokesMeet(strokes[static_cast<size_t>(i)], strokes[j]) ||
-           PassesThrough(strokes[j], centre, b.left, b.right, 0.5) ||
-           (0.5 * (static_cast<double>(b.left) + b.right) > boxes[j].left &&
-            0.5 * (static_cast<double>(b.left) + b.right) < boxes[j].right &&
-            b.bottom <= boxes[j].bottom - 0.1 * height)))
-        dot = false;
-    if (dot) {
-      chars.push_back(EntryChar{{i}, '.', b.left, b.right, b.top, b.bottom});
-      charBoxes.push_back(b);
-      isDot.push_back(true);
+    const Box& b = scale.boxes[static_cast<size_t>(i)];
+    if (IsDecimalPoint(strokes, scale, static_cast<size_t>(i))) {
+      chars.push_back(Candidate{{i}, b, true});
       continue;
     }
-    // Join the character whose strokes overlap this one's extent most, if they overlap enough.
-    int join = -1;
-    double best = 0.3;
-    for (size_t c = 0; c < chars.size(); ++c) {
-      if (isDot[c]) continue;
-      const double o = Overlap(charBoxes[c], b, 0.1 * height);
-      if (o >= best) {
-        best = o;
-        join = static_cast<int>(c);
-      }
-    }
-    if (join < 0) {
-      chars.push_back(EntryChar{{i}, 0, b.left, b.right, b.top, b.bottom});
-      charBoxes.push_back(b);
-      isDot.push_back(false);
-    } else {
-      joinStroke(static_cast<size_t>(join), i, b);
-    }
+    Candidate* most = MostOverlapping(chars, b, scale);
+    if (most)
+      most->Take(i, b);
+    else
+      chars.push_back(Candidate{{i}, b, false});
   }
-  // A small stroke that is no decimal point and overlaps no character (a 5's bar written just
-  // right of its body) is no character by itself: it joins the nearest character beside it.
-  for (size_t c = 0; c < chars.size(); ++c) {
-    if (isDot[c] || chars[c].strokes.size() != 1) continue;
-    const Box& b = charBoxes[c];
-    if (b.Size() > small) continue;
-    int join = -1;
-    double best = 0.3 * height;
-    for (size_t d = 0; d < chars.size(); ++d) {
-      if (d == c || isDot[d] || chars[d].strokes.empty()) continue;
-      const Box& o = charBoxes[d];
-      if (o.Size() <= small) continue;
-      const double gap = std::max(
-          {0.0, static_cast<double>(o.left) - b.right, static_cast<double>(b.left) - o.right});
-      if (gap <= best) {
-        best = gap;
-        join = static_cast<int>(d);
-      }
-    }
-    if (join < 0) continue;
-    joinStroke(static_cast<size_t>(join), chars[c].strokes.front(), b);
-    chars[c].strokes.clear();
-  }
-  for (size_t c = chars.size(); c-- > 0;)
-    if (chars[c].strokes.empty()) {
-      chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(c));
-      charBoxes.erase(charBoxes.begin() + static_cast<std::ptrdiff_t>(c));
-      isDot.erase(isDot.begin() + static_cast<std::ptrdiff_t>(c));
-    }
+  JoinLoneSmallStrokes(chars, scale);
   // Recognise the digits, then put everything in reading order.
+  std::vector<EntryChar> out;
   std::vector<InkStroke> group;
-  for (size_t c = 0; c < chars.size(); ++c) {
-    if (isDot[c]) continue;
-    std::sort(chars[c].strokes.begin(), chars[c].strokes.end());
+  for (Candidate& c : chars) {
+    if (c.strokes.empty()) continue;
+    EntryChar& e = out.emplace_back();
+    std::sort(c.strokes.begin(), c.strokes.end());
+    e.strokes = c.strokes;
+    e.left = c.box.left;
+    e.right = c.box.right;
+    e.top = c.box.top;
+    e.bottom = c.box.bottom;
+    if (c.dot) {
+      e.ch = '.';
+      continue;
+    }
     group.clear();
-    for (int s : chars[c].strokes) group.push_back(strokes[static_cast<size_t>(s)]);
-    chars[c].ch = RecognizeCharacter(group).ch;
+    for (int k : c.strokes) group.push_back(strokes[static_cast<size_t>(k)]);
+    e.ch = RecognizeCharacter(group).ch;
   }
-  std::stable_sort(chars.begin(), chars.end(), [](const EntryChar& a, const EntryChar& b) {
+  std::stable_sort(out.begin(), out.end(), [](const EntryChar& a, const EntryChar& b) {
     return static_cast<int64_t>(a.left) + a.right < static_cast<int64_t>(b.left) + b.right;
   });
-  return chars;
+  return out;
 }
 
 std::string RecognizeEntry(std::span<const InkStroke> strokes, const EntryOptions& options) {

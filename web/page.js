@@ -9,6 +9,7 @@
 //   ?script=URL        a script played in real time first (tour.script: the tour), then the
 //                      pen is the visitor's
 //   ?clock=virtual     time passes only with input and queued waits (for tests)
+//   ?fingers           fingers write and press even after a stylus was seen (no palm rejection)
 'use strict';
 
 (function () {
@@ -38,6 +39,8 @@
     idle: false,        // the program sleeps with nothing queued
     ended: null,        // {status} once the program has ended
     firstPresentMs: -1, // time since navigation start when the first panel was drawn
+    viewWidth: 640,     // the turned picture's size in panel pixels
+    viewHeight: 400,
     inkLatencyMs: [],   // pen event to its panel on the screen, one sample a presented panel
 
     next(out) {
@@ -72,6 +75,8 @@
     },
 
     show(pixels, width, height, presented) {
+      page.viewWidth = width;
+      page.viewHeight = height;
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -219,26 +224,61 @@
   // The pen: the first pointer down (pen, touch or the mouse's main button) until it is lifted;
   // others are ignored. Points go to the picture's pixel under them; the backend turns them
   // back to the panel and keeps points off the picture on its edge.
+  //
+  // Palm rejection: once a stylus has been seen on the page (touching or hovering), touch
+  // pointers neither write nor press until the page is reloaded, so a hand resting on the
+  // screen leaves the pen to the stylus; a finger still works where no stylus has shown itself,
+  // and ?fingers keeps fingers writing after a stylus too. A touch already down when the stylus
+  // first appears hands its stroke over: the stroke moves to the stylus and goes on with it, so
+  // what lay under the palm is not pressed.
   let penPointer = null;
+  let penPointerType = null;
+  let stylusSeen = false;
+  const fingersAlways = params.has('fingers');
   function penEntry(kind, e) {
     const r = canvas.getBoundingClientRect();
     const vx = Math.floor(((e.clientX - r.left) * canvas.width) / r.width);
     const vy = Math.floor(((e.clientY - r.top) * canvas.height) / r.height);
     push([kind, vx, vy, e.timeStamp]);
   }
+  function rejected(e) {
+    return e.pointerType === 'touch' && stylusSeen && !fingersAlways;
+  }
+  function noteStylus(e) {
+    if (e.pointerType === 'pen') stylusSeen = true;
+  }
+  document.addEventListener('pointerover', noteStylus, true);
+  document.addEventListener('pointermove', noteStylus, true);
+  document.addEventListener('pointerdown', noteStylus, true);
   canvas.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    if (penPointer !== null || page.ended) return;
+    if (page.ended || rejected(e)) return;
     if (e.pointerType === 'mouse' && e.button !== 0) return;
+    if (penPointer !== null) {
+      // Only the stylus takes the pen from a touch that holds it (a palm that came first).
+      if (e.pointerType !== 'pen' || penPointerType !== 'touch' || fingersAlways) return;
+      const palm = penPointer;
+      penPointer = e.pointerId;
+      penPointerType = 'pen';
+      if (canvas.hasPointerCapture(palm)) canvas.releasePointerCapture(palm);
+      capture(e);
+      penEntry(PEN_MOVE, e);
+      wake();
+      return;
+    }
     penPointer = e.pointerId;
+    penPointerType = e.pointerType;
+    capture(e);
+    penEntry(PEN_DOWN, e);
+    wake();
+  });
+  function capture(e) {
     try {
       canvas.setPointerCapture(e.pointerId);
     } catch (err) {
       // The pointer is already gone: its up comes next.
     }
-    penEntry(PEN_DOWN, e);
-    wake();
-  });
+  }
   canvas.addEventListener('pointermove', (e) => {
     if (e.pointerId !== penPointer) return;
     e.preventDefault();
@@ -249,6 +289,7 @@
   function penLifted(e) {
     if (e.pointerId !== penPointer) return;
     penPointer = null;
+    penPointerType = null;
     penEntry(PEN_UP, e);
     wake();
   }
@@ -353,6 +394,7 @@
     trace: () => '--trace=/trace.txt',
     script: () => '--script=/script.txt',
     clock: null,  // read by the page itself
+    fingers: null, // read by the page itself: touch writes even after a stylus was seen
   };
 
   function programArguments() {

@@ -10,6 +10,7 @@
 //                      pen is the visitor's
 //   ?clock=virtual     time passes only with input and queued waits (for tests)
 //   ?fingers           fingers write and press even after a stylus was seen (no palm rejection)
+//   ?fit=integer       whole numbers of device pixels a panel pixel only (default: sharp)
 'use strict';
 
 (function () {
@@ -74,16 +75,9 @@
       waiters.forEach((w) => w());
     },
 
-    show(pixels, width, height, presented) {
-      page.viewWidth = width;
-      page.viewHeight = height;
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        layout();
-      }
-      const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, width * height * 4);
-      context.putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), 0, 0);
+    // A part of the turned picture (web_backend.cpp: orsa_web_show) onto the screen.
+    show(pixels, x, y, w, h, width, height, quarters, presented) {
+      showPicture(pixels, x, y, w, h, width, height, quarters);
       if (presented && page.firstPresentMs < 0) {
         page.firstPresentMs = performance.now();
         document.getElementById('loading').hidden = true;
@@ -134,6 +128,11 @@
       return out;
     },
 
+    // The turned picture as shown, one pixel a panel pixel (ImageData).
+    picture() {
+      return pictureContext.getImageData(0, 0, picture.width, picture.height);
+    },
+
     // A script's steps (web_backend.cpp: orsa_web_expand_script), called directly: a ccall
     // while the program sleeps would take the program's own pending resume for its own.
     expandScript(text) {
@@ -165,49 +164,143 @@
     r(1);
   }
 
-  // The canvas as large as the stage allows at a whole number of device pixels per panel pixel,
-  // centred, its corner on a device pixel: crisp at every size and devicePixelRatio.
-  function layout() {
-    const dpr = window.devicePixelRatio || 1;
-    const box = stage.getBoundingClientRect();
-    const availW = Math.floor(box.width * dpr);
-    const availH = Math.floor(box.height * dpr);
-    const scale = Math.floor(Math.min(availW / canvas.width, availH / canvas.height));
-    if (scale < 1) {
-      // Less room than one device pixel a panel pixel: the whole panel shrunk to fit, so every
-      // control stays in reach (some rows and columns of pixels then do not show).
-      const fit = Math.min(box.width / canvas.width, box.height / canvas.height);
-      const w = Math.max(1, Math.floor(canvas.width * fit));
-      const h = Math.max(1, Math.floor(canvas.height * fit));
-      canvas.style.width = w + 'px';
-      canvas.style.height = h + 'px';
-      canvas.style.left = Math.floor(box.left + (box.width - w) / 2) + 'px';
-      canvas.style.top = Math.floor(box.top + (box.height - h) / 2) + 'px';
+  // ---- The panel on the screen ----
+  // The fit rule (host/view.cpp through web_backend.cpp: orsa_web_fit) places the turned picture
+  // in the stage, in device pixels: at a whole number of device pixels a panel pixel where that
+  // fills the stage well, else filling it with sharp scaling. The picture is kept one pixel a
+  // panel pixel in `picture`; the canvas's backing store is the picture enlarged by the rule's
+  // whole scale, drawn nearest-pixel, and only the part that changed is drawn again. At a whole
+  // scale the canvas is shown one backing pixel a device pixel; at a sharp scale the browser
+  // brings the enlarged picture down to the rule's size with linear filtering. ?fit=integer keeps
+  // whole numbers only.
+  const picture = document.createElement('canvas');
+  picture.width = canvas.width;
+  picture.height = canvas.height;
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  let quartersShown = 0;
+  let fit = null; // the rule's layout: {roomW, roomH, left, top, width, height, scale, sharp}
+  let fitOut = 0; // 8 ints in the program's memory for the rule's answers
+  const wholeOnly = params.get('fit') === 'integer' ? 1 : 0;
+
+  function showPicture(pixels, x, y, w, h, width, height, quarters) {
+    page.viewWidth = width;
+    page.viewHeight = height;
+    if (picture.width !== width || picture.height !== height || quarters !== quartersShown || !fit) {
+      picture.width = width;
+      picture.height = height;
+      quartersShown = quarters;
+      if (w > 0) putPart(pixels, x, y, w, h);
+      layout(true);
       return;
     }
-    const w = canvas.width * scale;
-    const h = canvas.height * scale;
-    canvas.style.width = w / dpr + 'px';
-    canvas.style.height = h / dpr + 'px';
-    canvas.style.left = place(box.left, box.width, w / dpr, dpr) + 'px';
-    canvas.style.top = place(box.top, box.height, h / dpr, dpr) + 'px';
+    if (w === 0) return;
+    putPart(pixels, x, y, w, h);
+    drawPart(x, y, w, h);
   }
-  // Where the canvas goes along one side of the stage (CSS pixels): centred, at a whole CSS
-  // pixel that is also a whole device pixel (browsers place boxes on whole CSS pixels), the
-  // nearest such place that keeps the canvas inside the stage; else the nearest whole pixel.
-  function place(start, room, size, dpr) {
-    const centred = Math.round(start + (room - size) / 2);
-    const last = start + room - size;
+  function putPart(pixels, x, y, w, h) {
+    const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, w * h * 4);
+    pictureContext.putImageData(new ImageData(bytes, w, h), x, y);
+  }
+  // The picture's part x, y, w, h onto the canvas, enlarged nearest-pixel by the rule's scale.
+  function drawPart(x, y, w, h) {
+    const k = fit.scale;
+    context.imageSmoothingEnabled = false;
+    context.drawImage(picture, x, y, w, h, x * k, y * k, w * k, h * k);
+  }
+
+  // The stage's own device pixels: from its first whole device pixel to its last.
+  function stageRoom(dpr) {
+    const box = stage.getBoundingClientRect();
+    const x0 = Math.ceil(box.left * dpr - 1e-3);
+    const y0 = Math.ceil(box.top * dpr - 1e-3);
+    return { x0, y0, w: Math.floor(box.right * dpr + 1e-3) - x0, h: Math.floor(box.bottom * dpr + 1e-3) - y0 };
+  }
+
+  // Lays the canvas out by the rule for the stage as it is now; `force` draws the whole picture
+  // again even when the layout is the same (a new picture).
+  function layout(force) {
+    if (!window.Module || !Module._orsa_web_fit || !Module.HEAP32) return;
+    if (!fitOut) fitOut = Module._malloc(8 * 4);
+    const dpr = window.devicePixelRatio || 1;
+    const room = stageRoom(dpr);
+    Module._orsa_web_fit(room.w, room.h, quartersShown, wholeOnly, 0, fitOut);
+    const o = fitOut >> 2;
+    const next = {
+      dpr, x0: room.x0, y0: room.y0, roomW: room.w, roomH: room.h,
+      left: Module.HEAP32[o], top: Module.HEAP32[o + 1], width: Module.HEAP32[o + 2], height: Module.HEAP32[o + 3],
+      scale: Module.HEAP32[o + 4], sharp: Module.HEAP32[o + 5] === 1,
+    };
+    const same = fit && Object.keys(next).every((key) => next[key] === fit[key]);
+    if (same) {
+      if (force) drawPart(0, 0, picture.width, picture.height);
+      return;
+    }
+    fit = next;
+    page.fit = next;
+    canvas.width = picture.width * fit.scale;
+    canvas.height = picture.height * fit.scale;
+    canvas.style.imageRendering = fit.sharp ? 'auto' : 'pixelated';
+    fit.x = place(fit.x0, fit.roomW, fit.left, fit.width, dpr);
+    fit.y = place(fit.y0, fit.roomH, fit.top, fit.height, dpr);
+    canvas.style.left = fit.x / dpr + 'px';
+    canvas.style.top = fit.y / dpr + 'px';
+    sizeCanvas(fit.width, fit.height);
+    drawPart(0, 0, picture.width, picture.height);
+    canvas.classList.add('placed');
+  }
+  // Where the canvas goes along one side of the stage, in device pixels: at the rule's place
+  // (`at` in the room from `start`, `room` long) or the nearest place that is a whole CSS pixel
+  // as well as a whole device pixel (browsers put boxes on whole CSS pixels) and keeps the canvas
+  // inside the stage; else at the rule's place.
+  function place(start, room, at, size, dpr) {
     for (let d = 0; d <= 64; ++d) {
-      for (const at of [centred - d, centred + d]) {
-        const device = at * dpr;
-        if (at >= start && at <= last && Math.abs(device - Math.round(device)) < 1e-6) return at;
+      for (const device of [start + at - d, start + at + d]) {
+        const css = device / dpr;
+        if (device >= start && device + size <= start + room && Math.abs(css - Math.round(css)) < 1e-6) return device;
       }
     }
-    return centred;
+    return start + at;
   }
-  window.addEventListener('resize', layout);
-  document.addEventListener('fullscreenchange', layout);
+
+  // The canvas's box exactly `width` x `height` device pixels. The browser rounds a box's edges to
+  // device pixels its own way; where that makes the box a device pixel larger or smaller than
+  // asked (the device pixel box tells), the CSS size is moved by that much, so that no column or
+  // row of device pixels is doubled or dropped.
+  let cssWidth = 0;
+  let cssHeight = 0;
+  let sizeTries = 0;
+  function sizeCanvas(width, height) {
+    cssWidth = width / fit.dpr;
+    cssHeight = height / fit.dpr;
+    sizeTries = 0;
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
+  }
+  if (window.ResizeObserver) {
+    const boxWatch = new ResizeObserver((entries) => {
+      const entry = entries[entries.length - 1];
+      const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      if (!device || !fit) return;
+      page.deviceBox = { width: device.inlineSize, height: device.blockSize };
+      const dw = fit.width - device.inlineSize;
+      const dh = fit.height - device.blockSize;
+      // A larger difference is a size from before the last layout: its own report follows.
+      if ((dw === 0 && dh === 0) || Math.abs(dw) > 2 || Math.abs(dh) > 2 || sizeTries >= 4) return;
+      sizeTries++;
+      cssWidth += dw / fit.dpr;
+      cssHeight += dh / fit.dpr;
+      canvas.style.width = cssWidth + 'px';
+      canvas.style.height = cssHeight + 'px';
+    });
+    try {
+      boxWatch.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) {
+      boxWatch.observe(canvas);
+    }
+    new ResizeObserver(() => layout(false)).observe(stage);
+  }
+  window.addEventListener('resize', () => layout(false));
+  document.addEventListener('fullscreenchange', () => layout(false));
   let dprQuery = null;
   function watchDpr() {
     if (dprQuery) dprQuery.removeEventListener('change', onDprChange);
@@ -216,10 +309,9 @@
   }
   function onDprChange() {
     watchDpr();
-    layout();
+    layout(false);
   }
   watchDpr();
-  layout();
 
   // The pen: the first pointer down (pen, touch or the mouse's main button) until it is lifted;
   // others are ignored. Points go to the picture's pixel under them; the backend turns them
@@ -235,11 +327,14 @@
   let penPointerType = null;
   let stylusSeen = false;
   const fingersAlways = params.has('fingers');
+  // The pixel of the picture under a pointer: its place on the canvas as a device point of the
+  // stage, turned back by the fit rule's inverse (the pixel drawn there, at any scale).
   function penEntry(kind, e) {
     const r = canvas.getBoundingClientRect();
-    const vx = Math.floor(((e.clientX - r.left) * canvas.width) / r.width);
-    const vy = Math.floor(((e.clientY - r.top) * canvas.height) / r.height);
-    push([kind, vx, vy, e.timeStamp]);
+    const x = fit.left + ((e.clientX - r.left) * fit.width) / r.width;
+    const y = fit.top + ((e.clientY - r.top) * fit.height) / r.height;
+    Module._orsa_web_view_point(fit.roomW, fit.roomH, quartersShown, wholeOnly, 0, x, y, fitOut);
+    push([kind, Module.HEAP32[fitOut >> 2], Module.HEAP32[(fitOut >> 2) + 1], e.timeStamp]);
   }
   function rejected(e) {
     return e.pointerType === 'touch' && stylusSeen && !fingersAlways;
@@ -252,7 +347,7 @@
   document.addEventListener('pointerdown', noteStylus, true);
   canvas.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    if (page.ended || rejected(e)) return;
+    if (page.ended || !fit || rejected(e)) return;
     if (e.pointerType === 'mouse' && e.button !== 0) return;
     if (penPointer !== null) {
       // Only the stylus takes the pen from a touch that holds it (a palm that came first).
@@ -365,7 +460,17 @@
   button('turn-cw', () => turn(TURN_CW));
   button('snapshot', snapshot);
   button('fullscreen', toggleFullscreen);
-  document.getElementById('restart').addEventListener('click', () => location.reload());
+  document.getElementById('restart').addEventListener('click', startAgain);
+
+  // Start again is a visit of the visitor's own: a script the page played (the tour) is not
+  // played again, so the same address without it (and without its speed).
+  function startAgain() {
+    const next = new URL(location.href);
+    next.searchParams.delete('script');
+    next.searchParams.delete('speed');
+    if (next.href === location.href) location.reload();
+    else location.assign(next.href);
+  }
 
   function ended(status, reason) {
     if (page.ended) return;
@@ -395,6 +500,10 @@
     script: () => '--script=/script.txt',
     clock: null,  // read by the page itself
     fingers: null, // read by the page itself: touch writes even after a stylus was seen
+    fit: (value) => {
+      if (value !== 'integer' && value !== 'sharp') throw new Error('fit is "integer" or "sharp"');
+      return null;
+    },
   };
 
   function programArguments() {
@@ -403,7 +512,8 @@
       if (!Object.prototype.hasOwnProperty.call(SETTINGS, key)) {
         throw new Error('the page does not know the setting "' + key.slice(0, 40) + '"');
       }
-      if (SETTINGS[key]) args.push(SETTINGS[key](value));
+      const arg = SETTINGS[key] && SETTINGS[key](value);
+      if (arg) args.push(arg);
     }
     return args;
   }

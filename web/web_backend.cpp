@@ -26,10 +26,14 @@ EM_JS(int, orsa_web_next, (int* out), { return Module.orsaPage.next(out); });
 // Sleeps until an entry is queued (1) or `ms` milliseconds have passed (0); negative: no limit.
 EM_JS(int, orsa_web_sleep, (int ms),
       { return Asyncify.handleSleep(function(wakeUp) { Module.orsaPage.sleep(ms, wakeUp); }); });
-// Shows width x height 32-bit pixels (ink black, paper white) on the canvas; `presented` is 1
-// when the library presented the panel, 0 when only the view turned.
-EM_JS(void, orsa_web_show, (const uint32_t* pixels, int width, int height, int presented),
-      { Module.orsaPage.show(pixels, width, height, presented); });
+// Shows a part of the turned picture on the canvas: `w` x `h` 32-bit pixels (ink black, paper
+// white) at `x`, `y` of a picture `width` x `height` turned `quarters` quarter turns clockwise
+// (an empty part when nothing changed); `presented` is 1 when the library presented the panel, 0
+// when only the view turned.
+EM_JS(void, orsa_web_show,
+      (const uint32_t* pixels, int x, int y, int w, int h, int width, int height, int quarters,
+       int presented),
+      { Module.orsaPage.show(pixels, x, y, w, h, width, height, quarters, presented); });
 // Whether the page keeps virtual time (for tests): 1 or 0.
 EM_JS(int, orsa_web_virtual_clock, (), { return Module.orsaPage.virtualClock ? 1 : 0; });
 
@@ -56,9 +60,19 @@ class WebBackend : public HostBackend {
     Redraw();
   }
 
+  // Only the part of the panel that changed since the last present goes to the page.
   void Present(const uint8_t* panel) override {
+    view::Rect changed = ChangedRect(panel);
     std::memcpy(panel_.data(), panel, panel_.size());
-    Redraw(true);
+    if (changed.w == 0) {
+      orsa_web_show(nullptr, 0, 0, 0, 0, view::ViewWidth(rotation_), view::ViewHeight(rotation_),
+                    rotation_.quarters, 1);
+      return;
+    }
+    view::Rect part = PanelRectInView(changed);
+    view::RenderRect(rotation_, panel_.data(), part, pixels_);
+    orsa_web_show(pixels_.data(), part.x, part.y, part.w, part.h, view::ViewWidth(rotation_),
+                  view::ViewHeight(rotation_), rotation_.quarters, 1);
   }
 
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
@@ -146,10 +160,49 @@ class WebBackend : public HostBackend {
   const uint8_t* panel() const { return panel_.data(); }
 
  private:
-  void Redraw(bool presented = false) {
+  // The whole turned picture to the page (at the start and after a view turn).
+  void Redraw() {
     view::Render(rotation_, panel_.data(), pixels_);
-    orsa_web_show(pixels_.data(), view::ViewWidth(rotation_), view::ViewHeight(rotation_),
-                  presented ? 1 : 0);
+    const int w = view::ViewWidth(rotation_), h = view::ViewHeight(rotation_);
+    orsa_web_show(pixels_.data(), 0, 0, w, h, w, h, rotation_.quarters, 0);
+  }
+
+  // The smallest rectangle of the panel (panel pixels) holding every pixel of `panel` that
+  // differs from the one last presented; empty (w 0) when none does.
+  view::Rect ChangedRect(const uint8_t* panel) const {
+    constexpr int kW = penlib::kPanelPixelsWide, kH = penlib::kPanelPixelsHigh;
+    int top = -1, bottom = -1, left = kW, right = -1;
+    for (int y = 0; y < kH; ++y) {
+      const uint8_t* now = panel + static_cast<size_t>(y) * kW;
+      const uint8_t* was = panel_.data() + static_cast<size_t>(y) * kW;
+      if (std::memcmp(now, was, kW) == 0) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      int x0 = 0;
+      while (now[x0] == was[x0]) ++x0;
+      int x1 = kW - 1;
+      while (now[x1] == was[x1]) --x1;
+      left = std::min(left, x0);
+      right = std::max(right, x1);
+    }
+    if (top < 0) return view::Rect{};
+    return view::Rect{left, top, right - left + 1, bottom - top + 1};
+  }
+
+  // A rectangle of the panel as the rectangle of the turned picture that shows it.
+  view::Rect PanelRectInView(const view::Rect& r) const {
+    constexpr int kW = penlib::kPanelPixelsWide, kH = penlib::kPanelPixelsHigh;
+    const int x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
+    switch (rotation_.quarters) {
+      case 1:  // panel (x, y) shows at picture (kH - 1 - y, x)
+        return view::Rect{kH - 1 - y1, r.x, r.h, r.w};
+      case 2:
+        return view::Rect{kW - 1 - x1, kH - 1 - y1, r.w, r.h};
+      case 3:  // panel (x, y) shows at picture (y, kW - 1 - x)
+        return view::Rect{r.y, kW - 1 - x1, r.h, r.w};
+      default:
+        return r;
+    }
   }
 
   // The script given with the page (?script=), played in real time before the visitor has the

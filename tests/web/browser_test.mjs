@@ -151,7 +151,8 @@ async function playVisit(browser, origin, visit) {
       page.evaluate(() => {
         const c = document.getElementById('panel');
         const r = c.getBoundingClientRect();
-        return { left: r.left, top: r.top, sx: r.width / c.width, sy: r.height / c.height };
+        const o = window.orsaPage;
+        return { left: r.left, top: r.top, sx: r.width / o.viewWidth, sy: r.height / o.viewHeight };
       });
     const box = await panelBox();
     let penDown = false;
@@ -267,8 +268,7 @@ async function compareWithGolden(page, golden, quarters) {
   return page
     .evaluate(
       async ({ golden, quarters }) => {
-        const canvas = document.getElementById('panel');
-        const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        const shown = window.orsaPage.picture();
         const response = await fetch(golden);
         if (!response.ok) return { missing: true };
         const image = await createImageBitmap(await response.blob());
@@ -332,8 +332,8 @@ async function endOf(page) {
   }));
 }
 
-// What the page does around the visits: a start-up failure, starting again, a second finger,
-// the panel's size and place at several device pixel ratios.
+// What the page does around the visits: a start-up failure, starting again, a second finger
+// (the panel's size and sharpness are tried in play_test.mjs).
 const pageChecks = [
   {
     name: 'page-startup-failure',
@@ -398,7 +398,7 @@ const pageChecks = [
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
       // Turned a quarter: the snapshot is still the panel as delivered.
       await page.click('#turn-cw');
-      await page.waitForFunction(() => document.getElementById('panel').width === 400);
+      await page.waitForFunction(() => window.orsaPage.viewWidth === 400);
       for (const how of ['button', 'F12']) {
         const [download] = await Promise.all([
           page.waitForEvent('download'),
@@ -530,99 +530,6 @@ const pageChecks = [
       if (received !== 2) problems.push(`${received} pen events from two fingers, expected the first finger's 2`);
       if (!(await shows(page, '/golden/tour/01-intro.png'))) problems.push('the second finger was taken as the pen');
       await context.close();
-    },
-  },
-  {
-    name: 'page-crisp-at-every-ratio',
-    async run(browser, origin, problems) {
-      const sizes = [[1320, 900, 1], [1000, 700, 1.5], [900, 640, 2], [700, 500, 1.25], [390, 844, 3], [844, 390, 1], [390, 844, 1]];
-      for (const [width, height, ratio] of sizes) {
-        const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
-        const page = await context.newPage();
-        await page.goto(`${origin}/index.html?date=1990-03-15`);
-        await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
-        for (const turn of [0, 1]) {
-          if (turn) {
-            await page.click('#turn-cw');
-            await page.waitForFunction(() => document.getElementById('panel').width === 400);
-          }
-          const m = await page.evaluate(() => {
-            const c = document.getElementById('panel');
-            const r = c.getBoundingClientRect();
-            const s = document.getElementById('stage').getBoundingClientRect();
-            const dpr = window.devicePixelRatio;
-            return {
-              w: r.width * dpr, h: r.height * dpr, left: r.left * dpr, top: r.top * dpr, cw: c.width, ch: c.height, vw: innerWidth * dpr,
-              inStage: r.left >= s.left - 0.5 && r.top >= s.top - 0.5 && r.right <= s.right + 0.5 && r.bottom <= s.bottom + 0.5,
-              roomForOne: s.width * dpr >= c.width && s.height * dpr >= c.height,
-            };
-          });
-          if (!m.inStage) problems.push(`${width}x${height} at ${ratio}, turn ${turn}: the panel does not lie inside the stage: ${JSON.stringify(m)}`);
-          if (!m.roomForOne) {
-            // No room for one device pixel a panel pixel: the panel is shrunk to fit, and the pen
-            // still finds the right hand.
-            if (turn === 0) {
-              const { tap } = await penOn(context, page);
-              await tap(400, 150);
-              await page.waitForFunction(() => window.orsaPage.received >= 2);
-              await page.evaluate(() => window.orsaPage.whenIdle());
-              if (!(await shows(page, '/golden/tour/02-intro-right-hand.png'))) {
-                problems.push(`${width}x${height} at ${ratio}: a tap on the shrunk panel missed the right hand`);
-              }
-            }
-            continue;
-          }
-          const scale = Math.round(m.w) / m.cw;
-          // Layout keeps 1/64 of a CSS pixel: within that, on whole device pixels.
-          const whole = (v) => Math.abs(v - Math.round(v)) < 0.05;
-          if (!whole(m.w) || !whole(m.h) || !whole(m.left) || !whole(m.top) ||
-              Math.round(m.w) % m.cw !== 0 || Math.round(m.w) / m.cw !== Math.round(m.h) / m.ch) {
-            problems.push(`${width}x${height} at ${ratio}, turn ${turn}: ${JSON.stringify(m)}`);
-          }
-          if (m.cw * (scale + 1) <= m.vw && m.left > m.cw) {
-            // A larger whole scale would have fitted the width; the height must be what stops it.
-            const stage = await page.evaluate(() => document.getElementById('stage').getBoundingClientRect().height * devicePixelRatio);
-            if (m.ch * (scale + 1) <= stage) problems.push(`${width}x${height} at ${ratio}: scale ${scale} is not the largest that fits`);
-          }
-          // What reaches the screen: every device pixel of the panel's place pure black or
-          // white, and the one its panel pixel has (no blur, no uneven blocks). Checked where the
-          // canvas is a whole number of CSS pixels at every scale (ratios 1 and 2): elsewhere
-          // Chromium's own rounding of the box may still move one edge by a device pixel.
-          if (ratio !== 1 && ratio !== 2) continue;
-          const shot = await page.screenshot({ type: 'png', scale: 'device' });
-          const bad = await page.evaluate(
-            async ({ b64, m, scale }) => {
-              const img = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
-              const c = document.createElement('canvas');
-              c.width = img.width;
-              c.height = img.height;
-              c.getContext('2d').drawImage(img, 0, 0);
-              const screen = c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
-              const panel = document.getElementById('panel');
-              const want = panel.getContext('2d').getImageData(0, 0, panel.width, panel.height).data;
-              // The panel's place on the screen within a device pixel or two of its box.
-              let best = Infinity;
-              for (let oy = -2; oy <= 2; ++oy) {
-                for (let ox = -2; ox <= 2; ++ox) {
-                  const left = Math.round(m.left) + ox, top = Math.round(m.top) + oy;
-                  let n = 0;
-                  for (let y = 0; y < m.ch * scale && n < best; ++y) {
-                    for (let x = 0; x < m.cw * scale; ++x) {
-                      const v = screen[4 * ((top + y) * img.width + left + x)];
-                      if (v !== want[4 * (Math.floor(y / scale) * m.cw + Math.floor(x / scale))]) n++;
-                    }
-                  }
-                  best = Math.min(best, n);
-                }
-              }
-              return best;
-            },
-            { b64: shot.toString('base64'), m, scale },
-          );
-          if (bad) problems.push(`${width}x${height} at ${ratio}, turn ${turn}: ${bad} device pixels on the screen are not their panel pixel`);
-        }
-        await context.close();
-      }
     },
   },
 ];

@@ -68,7 +68,147 @@ async function inputOn(context, page) {
   return { cdp, box, at, pen, touch, settle, penTap };
 }
 
+// Every device pixel of the canvas's place on the screen against the picture it shows: at a
+// whole scale each panel pixel must be its exact block (no column or row lost or doubled); at a
+// sharp scale the screen scaled back down (the device pixel at the centre of each panel
+// pixel's place) must give the picture. Returns the number of pixels that are wrong.
+async function screenAgainstPicture(page) {
+  const shot = await page.screenshot({ type: 'png', scale: 'device' });
+  return page.evaluate(async (b64) => {
+    const img = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    c.getContext('2d').drawImage(img, 0, 0);
+    const screen = c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
+    const o = window.orsaPage;
+    const want = o.picture();
+    const f = o.fit;
+    const left = f.x;
+    const top = f.y;
+    const value = (x, y) => screen[4 * (y * img.width + x)];
+    const wanted = (vx, vy) => want.data[4 * (vy * want.width + vx)] < 128;
+    let wrong = 0;
+    if (!f.sharp) {
+      for (let y = 0; y < f.height; ++y) {
+        for (let x = 0; x < f.width; ++x) {
+          if (value(left + x, top + y) < 128 !== wanted(Math.floor(x / f.scale), Math.floor(y / f.scale))) wrong++;
+        }
+      }
+      return wrong;
+    }
+    // Each panel pixel's place on the screen (fractions of device pixels at its edges), averaged.
+    const sx = f.width / want.width;
+    const sy = f.height / want.height;
+    for (let vy = 0; vy < want.height; ++vy) {
+      const y0 = top + vy * sy, y1 = y0 + sy;
+      for (let vx = 0; vx < want.width; ++vx) {
+        const x0 = left + vx * sx, x1 = x0 + sx;
+        let sum = 0;
+        for (let y = Math.floor(y0); y < y1; ++y) {
+          const wy = Math.min(y + 1, y1) - Math.max(y, y0);
+          for (let x = Math.floor(x0); x < x1; ++x) sum += wy * (Math.min(x + 1, x1) - Math.max(x, x0)) * value(x, y);
+        }
+        if (sum / (sx * sy) < 128 !== wanted(vx, vy)) wrong++;
+      }
+    }
+    return wrong;
+  }, shot.toString('base64'));
+}
+
+// A page on a screen of `width` x `height` CSS pixels at a device pixel ratio: Chromium started
+// with that ratio as its own (as a phone's browser lays pages out in device pixels; the
+// ratio's emulation lays them out in CSS pixels and scales the result), one browser a ratio.
+const screenBrowsers = new Map();
+async function openScreen(width, height, ratio, query = '?date=1990-03-15') {
+  if (!screenBrowsers.has(ratio)) {
+    screenBrowsers.set(ratio, await launchChromium(playwright, chromium, [`--force-device-scale-factor=${ratio}`]));
+  }
+  const context = await screenBrowsers.get(ratio).newContext({ viewport: null });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 0, mobile: false });
+  await page.goto(`${origin}/index.html${query}`);
+  await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+  await page.evaluate(() => window.orsaPage.whenIdle());
+  return { context, page };
+}
+
+// The screens the panel must fill: CSS size and device pixel ratio.
+const kScreens = [
+  ['phone', 390, 844, 3],
+  ['phone', 844, 390, 3],
+  ['phone', 360, 640, 2.625],
+  ['phone', 640, 360, 2.625],
+  ['phone', 320, 568, 2],
+  ['phone', 568, 320, 2],
+  ['tablet', 1024, 1366, 2],
+  ['laptop', 1366, 768, 1],
+  ['laptop', 1366, 768, 1.25],
+  ['screen', 1280, 720, 1],
+  ['screen', 1920, 1080, 1],
+  ['screen', 3840, 2160, 1],
+];
+
 const checks = [
+  {
+    // On every screen of the table the panel's limiting side fills at least 95 % of the stage
+    // (the space the tool bar leaves), the canvas's box is exactly the rule's size in device
+    // pixels, and what reaches the screen is the picture (upright, and turned a quarter on the
+    // phones).
+    name: 'play-panel-fills-every-screen',
+    async run(browser, origin, problems) {
+      for (const [kind, width, height, ratio] of kScreens) {
+        const { context, page } = await openScreen(width, height, ratio);
+        for (const turn of kind === 'phone' ? [0, 1] : [0]) {
+          const where = `${width}x${height} at ${ratio}${turn ? ', turned' : ''}`;
+          if (turn) {
+            await page.evaluate(() => window.orsaPage.turn(1));
+            await page.waitForFunction(() => window.orsaPage.viewWidth === 400);
+          }
+          await page.waitForFunction(() => {
+            const o = window.orsaPage;
+            return o.fit && o.deviceBox && o.deviceBox.width === o.fit.width && o.deviceBox.height === o.fit.height;
+          }, null, { timeout: 3000 }).catch(() => {});
+          const m = await page.evaluate(() => ({ fit: window.orsaPage.fit, box: window.orsaPage.deviceBox }));
+          const f = m.fit;
+          const fill = Math.max(f.width / f.roomW, f.height / f.roomH);
+          if (fill < 0.95) problems.push(`${where}: the panel fills ${(fill * 100).toFixed(1)} % of the stage`);
+          if (f.left < 0 || f.top < 0 || f.left + f.width > f.roomW || f.top + f.height > f.roomH) {
+            problems.push(`${where}: the panel leaves the stage: ${JSON.stringify(f)}`);
+          }
+          if (!m.box || m.box.width !== f.width || m.box.height !== f.height) {
+            problems.push(`${where}: the canvas is ${JSON.stringify(m.box)} device pixels, not ${f.width} x ${f.height}`);
+          }
+          // (Where the panel is smaller than one device pixel a panel pixel, as turned on a
+          // phone held sideways, some pixels cannot show.)
+          const shrunk = f.width < (turn ? 400 : 640);
+          if (width * ratio <= 2000 && !shrunk) {
+            const wrong = await screenAgainstPicture(page);
+            if (wrong) problems.push(`${where} (${f.sharp ? 'sharp' : 'whole'} scale ${f.scale}): ${wrong} pixels on the screen are not the picture's`);
+          }
+        }
+        await context.close();
+      }
+    },
+  },
+  {
+    // A finger on a phone's panel (sharp scale) ticks the check box it touches.
+    name: 'play-tap-at-phone-size',
+    async run(browser, origin, problems) {
+      const { context, page } = await openScreen(390, 844, 3);
+      const { touch, settle } = await inputOn(context, page);
+      let n = 0;
+      for (const [x, y] of [[400, 150], [321, 372], [321, 372], [450, 250], [60, 98], [129, 372], [347, 199]]) {
+        await touch('touchStart', [[x, y, 1]]);
+        await touch('touchEnd', []);
+        await settle((n += 2));
+      }
+      if (!(await page.evaluate(() => window.orsaPage.fit.sharp))) problems.push('the phone is not at a sharp scale');
+      if (await differsFrom(page, 'tour/08-beef-ticked')) problems.push('the tap at phone size did not tick Boeuf Bourgignon');
+      await context.close();
+    },
+  },
   {
     // Once a stylus has been seen, a resting palm neither presses nor writes; before that, and
     // with ?fingers, a finger is the pen.
@@ -122,6 +262,7 @@ const checks = [
 ];
 
 const server = await startServer({ '/': site, '/golden/': path.join(root, 'tests/e2e/golden') });
+const origin = server.origin;
 const browser = await launchChromium(playwright, chromium);
 let passed = 0;
 let failed = 0;
@@ -147,6 +288,7 @@ try {
   }
 } finally {
   await browser.close();
+  for (const b of screenBrowsers.values()) await b.close();
   await server.close();
 }
 console.log(`${passed} passed, ${failed} failed`);

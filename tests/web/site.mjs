@@ -92,8 +92,9 @@ export function loadPlaywright() {
 }
 
 // Headless Chromium with its own new, empty profile (playwright makes one for each launch and
-// passes --no-sandbox itself, which Chromium needs when run as root).
-export async function launchChromium(playwright, executablePath) {
+// passes --no-sandbox itself, which Chromium needs when run as root); `extraArgs` go on its
+// command line too.
+export async function launchChromium(playwright, executablePath, extraArgs = []) {
   return playwright.chromium.launch({
     executablePath,
     headless: true,
@@ -104,6 +105,7 @@ export async function launchChromium(playwright, executablePath) {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...extraArgs,
     ],
   });
 }

@@ -59,7 +59,12 @@ long PanelIndex(const Canvas& c, int x, int y) {
 
 }  // namespace
 
-bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step) {
+namespace {
+
+// RowSpan with the display orientation given, for drawing that looks the library's state up
+// once for a whole rectangle.
+bool RowSpanIn(uint8_t orientation, const Canvas& c, int y, int& x0, int& x1, long& index,
+               long& step) {
   int sy = c.originY + y;
   if (sy < c.clipTop || sy >= c.clipBottom) return false;
   x0 = std::max(x0, c.clipLeft - c.originX);
@@ -67,13 +72,18 @@ bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step) 
   if (x0 >= x1) return false;
   // The clip lies within the screen, so every point of the span maps onto the panel; the
   // mapping is linear, so one step along the screen row is a fixed step in the panel.
-  uint8_t o = Rt().displayOrientation;
   int sx = c.originX + x0;
-  Point p = ScreenToPanel(o, {sx, sy});
-  Point q = ScreenToPanel(o, {sx + 1, sy});
+  Point p = ScreenToPanel(orientation, {sx, sy});
+  Point q = ScreenToPanel(orientation, {sx + 1, sy});
   index = static_cast<long>(p.y) * kPanelPixelsWide + p.x;
   step = static_cast<long>(q.y - p.y) * kPanelPixelsWide + (q.x - p.x);
   return true;
+}
+
+}  // namespace
+
+bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step) {
+  return RowSpanIn(Rt().displayOrientation, c, y, x0, x1, index, step);
 }
 
 void SetPixel(const Canvas& c, int x, int y, bool black) {
@@ -94,16 +104,28 @@ void InvertPixel(const Canvas& c, int x, int y) {
   Rt().dirty = true;
 }
 
-void FillRect(const Canvas& c, int left, int top, int width, int height, bool black) {
+namespace {
+
+// Applies `change` to every visible pixel of a rectangle, a row span at a time: the library's
+// state is looked up once, and no pixel is clipped or turned on its own.
+template <typename Change>
+void ChangeRect(const Canvas& c, int left, int top, int width, int height, Change change) {
   Runtime& rt = Rt();
-  uint8_t v = black ? 1 : 0;
+  uint8_t* panel = rt.panel.data();
   for (int y = top; y < top + height; ++y) {
     int x0 = left, x1 = left + width;
     long index = 0, step = 0;
-    if (!RowSpan(c, y, x0, x1, index, step)) continue;
-    for (int x = x0; x < x1; ++x, index += step) rt.panel[static_cast<size_t>(index)] = v;
+    if (!RowSpanIn(rt.displayOrientation, c, y, x0, x1, index, step)) continue;
+    for (int x = x0; x < x1; ++x, index += step) change(panel[index]);
     rt.dirty = true;
   }
+}
+
+}  // namespace
+
+void FillRect(const Canvas& c, int left, int top, int width, int height, bool black) {
+  uint8_t v = black ? 1 : 0;
+  ChangeRect(c, left, top, width, height, [v](uint8_t& pixel) { pixel = v; });
 }
 
 void ReadRow(const Canvas& c, int x, int y, int n, uint8_t* out) {
@@ -126,9 +148,7 @@ void WriteRow(const Canvas& c, int x, int y, int n, const uint8_t* in) {
 }
 
 void InvertRect(const Canvas& c, int left, int top, int width, int height) {
-  for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + width; ++x) InvertPixel(c, x, y);
-  }
+  ChangeRect(c, left, top, width, height, [](uint8_t& pixel) { pixel ^= 1; });
 }
 
 void FrameRect(const Canvas& c, int left, int top, int width, int height, int thickness) {

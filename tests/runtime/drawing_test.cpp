@@ -5,6 +5,7 @@
 
 #include "penlib/core/abi.h"
 #include "penlib/ui/orientation.h"
+#include "penlib/ui/runtime.h"
 #include "tests/runtime/golden.h"
 #include "tests/runtime/library_harness.h"
 
@@ -244,6 +245,33 @@ TEST_F(DrawingTest, TheFrameIsInsideTheWindowBounds) {
   EXPECT_GT(black, 0u);
   EXPECT_EQ(p[100 * 640 + 100], 1);
   EXPECT_EQ(p[139 * 640 + 149], 1);
+}
+
+TEST_F(DrawingTest, AnInvertedRectangleIsEachOfItsVisiblePixelsInverted) {
+  // A window's canvas half off the screen's right edge, rectangles inside, across the clip and
+  // wholly outside it, in each orientation: inverting the rectangle is inverting each of its
+  // pixels on its own.
+  const Rect rects[] = {{5, 7, 30, 20}, {-10, -4, 500, 300}, {600, 500, 10, 10}, {3, 3, 0, 9}};
+  for (uint8_t o = 0; o <= 2; ++o) {
+    Restart();
+    SetOrientation(o);
+    std::vector<uint8_t>& panel = penlib::Rt().panel;
+    for (size_t i = 0; i < panel.size(); ++i) panel[i] = (i * 7919 >> 4) & 1;
+    penlib::Canvas c = penlib::ScreenCanvas();
+    c.originX = c.clipLeft = c.clipRight - 120;
+    c.originY = c.clipTop = 40;
+    c.clipBottom = 200;
+    for (const Rect& r : rects) {
+      std::vector<uint8_t> before = panel;
+      for (int y = r.top; y < r.top + r.height; ++y) {
+        for (int x = r.left; x < r.left + r.width; ++x) penlib::InvertPixel(c, x, y);
+      }
+      std::vector<uint8_t> byPixel = panel;
+      panel = before;
+      penlib::InvertRect(c, r.left, r.top, r.width, r.height);
+      EXPECT_EQ(panel, byPixel) << "orientation " << int(o) << ", rectangle at " << r.left;
+    }
+  }
 }
 
 TEST_F(DrawingTest, CalculatorPopUpRoundTrip) {

@@ -9,6 +9,7 @@
 #include "machine/machine.h"
 #include "penlib/core/abi.h"
 #include "penlib/penlib.h"
+#include "penlib/ui/runtime.h"
 #include "penlib/ui/windows.h"
 
 namespace {
@@ -122,6 +123,19 @@ BENCHMARK(BM_DrawPage)
     ->Arg(0x8042)
     ->Arg(0x8040)
     ->Arg(0x804C);
+
+// The hand's highlight on the introduction (a 150 x 200 button inverted), upright and with the
+// display turned half round (the left-hand view).
+void BM_InvertHandButton(benchmark::State& state) {
+  Library lib;
+  penlib::Rt().displayOrientation = static_cast<uint8_t>(state.range(0));
+  const penlib::Canvas screen = penlib::ScreenCanvas();
+  for (auto _ : state) {
+    penlib::InvertRect(screen, 140, 90, 150, 200);
+    benchmark::DoNotOptimize(penlib::PanelPixels());
+  }
+}
+BENCHMARK(BM_InvertHandButton)->ArgName("orientation")->Arg(0)->Arg(2);
 
 void BM_MemcpyPanel(benchmark::State& state) {
   std::vector<uint8_t> a(kPanelBytes, 1), b(kPanelBytes);

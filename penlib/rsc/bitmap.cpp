@@ -20,7 +20,8 @@ bool Fail(std::string* error, const char* why) {
 
 }  // namespace
 
-bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* error) {
+bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* error,
+                  size_t maxPixels) {
   using namespace rscfmt;
   const std::span<const uint8_t> bytesIn(data, data ? size : 0);
   const BitmapHeader* h = Record<BitmapHeader>(bytesIn, 0);
@@ -35,6 +36,9 @@ bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* er
   const int height = h->height;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     return Fail(error, "bitmap size out of range");
+  }
+  if (static_cast<size_t>(width) * static_cast<size_t>(height) > maxPixels) {
+    return Fail(error, "bitmap larger than the decoded pictures' budget leaves room for");
   }
   if (h->dataSize != size - sizeof(BitmapHeader)) {
     return Fail(error, "bitmap data size differs from the resource size");

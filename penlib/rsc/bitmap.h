@@ -18,7 +18,9 @@ struct Bitmap {
 
 // Decodes a whole bitmap resource (header and stream). False, with a reason, for a resource
 // that is damaged in any way: a wrong header, a stream that ends early or runs long, a size
-// that does not fit. Never reads outside data[0, size).
-bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* error);
+// that does not fit, or more than `maxPixels` pixels (refused before anything is decoded).
+// Never reads outside data[0, size).
+bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* error,
+                  size_t maxPixels = SIZE_MAX);
 
 }  // namespace penlib

@@ -162,18 +162,7 @@ bool ReadForm(uint16_t id, FormResource& form, uint16_t* status) {
     SetStatus(status, kErrNoResource);
     return false;
   }
-  BitmapSource bitmaps = [](uint16_t bitmapId, uint16_t* st) -> std::shared_ptr<const Bitmap> {
-    std::vector<uint8_t> b;
-    uint16_t t = 0;
-    if (!ReadResource(bitmapId, b, &t, st)) return nullptr;
-    auto bitmap = std::make_shared<Bitmap>();
-    if (t != rscfmt::kRscTypeBitmap || !DecodeBitmap(b.data(), b.size(), *bitmap, nullptr)) {
-      SetStatus(st, kErrDamaged);
-      return nullptr;
-    }
-    return bitmap;
-  };
-  if (!ParseFormResource(bytes.data(), bytes.size(), bitmaps, form, status)) return false;
+  if (!ParseFormResource(bytes.data(), bytes.size(), ReadPicture, form, status)) return false;
   form.resourceId = id;
   return true;
 }

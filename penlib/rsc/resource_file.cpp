@@ -1,8 +1,12 @@
 // Resource files: locating the container, reading its directory, copying resources out.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <list>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "formats/executable_image.h"
@@ -39,6 +43,9 @@ struct Copy {
 struct Files {
   std::list<OpenFile> open;  // in opening order; the last is the one "opened last"
   std::list<Copy> copies;
+  // The pictures decoded from each open file (by file reference and bitmap id), while anyone
+  // holds them.
+  std::map<std::pair<uint16_t, uint16_t>, std::weak_ptr<const Bitmap>> pictures;
   uint16_t next = 1;
   Files() = default;
   Files(const Files&) = delete;
@@ -51,6 +58,10 @@ struct Files {
 Files& State() {
   return Library().Part<Files>();
 }
+
+// The bytes of every decoded picture alive, whichever library state read it: a picture can
+// outlive the state (a form kept past the library's close).
+size_t heldPictureBytes = 0;
 
 bool ReadAt(std::FILE* f, uint64_t fileSize, uint64_t offset, uint8_t* out, size_t n) {
   if (offset > fileSize || n > fileSize - offset) return false;
@@ -85,6 +96,42 @@ bool ReadResource(uint16_t id, std::vector<uint8_t>& out, uint16_t* type, uint16
   }
   SetStatus(status, kErrNoResource);
   return false;
+}
+
+std::shared_ptr<const Bitmap> ReadPicture(uint16_t id, uint16_t* status) {
+  OpenFile* f = LastOpenFile();
+  if (!f) {
+    SetStatus(status, kErrNoFileOpen);
+    return nullptr;
+  }
+  std::weak_ptr<const Bitmap>& cached = State().pictures[{f->ref, id}];
+  if (std::shared_ptr<const Bitmap> shared = cached.lock()) {
+    SetStatus(status, kOk);
+    return shared;
+  }
+  std::vector<uint8_t> bytes;
+  uint16_t type = 0;
+  if (!ReadResource(id, bytes, &type, status)) return nullptr;
+  Bitmap decoded;
+  const size_t room = kPictureBudgetBytes - std::min(heldPictureBytes, kPictureBudgetBytes);
+  if (type != rscfmt::kRscTypeBitmap ||
+      !DecodeBitmap(bytes.data(), bytes.size(), decoded, nullptr, room)) {
+    SetStatus(status, kErrDamaged);
+    return nullptr;
+  }
+  const size_t held = decoded.pixels.size();
+  heldPictureBytes += held;
+  std::shared_ptr<const Bitmap> shared(new Bitmap(std::move(decoded)), [held](const Bitmap* b) {
+    heldPictureBytes -= held;
+    delete b;
+  });
+  cached = shared;
+  SetStatus(status, kOk);
+  return shared;
+}
+
+size_t HeldPictureBytes() {
+  return heldPictureBytes;
 }
 
 uint16_t OpenResourceFile(const char* path, uint16_t* status) {
@@ -163,6 +210,7 @@ void CloseResourceFile(uint16_t file, uint16_t* status) {
   for (auto it = s.open.begin(); it != s.open.end(); ++it) {
     if (it->ref == file) {
       std::fclose(it->file);
+      std::erase_if(s.pictures, [file](const auto& p) { return p.first.first == file; });
       s.open.erase(it);
       SetStatus(status, kOk);
       return;

@@ -32,6 +32,20 @@ bool ResourceCopyExtent(const void* p, size_t* size);
 // status 0x0107 (no file open), 0x0105 (no such resource) or 0x0104 (it cannot be read).
 bool ReadResource(uint16_t id, std::vector<uint8_t>& out, uint16_t* type, uint16_t* status);
 
+// The decoded pictures the reader holds at once, from every resource file together, take at
+// most this many bytes (one a pixel): 256 pictures of the whole panel, or four of the largest
+// side the decoder takes (4096 x 4096). A picture that would pass it is refused with status
+// 0x0104, as a damaged resource is, so that no container, however its records are made, can
+// make the library hold more.
+constexpr size_t kPictureBudgetBytes = size_t{64} << 20;
+
+// Bitmap resource id of the file opened last, decoded, or null with status 0x0107, 0x0105 or
+// 0x0104 (not a bitmap, damaged, or past the budget). A picture of a file is decoded once: it is
+// shared by everything that asks for it while any of them holds it.
+std::shared_ptr<const Bitmap> ReadPicture(uint16_t id, uint16_t* status);
+// The bytes the decoded pictures held now take.
+size_t HeldPictureBytes();
+
 // Reads form resource id of the file opened last, with its pictures, into form. False with a
 // non-zero status when there is no such form or it (or a picture of it) is damaged.
 bool ReadForm(uint16_t id, FormResource& form, uint16_t* status);

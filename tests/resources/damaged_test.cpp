@@ -11,7 +11,9 @@
 #include "penlib/rsc/resources.h"
 #include "platform/api.h"
 #include "platform/link.h"
+#include "resources/tools/bitmap_encode.h"
 #include "resources/tools/container.h"
+#include "resources/tools/form_source.h"
 #include "tests/resources/helpers.h"
 
 namespace {
@@ -113,6 +115,77 @@ TEST(Damaged, Forms) {
   EXPECT_TRUE(ParseForm(fields));
   head(fields)->fieldCount = 12;  // twelve reach past the end
   EXPECT_FALSE(ParseForm(fields));
+}
+
+// A container of forms whose picture records name 4096 x 4096 bitmaps of 4 KiB each (the
+// largest side the decoder takes, all white): form 0x8000 has `records` pictures of one bitmap,
+// form 0x8001 one picture of each of `distinct` bitmaps.
+Bytes PictureBomb(int records, int distinct) {
+  rscbuild::Picture white;
+  white.width = white.height = 4096;
+  white.pixels.assign(size_t{4096} * 4096, 0);
+  const Bytes bitmap = rscbuild::EncodeBitmap(white);
+  std::vector<rscbuild::Resource> resources;
+  rscbuild::FormSource one, many;
+  one.id = 0x8000;
+  many.id = 0x8001;
+  one.bounds = many.bounds = rscbuild::SrcRect{0, 0, -1, -1};
+  for (int i = 0; i < records; ++i) {
+    one.pictures.push_back({static_cast<uint16_t>(i), {0, 0, -1, -1}, 0x8100});
+  }
+  for (int i = 0; i < distinct; ++i) {
+    const uint16_t id = static_cast<uint16_t>(0x8100 + i);
+    many.pictures.push_back({static_cast<uint16_t>(i), {0, 0, -1, -1}, id});
+    resources.push_back({id, kRscTypeBitmap, bitmap});
+  }
+  resources.push_back({one.id, kRscTypeForm, rscbuild::CompileForm(one)});
+  resources.push_back({many.id, kRscTypeForm, rscbuild::CompileForm(many)});
+  Bytes container;
+  std::string error;
+  EXPECT_TRUE(rscbuild::BuildContainer(resources, 0, container, &error)) << error;
+  return container;
+}
+
+TEST(Damaged, PicturesAreDecodedOnceAndWithinTheBudget) {
+  rsctest::InstalledLibrary library;
+  using penlib::rsc::HeldPictureBytes;
+  constexpr size_t kSide = 4096 * 4096;
+  ASSERT_EQ(penlib::rsc::kPictureBudgetBytes, 4 * kSide);
+  // 4000 records of one picture in a form of 64 KB: the picture is decoded once (16 MiB), not
+  // 4000 times (64 GiB).
+  const std::string path = rsctest::TempPath("bomb.rsc");
+  rsctest::WriteBytes(path, PictureBomb(4000, 5));
+  EXPECT_LT(rsctest::ReadBytes(path).size(), 100'000u);
+  uint16_t status = 0;
+  ASSERT_NE(penlib::rsc::OpenResourceFile(path.c_str(), &status), 0);
+  {
+    penlib::rsc::FormResource form, again;
+    ASSERT_TRUE(penlib::rsc::ReadForm(0x8000, form, &status));
+    ASSERT_TRUE(penlib::rsc::ReadForm(0x8000, again, &status));
+    ASSERT_EQ(form.pictures.size(), 4000u);
+    EXPECT_EQ(form.pictures.front().bitmap, form.pictures.back().bitmap);
+    EXPECT_EQ(form.pictures.front().bitmap, again.pictures.front().bitmap);
+    EXPECT_EQ(HeldPictureBytes(), kSide);
+    // Five pictures of that size pass the budget (the one already held counts): the form is
+    // refused as a damaged one, and what it had decoded is let go.
+    penlib::rsc::FormResource five;
+    EXPECT_FALSE(penlib::rsc::ReadForm(0x8001, five, &status));
+    EXPECT_EQ(status, penlib::kErrDamaged);
+    EXPECT_EQ(HeldPictureBytes(), kSide);
+  }
+  EXPECT_EQ(HeldPictureBytes(), 0u);
+  {
+    // With nothing held, four fill the budget exactly, and a form naming one of them again
+    // shares it.
+    rsctest::WriteBytes(path, PictureBomb(1, 4));
+    ASSERT_NE(penlib::rsc::OpenResourceFile(path.c_str(), &status), 0);
+    penlib::rsc::FormResource four, one;
+    EXPECT_TRUE(penlib::rsc::ReadForm(0x8001, four, &status));
+    EXPECT_TRUE(penlib::rsc::ReadForm(0x8000, one, &status));
+    EXPECT_EQ(HeldPictureBytes(), 4 * kSide);
+  }
+  EXPECT_EQ(HeldPictureBytes(), 0u);
+  penlib::rsc::CloseAll();
 }
 
 TEST(Damaged, Bitmaps) {

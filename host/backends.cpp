@@ -35,6 +35,8 @@ std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::stri
 #if ORSA_WINDOW
   SdlBackend::Settings settings;
   settings.scale = options.scale;
+  settings.fit = options.fit;
+  settings.pointer = options.pointer;
   settings.fullscreen = options.fullscreen;
   settings.kiosk = options.kiosk;
   settings.speed = options.speed;

@@ -70,6 +70,7 @@ constexpr Switch kSwitches[] = {
     {"--fullscreen", &HostOptions::fullscreen},
     {"--version", &HostOptions::version},
     {"--kiosk", &HostOptions::kiosk},
+    {"--pointer", &HostOptions::pointer},
 };
 
 }  // namespace
@@ -109,10 +110,14 @@ std::string HostUsage(const char* program) {
          "  --trace FILE        write one line per library call to FILE\n"
          "  --scale N           device pixels per panel pixel, 1..8 (default: the largest\n"
          "                      that fits the screen; a scale too large is lowered)\n"
+         "  --fit sharp|integer how the panel fills the window: sharp fills it (whole\n"
+         "                      numbers where they fill it nearly as well), integer keeps\n"
+         "                      whole numbers (default: sharp fullscreen, integer in a window)\n"
          "  --fullscreen        fill the screen with the window\n"
          "  --kiosk             for a stand left alone: fullscreen, no pointer, no close by\n"
          "                      the window manager; after QUIT or a spell without input the\n"
          "                      visit starts again (Ctrl+Alt+Q ends the run)\n"
+         "  --pointer           with --kiosk: show the pointer (a stand with a mouse)\n"
          "  --idle-reset S      with --kiosk: seconds without input before a visit starts\n"
          "                      again, 10..86400 (default 120)\n"
          "  --attract FILE      with --kiosk: a script played while nobody uses the panel;\n"
@@ -204,6 +209,17 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         return false;
       }
       options.scale = static_cast<int>(n);
+    } else if (arg == "--fit") {
+      std::string v;
+      if (!needValue(v)) return false;
+      if (v == "sharp") {
+        options.fit = view::FitMode::kSharp;
+      } else if (v == "integer") {
+        options.fit = view::FitMode::kInteger;
+      } else {
+        error = "--fit takes sharp or integer, not " + script::Quote(v);
+        return false;
+      }
     } else if (arg == "--script") {
       if (!options.script.empty()) {
         error = "--script is given twice; one script is played (join them into one file)";
@@ -221,8 +237,11 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       return false;
     }
   }
-  if (!options.kiosk && (idleResetGiven || !options.attract.empty())) {
-    error = std::string(idleResetGiven ? "--idle-reset" : "--attract") + " goes with --kiosk";
+  if (!options.kiosk && (idleResetGiven || !options.attract.empty() || options.pointer)) {
+    error = std::string(idleResetGiven    ? "--idle-reset"
+                        : options.pointer ? "--pointer"
+                                          : "--attract") +
+            " goes with --kiosk";
     return false;
   }
   if (options.headless && options.script.empty()) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/view.h"
 #include "machine/machine.h"
 
 struct HostOptions {
@@ -18,7 +19,9 @@ struct HostOptions {
   std::string record;
   std::string snapshots = ".";
   std::string trace;
-  int scale = 0;  // 0: the largest that fits the screen
+  int scale = 0;                     // 0: the largest that fits the screen
+  std::optional<view::FitMode> fit;  // unset: sharp filling a screen, whole in a window
+  bool pointer = false;              // kiosk: show the pointer
   bool fullscreen = false;
   bool version = false;
   double speed = 1;

@@ -18,6 +18,7 @@
 #include "host/options.h"
 #include "host/png_writer.h"
 #include "host/run_end.h"
+#include "host/sdl_present.h"
 
 namespace {
 
@@ -89,7 +90,9 @@ struct SdlBackend::State {
   // Handles the window's events until `untilTicks` or until user input is waiting.
   void Pump(uint32_t untilTicks);
   void Handle(const SDL_Event& e);
-  void PenAt(penlib::InputEvent::Type type, int windowX, int windowY, uint32_t ticks);
+  // A pen point at device pixel position x, y of the drawable (fractions allowed).
+  void PenAt(penlib::InputEvent::Type type, double deviceX, double deviceY, uint32_t ticks);
+  void PenAtWindowPoint(penlib::InputEvent::Type type, int windowX, int windowY, uint32_t ticks);
   void Key(int key, uint32_t ticks);
   void Queue(const Timed& t);
   void Turn(int quarters);
@@ -108,18 +111,13 @@ struct SdlBackend::State {
 
   Settings settings;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  SDL_Surface* picture = nullptr;  // without a renderer: the turned picture at scale 1
+  std::unique_ptr<Presenter> presenter;
   SDL_Cursor* cursor = nullptr;
-  int textureQuarters = -1;
   int scale = 1;  // device pixels per panel pixel the window is sized for
   view::Rotation rotation;
   std::vector<uint8_t> panel;  // as last presented
   std::vector<uint8_t> shown;  // as last drawn
-  std::vector<uint32_t> pixels;
-  int dirtyTop = 0;
-  int dirtyBottom = -1;
+  view::Rect dirty;            // the panel's rectangle that differs from what the window shows
   bool drawAll = true;
   uint32_t lastFrame = 0;
   uint32_t frameMs = kDefaultFrameMs;
@@ -197,21 +195,16 @@ bool SdlBackend::State::Open(std::string& error) {
   window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             view::ViewWidth(rotation) * scale, view::ViewHeight(rotation) * scale,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  // A renderer the graphics hardware draws with; without one, the picture goes straight into
-  // the window's own surface, where only the rows that changed need to be sent on.
-  if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  SDL_RendererInfo info;
-  if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
-      (info.flags & SDL_RENDERER_SOFTWARE)) {
-    // SDL's own software renderer (asked for by name): the window's surface does better.
-    SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
+  // Composed by the graphics hardware, or drawn by the processor where there is none.
+  std::string drawError;
+  if (window) {
+    presenter = std::make_unique<Presenter>();
+    if (!presenter->Open(window, drawError)) presenter.reset();
   }
-  if (window && !renderer && !SDL_GetWindowSurface(window)) {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!window || (!renderer && !SDL_GetWindowSurface(window))) {
-    error = std::string("cannot open a window (") + SDL_GetError() + ")" + how;
+  if (!window || !presenter) {
+    error =
+        std::string("cannot open a window (") + (window ? drawError : SDL_GetError()) + ")" + how;
+    presenter.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     SDL_Quit();
@@ -225,7 +218,7 @@ bool SdlBackend::State::Open(std::string& error) {
   SDL_SetWindowMinimumSize(window, view::ViewWidth(rotation), view::ViewHeight(rotation));
   if (Density() != 1) SizeWindow();
   if (settings.kiosk || settings.fullscreen) SetFullscreen(true);
-  if (settings.kiosk) {
+  if (settings.kiosk && !settings.pointer) {
     SDL_ShowCursor(SDL_DISABLE);
   } else {
     cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
@@ -248,11 +241,7 @@ bool SdlBackend::State::Open(std::string& error) {
 }
 
 void SdlBackend::State::DrawableSize(int& w, int& h) const {
-  if (renderer) {
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-  } else {
-    SDL_GetWindowSizeInPixels(window, &w, &h);
-  }
+  presenter->DrawableSize(w, h);
 }
 
 float SdlBackend::State::Density() const {
@@ -295,9 +284,7 @@ void SdlBackend::State::SizeWindow() {
 SdlBackend::~SdlBackend() {
   s_->WriteRecording();
   RemoveRunEndHook(s_->endHook);
-  if (s_->texture) SDL_DestroyTexture(s_->texture);
-  if (s_->picture) SDL_FreeSurface(s_->picture);
-  if (s_->renderer) SDL_DestroyRenderer(s_->renderer);
+  s_->presenter.reset();
   if (s_->cursor) SDL_FreeCursor(s_->cursor);
   if (s_->window) SDL_DestroyWindow(s_->window);
   SDL_Quit();
@@ -332,101 +319,65 @@ long SdlBackend::frames() const {
   return s_->frames;
 }
 
+std::string SdlBackend::drawing() const {
+  const Presenter& p = *s_->presenter;
+  return std::string(p.drawing() == Presenter::Drawing::kSurface ? "surface" : "compose") + " (" +
+         p.what() + ")";
+}
+
 view::Layout SdlBackend::State::Layout() const {
   // The renderer's real output (a fullscreen window without a window manager, a high-density
   // screen), not the size the window asked for.
   int w = 0, h = 0;
   DrawableSize(w, h);
-  return view::Fit(rotation, w, h, view::FitMode::kInteger);
+  // Unless --fit says, sharp scaling fills a screen, a window that can be resized keeps whole
+  // numbers; --scale N keeps N.
+  bool full = settings.kiosk || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  view::FitMode mode = settings.fit ? *settings.fit
+                       : full       ? view::FitMode::kSharp
+                                    : view::FitMode::kInteger;
+  return view::Fit(rotation, w, h, mode, settings.scale);
 }
 
 void SdlBackend::Present(const uint8_t* panel) {
   State& s = *s_;
   std::memcpy(s.panel.data(), panel, s.panel.size());
-  // The rows that differ from what the window shows; drawn at the next frame.
-  const size_t w = penlib::kPanelPixelsWide;
-  s.dirtyTop = 0;
-  s.dirtyBottom = -1;
+  // The rectangle that differs from what the window shows; drawn at the next frame.
+  const int w = penlib::kPanelPixelsWide;
+  int top = -1, bottom = -1, left = w, right = -1;
   for (int y = 0; y < penlib::kPanelPixelsHigh; ++y) {
-    if (std::memcmp(&s.panel[y * w], &s.shown[y * w], w) != 0) {
-      if (s.dirtyBottom < 0) s.dirtyTop = y;
-      s.dirtyBottom = y;
-    }
+    const uint8_t* now = &s.panel[static_cast<size_t>(y) * w];
+    const uint8_t* was = &s.shown[static_cast<size_t>(y) * w];
+    if (std::memcmp(now, was, w) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int x0 = 0, x1 = w - 1;
+    while (now[x0] == was[x0]) ++x0;
+    while (now[x1] == was[x1]) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
   }
+  s.dirty = top < 0 ? view::Rect{} : view::Rect{left, top, right - left + 1, bottom - top + 1};
   s.Pump(SDL_GetTicks());
 }
 
 void SdlBackend::State::MaybeDraw() {
-  bool wanted = drawAll || dirtyBottom >= dirtyTop;
+  bool wanted = drawAll || dirty.w > 0;
   if (wanted && !Before(SDL_GetTicks(), lastFrame + frameMs)) Draw();
 }
 
 void SdlBackend::State::Draw() {
-  int vw = view::ViewWidth(rotation), vh = view::ViewHeight(rotation);
-  if (textureQuarters != rotation.quarters) {
-    if (texture) SDL_DestroyTexture(texture);
-    if (picture) SDL_FreeSurface(picture);
-    texture = nullptr;
-    picture = nullptr;
-    if (renderer) {
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  vw, vh);
-    } else {
-      picture = SDL_CreateRGBSurfaceWithFormat(0, vw, vh, 32, SDL_PIXELFORMAT_ARGB8888);
-    }
-    textureQuarters = rotation.quarters;
-    drawAll = true;
-  }
-  if (drawAll) {
-    dirtyTop = 0;
-    dirtyBottom = penlib::kPanelPixelsHigh - 1;
-  }
-  view::Layout l = Layout();
-  if (dirtyBottom >= dirtyTop) {
-    // Only the rows that changed are turned into pixels.
-    view::Rect r = view::RowsInView(rotation, dirtyTop, dirtyBottom);
-    view::RenderRect(rotation, panel.data(), r, pixels);
-    SDL_Rect rect{r.x, r.y, r.w, r.h};
-    if (texture) {
-      SDL_UpdateTexture(texture, &rect, pixels.data(), r.w * static_cast<int>(sizeof(uint32_t)));
-    } else if (picture) {
-      for (int y = 0; y < r.h; ++y) {
-        std::memcpy(static_cast<uint8_t*>(picture->pixels) + (r.y + y) * picture->pitch +
-                        r.x * static_cast<int>(sizeof(uint32_t)),
-                    &pixels[static_cast<size_t>(y) * static_cast<size_t>(r.w)],
-                    static_cast<size_t>(r.w) * sizeof(uint32_t));
-      }
-      SDL_Surface* surface = SDL_GetWindowSurface(window);
-      if (surface) {
-        SDL_Rect all{0, 0, surface->w, surface->h};
-        if (drawAll) SDL_FillRect(surface, &all, SDL_MapRGB(surface->format, 0, 0, 0));
-        // The changed rows go to the window, and only they are sent on to the screen.
-        SDL_Rect dst{l.left + r.x * l.scale, l.top + r.y * l.scale, r.w * l.scale, r.h * l.scale};
-        SDL_BlitScaled(picture, &rect, surface, &dst);
-        if (drawAll) {
-          SDL_UpdateWindowSurface(window);
-        } else {
-          SDL_UpdateWindowSurfaceRects(window, &dst, 1);
-        }
-      }
-    }
-    const size_t w = penlib::kPanelPixelsWide;
-    std::memcpy(&shown[static_cast<size_t>(dirtyTop) * w],
-                &panel[static_cast<size_t>(dirtyTop) * w],
-                static_cast<size_t>(dirtyBottom - dirtyTop + 1) * w);
-  }
-  if (renderer) {
-    SDL_Rect dst{l.left, l.top, vw * l.scale, vh * l.scale};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
-    SDL_RenderPresent(renderer);
+  presenter->Draw(panel.data(), rotation, Layout(), dirty, drawAll);
+  const size_t w = penlib::kPanelPixelsWide;
+  if (drawAll) dirty = view::Rect{0, 0, penlib::kPanelPixelsWide, penlib::kPanelPixelsHigh};
+  if (dirty.w > 0) {
+    std::memcpy(&shown[static_cast<size_t>(dirty.y) * w], &panel[static_cast<size_t>(dirty.y) * w],
+                static_cast<size_t>(dirty.h) * w);
   }
   ++frames;
   lastFrame = SDL_GetTicks();
   drawAll = false;
-  dirtyTop = 0;
-  dirtyBottom = -1;
+  dirty = view::Rect{};
 }
 
 void SdlBackend::NoteOrientation(int orientation) {
@@ -553,12 +504,16 @@ void SdlBackend::State::UpdateTitle() {
   }
 }
 
-void SdlBackend::State::PenAt(penlib::InputEvent::Type type, int windowX, int windowY,
+void SdlBackend::State::PenAtWindowPoint(penlib::InputEvent::Type type, int windowX, int windowY,
+                                         uint32_t ticks) {
+  // The middle of the window point, in device pixels.
+  double d = Density();
+  PenAt(type, (windowX + 0.5) * d, (windowY + 0.5) * d, ticks);
+}
+
+void SdlBackend::State::PenAt(penlib::InputEvent::Type type, double deviceX, double deviceY,
                               uint32_t ticks) {
-  float d = Density();
-  view::PanelPoint p =
-      view::WindowToPanel(rotation, Layout(), static_cast<int>(static_cast<float>(windowX) * d),
-                          static_cast<int>(static_cast<float>(windowY) * d));
+  view::PanelPoint p = view::DeviceToPanel(rotation, Layout(), deviceX, deviceY);
   if (type == penlib::InputEvent::Type::kPenMove && lastPen && lastPen->x == p.x &&
       lastPen->y == p.y) {
     return;
@@ -627,17 +582,17 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       if (mouseDown || finger) break;
       mouseDown = true;
-      PenAt(T::kPenDown, e.button.x, e.button.y, e.button.timestamp);
+      PenAtWindowPoint(T::kPenDown, e.button.x, e.button.y, e.button.timestamp);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
-      PenAt(T::kPenMove, e.motion.x, e.motion.y, e.motion.timestamp);
+      PenAtWindowPoint(T::kPenMove, e.motion.x, e.motion.y, e.motion.timestamp);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       if (!mouseDown) break;
       mouseDown = false;
-      PenAt(T::kPenUp, e.button.x, e.button.y, e.button.timestamp);
+      PenAtWindowPoint(T::kPenUp, e.button.x, e.button.y, e.button.timestamp);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -651,14 +606,12 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
         break;
       }
       int w = 0, h = 0;
-      SDL_GetWindowSize(window, &w, &h);
-      int x = static_cast<int>(e.tfinger.x * static_cast<float>(w));
-      int y = static_cast<int>(e.tfinger.y * static_cast<float>(h));
+      DrawableSize(w, h);
       T type = e.type == SDL_FINGERDOWN ? T::kPenDown
                : e.type == SDL_FINGERUP ? T::kPenUp
                                         : T::kPenMove;
       if (type == T::kPenUp) finger.reset();
-      PenAt(type, x, y, e.tfinger.timestamp);
+      PenAt(type, e.tfinger.x * w, e.tfinger.y * h, e.tfinger.timestamp);
       break;
     }
     case SDL_KEYDOWN: {
@@ -739,7 +692,7 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
     uint32_t now = SDL_GetTicks();
     if (!queue.empty() || !Before(now, untilTicks)) return;
     uint32_t slice = std::min(untilTicks - now, kPollSliceMs);
-    if (drawAll || dirtyBottom >= dirtyTop) {
+    if (drawAll || dirty.w > 0) {
       // A frame is waiting to be drawn: wake for it.
       uint32_t due = lastFrame + frameMs;
       slice = Before(now, due) ? std::min(slice, due - now) : 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/host_backend.h"
@@ -14,9 +15,13 @@ class SdlBackend : public HostBackend {
  public:
   struct Settings {
     int scale = 0;  // device pixels per panel pixel; 0: the largest that fits the screen
+    // How the picture fills the window (host/view.h); unset: sharp when the window fills the
+    // screen, whole numbers in a window that can be resized.
+    std::optional<view::FitMode> fit;
     bool fullscreen = false;
-    bool kiosk = false;  // fullscreen, no pointer, no close by the window manager
-    double speed = 1;    // how fast a script plays (2: twice as fast)
+    bool kiosk = false;    // fullscreen, no pointer, no close by the window manager
+    bool pointer = false;  // kiosk: the pointer is shown all the same (a stand with a mouse)
+    double speed = 1;      // how fast a script plays (2: twice as fast)
     std::string snapshotDir = ".";
     script::Script script;   // played in real time first, then the pen is the user's
     std::string recordPath;  // where to write the visit; empty: nothing
@@ -41,6 +46,9 @@ class SdlBackend : public HostBackend {
   std::string title() const;
   // How many times the picture was drawn into the window.
   long frames() const;
+  // How the picture reaches the screen: "surface" (drawn by the processor into the window's
+  // own surface) or "compose" (by a renderer), and what draws.
+  std::string drawing() const;
 
   struct State;
 

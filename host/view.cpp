@@ -113,16 +113,110 @@ void RenderRect(Rotation r, const uint8_t* panel, const Rect& rect, std::vector<
 }
 
 Rect RowsInView(Rotation r, int top, int bottom) {
-  int n = bottom - top + 1;
+  return PanelRectInView(r, Rect{0, top, kW, bottom - top + 1});
+}
+
+Rect PanelRectInView(Rotation r, const Rect& p) {
   switch (r.quarters) {
-    case 1:  // panel row y is picture column kH - 1 - y
-      return Rect{kH - 1 - bottom, 0, n, kW};
+    case 1:  // panel row y is picture column kH - 1 - y, panel column x picture row x
+      return Rect{kH - p.y - p.h, p.x, p.h, p.w};
     case 2:
-      return Rect{0, kH - 1 - bottom, kW, n};
-    case 3:  // panel row y is picture column y
-      return Rect{top, 0, n, kW};
+      return Rect{kW - p.x - p.w, kH - p.y - p.h, p.w, p.h};
+    case 3:  // panel row y is picture column y, panel column x picture row kW - 1 - x
+      return Rect{p.y, kW - p.x - p.w, p.h, p.w};
     default:
-      return Rect{0, top, kW, n};
+      return p;
+  }
+}
+
+void ScaledPicture::Taps(int pictureSide, int scale, int deviceSide, int offset0, int offsetStep,
+                         std::vector<Tap>& taps) {
+  // Device pixel d's middle lies at u = (d + 0.5) * n / size - 0.5 in pixels of the enlarged
+  // picture (n of them); it blends enlarged pixels floor(u) and the next, which show picture
+  // pixels floor(u) / scale and the next one's. Worked out in whole numbers: u = num / den.
+  const int64_t n = static_cast<int64_t>(pictureSide) * scale;
+  const int64_t den = 2 * static_cast<int64_t>(deviceSide);
+  taps.resize(static_cast<size_t>(deviceSide));
+  for (int d = 0; d < deviceSide; ++d) {
+    int64_t num = (2 * static_cast<int64_t>(d) + 1) * n - deviceSide;
+    int64_t i0 = num >= 0 ? num / den : -((-num + den - 1) / den);
+    int64_t rest = num - i0 * den;  // 0 <= rest < den
+    int64_t i1 = i0 + 1;
+    if (i0 < 0) i0 = i1 = 0;
+    if (i1 > n - 1) i1 = n - 1;
+    if (i0 > n - 1) i0 = n - 1;
+    Tap& t = taps[static_cast<size_t>(d)];
+    t.a = static_cast<int>(i0 / scale);
+    t.b = static_cast<int>(i1 / scale);
+    t.weightA = t.a == t.b ? 256 : static_cast<int>(256 - (rest * 256 + den / 2) / den);
+    t.offsetA = offset0 + t.a * offsetStep;
+    t.offsetB = offset0 + t.b * offsetStep;
+  }
+}
+
+void ScaledPicture::SetLayout(Rotation r, const Layout& l) {
+  if (set_ && r.quarters == rotation_.quarters && l.scale == layout_.scale &&
+      l.left == layout_.left && l.top == layout_.top && l.width == layout_.width &&
+      l.height == layout_.height && l.sharp == layout_.sharp) {
+    return;
+  }
+  rotation_ = r;
+  layout_ = l;
+  set_ = true;
+  // The panel offset of picture pixel (x, y) is that of (x, 0) plus that of (0, y) less that of
+  // (0, 0): each side of the turned picture runs along one side of the panel.
+  auto offset = [&](int x, int y) {
+    PanelPoint p = ViewToPanel(r, x, y);
+    return p.y * kW + p.x;
+  };
+  const int o = offset(0, 0);
+  Taps(ViewWidth(r), l.scale, l.width, 0, offset(1, 0) - o, across_);
+  Taps(ViewHeight(r), l.scale, l.height, o, offset(0, 1) - o, down_);
+}
+
+Rect ScaledPicture::OnDevice(const Rect& v) const {
+  // The taps are in order: the first device pixel whose second tap reaches the rectangle, to
+  // the last whose first tap is still in it.
+  auto span = [](const std::vector<Tap>& taps, int from, int to, int origin, int& start,
+                 int& size) {
+    auto first = std::partition_point(taps.begin(), taps.end(),
+                                      [&](const Tap& t) { return std::max(t.a, t.b) < from; });
+    auto last = std::partition_point(first, taps.end(),
+                                     [&](const Tap& t) { return std::min(t.a, t.b) <= to; });
+    start = origin + static_cast<int>(first - taps.begin());
+    size = static_cast<int>(last - first);
+  };
+  Rect d;
+  span(across_, v.x, v.x + v.w - 1, layout_.left, d.x, d.w);
+  span(down_, v.y, v.y + v.h - 1, layout_.top, d.y, d.h);
+  if (v.w <= 0 || v.h <= 0 || d.w <= 0 || d.h <= 0) d.w = d.h = 0;
+  return d;
+}
+
+void ScaledPicture::Draw(const uint8_t* panel, const Rect& r, uint32_t* out,
+                         size_t pitchBytes) const {
+  const Tap* across = across_.data() + (r.x - layout_.left);
+  for (int y = 0; y < r.h; ++y) {
+    const Tap& row = down_[static_cast<size_t>(r.y - layout_.top + y)];
+    uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + y * pitchBytes);
+    const uint8_t* rowA = panel + row.offsetA;
+    const uint8_t* rowB = panel + row.offsetB;
+    for (int x = 0; x < r.w; ++x) {
+      const Tap& c = across[x];
+      uint32_t paper;  // out of 65536
+      if (row.weightA == 256 && c.weightA == 256) {
+        paper = rowA[c.offsetA] ? 0 : 65536;
+      } else {
+        auto line = [&](const uint8_t* p) {
+          return static_cast<uint32_t>((p[c.offsetA] ? 0 : c.weightA) +
+                                       (p[c.offsetB] ? 0 : 256 - c.weightA));
+        };
+        paper = line(rowA) * static_cast<uint32_t>(row.weightA) +
+                line(rowB) * static_cast<uint32_t>(256 - row.weightA);
+      }
+      uint32_t g = (paper * 255 + 32768) >> 16;
+      o[x] = 0xFF000000u | g * 0x010101u;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // the fit rule below and centred with black around. Plain C++: the page is built from it too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -95,6 +96,41 @@ struct Rect {
 void RenderRect(Rotation r, const uint8_t* panel, const Rect& rect, std::vector<uint32_t>& pixels);
 // The part of the turned picture that shows panel rows `top` to `bottom` (inclusive).
 Rect RowsInView(Rotation r, int top, int bottom);
+// The part of the turned picture that shows the panel's rectangle `panelRect`.
+Rect PanelRectInView(Rotation r, const Rect& panelRect);
+
+// The laid-out picture drawn on the processor, as the fit rule says: nearest-pixel at a whole
+// scale; sharp, the picture enlarged by the layout's whole scale with nearest-pixel and brought
+// down to the layout's size with linear filtering (each device pixel a blend of at most two
+// enlarged pixels across and two down, as a graphics card's linear filter blends them).
+class ScaledPicture {
+ public:
+  // Prepares the tables of a layout; nothing to do when it is the one before.
+  void SetLayout(Rotation r, const Layout& layout);
+  // The device pixels (in the room) whose colour depends on the turned picture's pixels in
+  // `viewRect`, within the picture; empty (w or h 0) when there are none.
+  Rect OnDevice(const Rect& viewRect) const;
+  // Draws the device pixels of `deviceRect` (in the room, within the picture) into `out`, a row
+  // every `pitchBytes`: 32-bit grays 0xFFgggggg, black ink on white paper.
+  void Draw(const uint8_t* panel, const Rect& deviceRect, uint32_t* out, size_t pitchBytes) const;
+
+ private:
+  // For each device pixel along one side: the two picture pixels it blends (their offsets in
+  // the panel along that side, their indexes in the turned picture) and the first one's weight
+  // out of 256.
+  struct Tap {
+    int offsetA, offsetB;
+    int a, b;
+    int weightA;
+  };
+  static void Taps(int pictureSide, int scale, int deviceSide, int offset0, int offsetStep,
+                   std::vector<Tap>& taps);
+  Rotation rotation_;
+  Layout layout_;
+  bool set_ = false;
+  std::vector<Tap> across_;  // device columns
+  std::vector<Tap> down_;    // device rows
+};
 
 // The scale a window starts at on a screen whose usable area is `usableWidth` x
 // `usableHeight` (less the window's frame): `requested` (0: the largest up to kMaxScale),

@@ -1,12 +1,19 @@
 // The window's cost of a stroke: 500 pen moves, each inking a few pixels and presenting the
 // panel, as the library does while it inks, with the moves coming every 8 ms (a 125 Hz mouse).
-// The CPU column is what drawing the stroke costs the host's process.
+// The process_cpu_s counter is what the stroke cost the whole process, every thread counted (a
+// software rasteriser draws with many), from the process's resource use before and after.
 //
-// Without a display it runs on SDL's dummy video driver and software renderer (a 1024 x 768
-// screen: scale 1); under a virtual X server the window is a real one, at scale 2:
+// Each size is run as the window chooses to draw (the auto cases: the window's own surface
+// where there is no graphics hardware) and composed by a renderer whatever it runs on (the
+// compose cases). Under a virtual X server the window is a real one; the server's screen size
+// is the fullscreen size:
 //
-//   xvfb-run -s "-screen 0 1920x1080x24" env SDL_RENDER_DRIVER=software host_present_bench
+//   xvfb-run -s "-screen 0 1920x1080x24" host_present_bench
+//   xvfb-run -s "-screen 0 3840x2160x24" host_present_bench
+//
+// Without a display it runs on SDL's dummy video driver (a 1024 x 768 screen).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,11 +23,28 @@
 
 namespace {
 
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+enum Size { kScale1, kScale2, kFullscreen };
+enum Drawing { kAuto, kCompose };
+
 void BM_StrokeOf500Moves(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
+  const auto size = static_cast<Size>(state.range(0));
+  const auto drawing = static_cast<Drawing>(state.range(1));
+  if (drawing == kCompose) {
+    setenv("CAFE_ORSA_DRAW", "compose", 1);
+  } else {
+    unsetenv("CAFE_ORSA_DRAW");
+  }
   SdlBackend::Settings settings;
-  settings.scale = 2;
+  settings.scale = size == kScale2 ? 2 : size == kScale1 ? 1 : 0;
+  settings.fullscreen = size == kFullscreen;
   std::string error;
   auto backend = SdlBackend::Create(settings, error);
   if (!backend) {
@@ -30,16 +54,29 @@ void BM_StrokeOf500Moves(benchmark::State& state) {
   std::vector<uint8_t> panel(penlib::kPanelPixelsWide * penlib::kPanelPixelsHigh, 0);
   backend->Present(panel.data());
   penlib::InputEvent e;
+  backend->WaitInput(e, 200);  // the window is shown and drawn once
+  double cpu = 0;
   for (auto _ : state) {
+    double before = ProcessCpuSeconds();
     for (int i = 0; i < 500; ++i) {
       int x = 70 + i, y = 100 + (i * 7) % 200;
       for (int d = 0; d < 3; ++d) panel[static_cast<size_t>(y + d) * 640 + x] = 1;
       backend->Present(panel.data());
       backend->WaitInput(e, 8);
     }
+    cpu += ProcessCpuSeconds() - before;
   }
+  state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
+  view::Layout l = backend->layout();
+  state.SetLabel(backend->drawing() + ", " + std::to_string(l.width) + "x" +
+                 std::to_string(l.height) + (l.sharp ? " sharp" : ""));
+  unsetenv("CAFE_ORSA_DRAW");
 }
-BENCHMARK(BM_StrokeOf500Moves)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeOf500Moves)
+    ->ArgNames({"size", "compose"})
+    ->ArgsProduct({{kScale1, kScale2, kFullscreen}, {kAuto, kCompose}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

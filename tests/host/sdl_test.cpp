@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "host/run_end.h"
@@ -64,7 +65,7 @@ void PushQuit() {
 // The window point at the middle of panel pixel (x, y) with the view upright.
 SDL_Point At(const SdlBackend& b, int x, int y) {
   view::Layout l = b.layout();
-  return SDL_Point{l.left + x * l.scale + l.scale / 2, l.top + y * l.scale + l.scale / 2};
+  return SDL_Point{l.left + (2 * x + 1) * l.width / 1280, l.top + (2 * y + 1) * l.height / 800};
 }
 
 void Click(Uint32 type, SDL_Point p) {
@@ -142,22 +143,59 @@ TEST_F(SdlBackendTest, TheWindowStartsAtTheLargestScaleThatFitsTheScreen) {
   EXPECT_EQ(b->layout().left, 0);
 }
 
-TEST_F(SdlBackendTest, FullscreenLaysOutOnTheRealDrawable) {
-  // The window asked for 640 x 400; fullscreen, its drawable is the whole 1024 x 768 screen.
-  SdlBackend::Settings s;
-  s.fullscreen = true;
-  auto b = Make(std::move(s));
+TEST_F(SdlBackendTest, FullscreenFillsTheRealDrawable) {
+  // The window asked for 640 x 400; fullscreen, its drawable is the whole 1024 x 768 screen,
+  // which the picture fills across, sharp-scaled; with --fit integer or --scale 1, whole numbers.
+  struct Case {
+    std::optional<view::FitMode> fit;
+    int scale;
+    view::Layout layout;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0, {2, 0, 64, 1024, 640, true}},
+      {view::FitMode::kInteger, 0, {1, 192, 184, 640, 400, false}},
+      {std::nullopt, 1, {1, 192, 184, 640, 400, false}},
+  };
+  for (const Case& c : cases) {
+    SdlBackend::Settings s;
+    s.fullscreen = true;
+    s.fit = c.fit;
+    s.scale = c.scale;
+    auto b = Make(std::move(s));
+    ASSERT_TRUE(b);
+    penlib::InputEvent e;
+    EXPECT_FALSE(b->WaitInput(e, 20));
+    view::Layout l = b->layout();
+    EXPECT_EQ(l.scale, c.layout.scale);
+    EXPECT_EQ(l.left, c.layout.left);
+    EXPECT_EQ(l.top, c.layout.top);
+    EXPECT_EQ(l.width, c.layout.width);
+    EXPECT_EQ(l.height, c.layout.height);
+    EXPECT_EQ(l.sharp, c.layout.sharp);
+    for (SDL_Point p : {At(*b, 10, 20), At(*b, 639, 399)}) {
+      Click(SDL_MOUSEBUTTONDOWN, p);
+      ASSERT_TRUE(b->WaitInput(e, 1000));
+      Click(SDL_MOUSEBUTTONUP, p);
+      ASSERT_TRUE(b->WaitInput(e, 1000));
+    }
+    EXPECT_EQ(e.x, 639);
+    EXPECT_EQ(e.y, 399);
+  }
+}
+
+TEST_F(SdlBackendTest, WithoutGraphicsHardwareTheWindowDrawsIntoItsOwnSurface) {
+  // The dummy display has only SDL's software renderer: the window's surface is taken, unless
+  // composing is asked for.
+  {
+    auto b = Make();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->drawing().rfind("surface", 0), 0u) << b->drawing();
+  }
+  ::setenv("CAFE_ORSA_DRAW", "compose", 1);
+  auto b = Make();
+  ::unsetenv("CAFE_ORSA_DRAW");
   ASSERT_TRUE(b);
-  penlib::InputEvent e;
-  EXPECT_FALSE(b->WaitInput(e, 20));
-  view::Layout l = b->layout();
-  EXPECT_EQ(l.scale, 1);
-  EXPECT_EQ(l.left, (1024 - 640) / 2);
-  EXPECT_EQ(l.top, (768 - 400) / 2);
-  Click(SDL_MOUSEBUTTONDOWN, At(*b, 10, 20));
-  ASSERT_TRUE(b->WaitInput(e, 1000));
-  EXPECT_EQ(e.x, 10);
-  EXPECT_EQ(e.y, 20);
+  EXPECT_EQ(b->drawing(), "compose (software)");
 }
 
 TEST_F(SdlBackendTest, QuarterTurnsTurnTheWindowToo) {

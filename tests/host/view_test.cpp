@@ -251,4 +251,108 @@ TEST(View, ChangedPanelRowsAreTheRightPartOfTheTurnedPicture) {
   }
 }
 
+// A panel of scattered single pixels, lines and blocks: a lost or doubled column shows.
+std::vector<uint8_t> BusyPanel(unsigned seed) {
+  std::vector<uint8_t> panel(640 * 400, 0);
+  for (size_t i = 0; i < panel.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    panel[i] = (seed >> 16) % 3 == 0;
+  }
+  return panel;
+}
+
+// The scaled picture as the rule draws it on the processor, the whole room.
+std::vector<uint32_t> DrawScaled(const view::ScaledPicture& s, const view::Layout& l,
+                                 const std::vector<uint8_t>& panel, int roomW, int roomH) {
+  std::vector<uint32_t> room(static_cast<size_t>(roomW) * static_cast<size_t>(roomH), 0);
+  uint32_t* at = room.data() + static_cast<size_t>(l.top) * static_cast<size_t>(roomW) +
+                 static_cast<size_t>(l.left);
+  s.Draw(panel.data(), view::Rect{l.left, l.top, l.width, l.height}, at,
+         static_cast<size_t>(roomW) * sizeof(uint32_t));
+  return room;
+}
+
+TEST(View, TheScaledPictureScaledBackDownIsThePanel) {
+  // Random stripes one pixel and more wide, across and down: below twice the size a pixel's
+  // corner is a blend of four, so each side is checked on its own.
+  std::vector<uint8_t> columns(640 * 400), rows(640 * 400);
+  const std::vector<uint8_t> noise = BusyPanel(7);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      columns[static_cast<size_t>(y) * 640 + x] = noise[static_cast<size_t>(x)];
+      rows[static_cast<size_t>(y) * 640 + x] = noise[static_cast<size_t>(y)];
+    }
+  }
+  const int rooms[][2] = {{1170, 2532}, {2532, 1170}, {1366, 768}, {1707, 960},
+                          {3840, 2160}, {1300, 810},  {1280, 800}};
+  for (const std::vector<uint8_t>* panelOf : {&columns, &rows}) {
+    const std::vector<uint8_t>& panel = *panelOf;
+    for (int q = 0; q < 4; ++q) {
+      view::Rotation r{q};
+      std::vector<uint32_t> picture;
+      view::Render(r, panel.data(), picture);
+      const int vw = view::ViewWidth(r), vh = view::ViewHeight(r);
+      for (const auto& room : rooms) {
+        view::Layout l = view::Fit(r, room[0], room[1], view::FitMode::kSharp);
+        view::ScaledPicture s;
+        s.SetLayout(r, l);
+        std::vector<uint32_t> shown = DrawScaled(s, l, panel, room[0], room[1]);
+        std::string what = std::to_string(room[0]) + "x" + std::to_string(room[1]) + " turned " +
+                           std::to_string(q * 90);
+        // The device pixel under each picture pixel's middle is nearer its colour than the
+        // other; at a whole scale every device pixel is its picture pixel's colour exactly.
+        int wrong = 0;
+        for (int vy = 0; vy < vh; ++vy) {
+          for (int vx = 0; vx < vw; ++vx) {
+            int dx = static_cast<int>(l.left + (vx + 0.5) * l.width / vw);
+            int dy = static_cast<int>(l.top + (vy + 0.5) * l.height / vh);
+            uint32_t g = shown[static_cast<size_t>(dy) * room[0] + dx] & 0xFF;
+            bool ink = picture[static_cast<size_t>(vy) * vw + vx] == 0xFF000000;
+            wrong += ink ? g >= 128 : g < 128;
+          }
+        }
+        EXPECT_EQ(wrong, 0) << what;
+        if (!l.sharp) {
+          for (int dy = 0; dy < l.height; ++dy) {
+            for (int dx = 0; dx < l.width; ++dx) {
+              uint32_t want = picture[static_cast<size_t>(dy / l.scale) * vw +
+                                      static_cast<size_t>(dx / l.scale)];
+              ASSERT_EQ(shown[static_cast<size_t>(l.top + dy) * room[0] + l.left + dx], want)
+                  << what;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(View, RedrawingWhatAChangeReachesGivesTheWholeNewPicture) {
+  std::vector<uint8_t> before = BusyPanel(1), after = before;
+  const view::Rect changed{100, 37, 23, 9};  // panel pixels
+  for (int y = changed.y; y < changed.y + changed.h; ++y) {
+    for (int x = changed.x; x < changed.x + changed.w; ++x) {
+      after[static_cast<size_t>(y) * 640 + x] ^= 1;
+    }
+  }
+  for (int q = 0; q < 4; ++q) {
+    view::Rotation r{q};
+    for (const auto& room : {std::pair{1366, 768}, std::pair{3840, 2160}, std::pair{1280, 800}}) {
+      view::Layout l = view::Fit(r, room.first, room.second, view::FitMode::kSharp);
+      view::ScaledPicture s;
+      s.SetLayout(r, l);
+      std::vector<uint32_t> shown = DrawScaled(s, l, before, room.first, room.second);
+      view::Rect d = s.OnDevice(view::PanelRectInView(r, changed));
+      ASSERT_GT(d.w * d.h, 0);
+      s.Draw(after.data(), d, shown.data() + static_cast<size_t>(d.y) * room.first + d.x,
+             static_cast<size_t>(room.first) * sizeof(uint32_t));
+      EXPECT_EQ(shown, DrawScaled(s, l, after, room.first, room.second))
+          << room.first << "x" << room.second << " turned " << q * 90;
+      // Only a little more than the change itself is drawn again.
+      EXPECT_LE(d.w, (changed.w + 2) * l.scale + 2);
+    }
+  }
+  EXPECT_EQ(view::PanelRectInView(view::Rotation{1}, changed).w, changed.h);
+}
+
 }  // namespace

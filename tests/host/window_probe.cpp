@@ -1,12 +1,23 @@
 // Opens the window backend with the host's options and prints every input it receives, one
-// line each ("down X Y", "move X Y", "up X Y", "key K"), until the run is ended.
+// line each ("down X Y", "move X Y", "up X Y", "key K"), until the run is ended. The panel shows
+// blocks and lines one pixel wide (ProbePanel). Given --tell-drawing first, it says how the
+// window draws ("drawing surface (...)") before "ready".
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/backends.h"
 #include "host/run_end.h"
+#include "host/sdl_backend.h"
+#include "tests/host/probe_panel.h"
 
 int main(int argc, char** argv) {
+  bool tellDrawing = argc > 1 && std::strcmp(argv[1], "--tell-drawing") == 0;
+  if (tellDrawing) {
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   HostOptions options;
   std::string error;
   if (!ParseHostOptions(argc, argv, options, error)) {
@@ -20,9 +31,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return code;
   }
-  std::vector<uint8_t> panel(penlib::kPanelPixelsWide * penlib::kPanelPixelsHigh, 0);
-  for (int x = 0; x < penlib::kPanelPixelsWide; ++x) panel[x] = 1;
+  std::vector<uint8_t> panel = ProbePanel();
   backend->Present(panel.data());
+  if (tellDrawing) {
+    std::printf("drawing %s\n", static_cast<SdlBackend*>(backend.get())->drawing().c_str());
+  }
   std::puts("ready");
   std::fflush(stdout);
   for (;;) {

@@ -22,6 +22,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "host/view.h"
+#include "tests/host/probe_panel.h"
+
 namespace {
 
 bool OnPath(const std::string& name) {
@@ -44,7 +47,8 @@ struct Child {
   int out = -1;
 };
 
-Child Spawn(const std::vector<std::string>& args, const std::string& display, bool quiet) {
+Child Spawn(const std::vector<std::string>& args, const std::string& display, bool quiet,
+            const char* drawing = nullptr) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
   pid_t pid = ::fork();
@@ -58,6 +62,11 @@ Child Spawn(const std::vector<std::string>& args, const std::string& display, bo
     }
     if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
     ::unsetenv("SDL_VIDEODRIVER");
+    if (drawing) {
+      ::setenv("CAFE_ORSA_DRAW", drawing, 1);
+    } else {
+      ::unsetenv("CAFE_ORSA_DRAW");
+    }
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -123,6 +132,8 @@ Window FindWindow(Display* d, Window w, const char* title) {
 
 class XvfbTest : public testing::Test {
  protected:
+  virtual const char* Screen() const { return "1600x1200x24"; }
+
   void SetUp() override {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
     int fds[2];
@@ -134,8 +145,8 @@ class XvfbTest : public testing::Test {
       ::dup2(null, 1);
       ::dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", Screen(), "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -231,7 +242,7 @@ TEST_F(XvfbTest, AKioskFillsTheScreenWithoutAWindowManagerAndIgnoresItsClose) {
   ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
   Window w = WaitForWindow(5000);
   ASSERT_NE(w, 0u);
-  // The whole 1600 x 1200 screen: the picture at scale 2, centred, the pen mapped through it.
+  // The whole 1600 x 1200 screen, filled across by the picture, the pen mapped through it.
   XWindowAttributes a{};
   for (int i = 0; i < 50 && (a.width != 1600 || a.height != 1200); ++i) {
     XGetWindowAttributes(x_, w, &a);
@@ -239,8 +250,11 @@ TEST_F(XvfbTest, AKioskFillsTheScreenWithoutAWindowManagerAndIgnoresItsClose) {
   }
   EXPECT_EQ(a.width, 1600);
   EXPECT_EQ(a.height, 1200);
-  ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " " + std::to_string(160 + 21) +
-                    " " + std::to_string(200 + 41) + " click 1"),
+  view::Layout l = view::Fit(view::Rotation{}, 1600, 1200, view::FitMode::kSharp);
+  EXPECT_EQ(l.width, 1600);
+  ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " " +
+                    std::to_string(l.left + 21 * l.width / 1280) + " " +
+                    std::to_string(l.top + 41 * l.height / 800) + " click 1"),
             0);
   EXPECT_EQ(ReadLine(probe.out, 5000), "down 10 20");
   EXPECT_EQ(ReadLine(probe.out, 5000), "up 10 20");
@@ -278,6 +292,69 @@ TEST_F(XvfbTest, SigintEndsTheWindowRunWithCode130) {
   if (code < 0) ::kill(probe.pid, SIGKILL), ::waitpid(probe.pid, nullptr, 0);
   EXPECT_EQ(code, 130);
   ::close(probe.out);
+}
+
+// A stand's screen: 1366 x 768, no window manager.
+class XvfbStandScreenTest : public XvfbTest {
+ protected:
+  const char* Screen() const override { return "1366x768x24"; }
+
+  // How many panel pixels the screen shows wrongly: the screen's pixel under each panel pixel's
+  // middle (the picture scaled back down) against the probe's panel, and the margins black.
+  int WrongPixels(const view::Layout& l) {
+    XImage* shot = XGetImage(x_, DefaultRootWindow(x_), 0, 0, 1366, 768, AllPlanes, ZPixmap);
+    if (!shot) return -1;
+    int wrong = 0;
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        int sx = static_cast<int>(l.left + (x + 0.5) * l.width / 640);
+        int sy = static_cast<int>(l.top + (y + 0.5) * l.height / 400);
+        bool dark = (XGetPixel(shot, sx, sy) & 0xFF) < 128;
+        wrong += dark != ProbeInk(x, y);
+      }
+    }
+    for (int sy = 0; sy < 768; sy += 7) {
+      for (int sx : {0, l.left - 1, l.left + l.width, 1365}) wrong += XGetPixel(shot, sx, sy) != 0;
+    }
+    XDestroyImage(shot);
+    return wrong;
+  }
+};
+
+TEST_F(XvfbStandScreenTest, FullscreenFillsTheScreenDrawnByTheProcessorOrComposed) {
+  // This server's OpenGL is a software rasteriser: the window draws into its own surface unless
+  // composing is asked for. Both show the panel, sharp-scaled to the screen's height.
+  const view::Layout l = view::Fit(view::Rotation{}, 1366, 768, view::FitMode::kSharp);
+  ASSERT_EQ(l.height, 768);
+  ASSERT_TRUE(l.sharp);
+  for (const char* drawing : {static_cast<const char*>(nullptr), "compose"}) {
+    Child probe = Spawn({ORSA_PROBE, "--tell-drawing", "--fullscreen"}, display_, false, drawing);
+    ASSERT_GT(probe.pid, 0);
+    std::string told = ReadLine(probe.out, 10000);
+    EXPECT_EQ(told.rfind(drawing ? "drawing compose" : "drawing surface", 0), 0u) << told;
+    ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+    Window w = WaitForWindow(5000);
+    ASSERT_NE(w, 0u);
+    XWindowAttributes a{};
+    int wrong = -1;
+    for (int i = 0; i < 100 && wrong != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      XGetWindowAttributes(x_, w, &a);
+      if (a.width == 1366 && a.height == 768) wrong = WrongPixels(l);
+    }
+    EXPECT_EQ(a.width, 1366);
+    EXPECT_EQ(a.height, 768);
+    EXPECT_EQ(wrong, 0) << told;
+    // The pen finds the panel pixel under it.
+    ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " " +
+                      std::to_string(l.left + 1279 * l.width / 1280) + " " +
+                      std::to_string(l.top + 21 * l.height / 800) + " click 1"),
+              0);
+    EXPECT_EQ(ReadLine(probe.out, 5000), "down 639 10");
+    ::kill(probe.pid, SIGTERM);
+    EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
+    ::close(probe.out);
+  }
 }
 
 }  // namespace

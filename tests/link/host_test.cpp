@@ -75,6 +75,11 @@ TEST(HostOptions, ParsesValuesAndRefusesBadOnes) {
       {{"--date", "1990-03-15x"}, false},
       {{"--date", "1990-03"}, false},
       {{"--scale", "9"}, false},
+      {{"--fit", "sharp"}, true},
+      {{"--fit=integer"}, true},
+      {{"--fit", "smooth"}, false},
+      {{"--kiosk", "--pointer"}, true},
+      {{"--pointer"}, false},  // goes with --kiosk
       {{"--headless"}, false},
       {{"--headless", "--script", "x"}, true},
       {{"--no-library=1"}, false},

@@ -1,0 +1,207 @@
+#include "host/sdl_present.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// OpenGL drawn by the processor: Mesa's software rasterisers.
+bool SoftwareGl(const SDL_RendererInfo& info, std::string& driver) {
+  if (std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return false;
+  driver = reinterpret_cast<const char*>(name);
+  std::string lower = driver;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+    if (lower.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
+SDL_Rect ToSdl(const view::Rect& r) {
+  return SDL_Rect{r.x, r.y, r.w, r.h};
+}
+
+// The part of `r` inside 0, 0, width, height.
+view::Rect Clip(const view::Rect& r, int width, int height) {
+  int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
+  if (x1 <= x0 || y1 <= y0) return view::Rect{};
+  return view::Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+Presenter::~Presenter() {
+  if (enlarged_) SDL_DestroyTexture(enlarged_);
+  if (picture_) SDL_DestroyTexture(picture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+bool Presenter::Open(SDL_Window* window, std::string& error) {
+  window_ = window;
+  const char* asked = SDL_getenv(kDrawVariable);
+  const bool surfaceAsked = asked && std::strcmp(asked, "surface") == 0;
+  const bool composeAsked = asked && std::strcmp(asked, "compose") == 0;
+  // A renderer the graphics hardware draws with. A software renderer, and OpenGL on a software
+  // rasteriser (a virtual machine, a remote display, a PC without its graphics driver), redraw
+  // the whole window on the processor every frame, with many threads: the window's own surface,
+  // where only what changed is drawn and sent on, costs a small part of that.
+  if (!surfaceAsked) {
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+      std::string driver;
+      bool software = (info.flags & SDL_RENDERER_SOFTWARE) || SoftwareGl(info, driver);
+      what_ = driver.empty() ? info.name : std::string(info.name) + " on " + driver;
+      if (software && !composeAsked) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+      }
+    }
+  }
+  if (!renderer_) {
+    // The window system's own frame buffer, not one SDL would emulate with a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!composeAsked && SDL_GetWindowSurface(window)) {
+      drawing_ = Drawing::kSurface;
+      what_ =
+          what_.empty() ? "window surface" : "window surface; " + what_ + " draws on the processor";
+      return true;
+    }
+    renderer_ = SDL_CreateRenderer(window, -1, 0);
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) what_ = info.name;
+  }
+  if (!renderer_) {
+    error = SDL_GetError();
+    return false;
+  }
+  drawing_ = Drawing::kCompose;
+  return true;
+}
+
+void Presenter::DrawableSize(int& width, int& height) const {
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+  } else {
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+  }
+}
+
+void Presenter::Draw(const uint8_t* panel, view::Rotation rotation, const view::Layout& layout,
+                     const view::Rect& changed, bool all) {
+  if (drawing_ == Drawing::kSurface) {
+    DrawSurface(panel, rotation, layout, changed, all);
+  } else {
+    Compose(panel, rotation, layout, changed, all);
+  }
+}
+
+void Presenter::Compose(const uint8_t* panel, view::Rotation rotation, const view::Layout& layout,
+                        const view::Rect& changed, bool all) {
+  const int vw = view::ViewWidth(rotation), vh = view::ViewHeight(rotation);
+  if (pictureQuarters_ != rotation.quarters || !picture_) {
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, vw, vh);
+    if (!picture_) return;
+    pictureQuarters_ = rotation.quarters;
+    all = true;
+  }
+  bool enlarge = layout.sharp && !noEnlarged_;
+  if (enlarge && (!enlarged_ || enlargedScale_ != layout.scale || all)) {
+    int w = 0, h = 0;
+    if (enlarged_) SDL_QueryTexture(enlarged_, nullptr, nullptr, &w, &h);
+    if (!enlarged_ || w != vw * layout.scale || h != vh * layout.scale) {
+      if (enlarged_) SDL_DestroyTexture(enlarged_);
+      enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    vw * layout.scale, vh * layout.scale);
+      if (!enlarged_) {
+        // No drawing into textures: the picture is brought to size with linear filtering in
+        // one step, softer at the edges.
+        noEnlarged_ = true;
+        enlarge = false;
+      }
+      all = true;
+    }
+    enlargedScale_ = layout.scale;
+  }
+  view::Rect part = all ? view::Rect{0, 0, vw, vh} : view::PanelRectInView(rotation, changed);
+  if (part.w > 0 && part.h > 0) {
+    // Only the changed part is turned into pixels.
+    view::RenderRect(rotation, panel, part, pixels_);
+    SDL_Rect r = ToSdl(part);
+    SDL_UpdateTexture(picture_, &r, pixels_.data(), part.w * static_cast<int>(sizeof(uint32_t)));
+    if (enlarge) {
+      // Enlarged by the whole scale with nearest-pixel.
+      SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+      SDL_SetRenderTarget(renderer_, enlarged_);
+      SDL_Rect big{r.x * layout.scale, r.y * layout.scale, r.w * layout.scale, r.h * layout.scale};
+      SDL_RenderCopy(renderer_, picture_, &r, &big);
+      SDL_SetRenderTarget(renderer_, nullptr);
+    }
+  }
+  SDL_Texture* shown = enlarge ? enlarged_ : picture_;
+  SDL_SetTextureScaleMode(shown, layout.sharp ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_Rect dst{layout.left, layout.top, layout.width, layout.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+}
+
+void Presenter::DrawSurface(const uint8_t* panel, view::Rotation rotation,
+                            const view::Layout& layout, const view::Rect& changed, bool all) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  scaled_.SetLayout(rotation, layout);
+  const view::Rect picture{layout.left, layout.top, layout.width, layout.height};
+  view::Rect part = all ? picture : scaled_.OnDevice(view::PanelRectInView(rotation, changed));
+  part = Clip(part, surface->w, surface->h);
+  if (all) {
+    SDL_Rect whole{0, 0, surface->w, surface->h};
+    SDL_FillRect(surface, &whole, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  if (part.w > 0 && part.h > 0) {
+    const uint32_t format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+      // Straight into the window's pixels.
+      if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+      uint8_t* at = static_cast<uint8_t*>(surface->pixels) +
+                    static_cast<size_t>(part.y) * static_cast<size_t>(surface->pitch) +
+                    static_cast<size_t>(part.x) * sizeof(uint32_t);
+      scaled_.Draw(panel, part, reinterpret_cast<uint32_t*>(at),
+                   static_cast<size_t>(surface->pitch));
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+      // Another pixel format: drawn aside and converted on the way in.
+      staging_.resize(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
+      scaled_.Draw(panel, part, staging_.data(), static_cast<size_t>(part.w) * sizeof(uint32_t));
+      SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+          staging_.data(), part.w, part.h, 32, part.w * static_cast<int>(sizeof(uint32_t)),
+          SDL_PIXELFORMAT_ARGB8888);
+      if (from) {
+        SDL_Rect dst = ToSdl(part);
+        SDL_BlitSurface(from, nullptr, surface, &dst);
+        SDL_FreeSurface(from);
+      }
+    }
+  }
+  if (all) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (part.w > 0 && part.h > 0) {
+    // Only the changed rectangle is sent on to the screen.
+    SDL_Rect r = ToSdl(part);
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  }
+}

@@ -6,7 +6,7 @@
 #include "host/run_end.h"
 
 HeadlessBackend::HeadlessBackend(script::Script script, std::string snapshotDir)
-    : player_(std::move(script)),
+    : pacer_(std::move(script)),
       snapshotDir_(std::move(snapshotDir)),
       panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {}
 
@@ -15,17 +15,29 @@ void HeadlessBackend::Present(const uint8_t* panel) {
 }
 
 bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
+  using Kind = script::Pacer::Answer::Kind;
   EndRunOnSignal();
   long budget = timeoutMs;  // negative: no limit
-  while (!player_.Ended()) {
-    // The library's limit comes first: part of a wait may pass, the rest stays.
-    long passed = player_.PassWaits(budget);
-    now_ += passed;
-    if (budget >= 0) budget -= passed;
-    if (player_.AtWait()) return false;
-    if (player_.Ended()) break;
-    const script::Player::Item item = player_.Take();
+  for (;;) {
+    const script::Pacer::Answer next = pacer_.Next(static_cast<uint32_t>(now_));
+    if (next.kind == Kind::kEnded) break;
+    if (next.kind == Kind::kSleep) {
+      // Virtual time passes at once. The library's limit comes first for a wait (part of it
+      // may pass, the rest stays); an input event takes its step as it is given.
+      const long sleep = static_cast<int32_t>(next.untilMs - static_cast<uint32_t>(now_));
+      if (next.wait && budget >= 0 && sleep > budget) {
+        now_ += budget;
+        return false;
+      }
+      now_ += sleep;
+      if (next.wait && budget >= 0) budget -= sleep;
+      continue;
+    }
+    const script::Player::Item& item = next.item;
     switch (item.kind) {
+      case script::Player::Item::Kind::kEvent:
+        event = item.event;
+        return true;
       case script::Player::Item::Kind::kSnapshot: {
         std::string error;
         if (!WriteSnapshot(snapshotDir_, item.name, panel_.data(), error)) {
@@ -37,10 +49,6 @@ bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
         break;
       case script::Player::Item::Kind::kClose:
         EndRun(kExitWindowClosed);
-      case script::Player::Item::Kind::kEvent:
-        now_ += script::kEventStepMs;
-        event = item.event;
-        return true;
     }
   }
   if (budget < 0 || idleAfterEnd_ + budget > kIdleAfterScriptMs) {

@@ -21,7 +21,7 @@ class HeadlessBackend : public HostBackend {
   const std::vector<uint8_t>& panel() const { return panel_; }
 
  private:
-  script::Player player_;
+  script::Pacer pacer_;
   long now_ = 0;
   long idleAfterEnd_ = 0;
   std::string snapshotDir_;

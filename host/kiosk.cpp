@@ -21,8 +21,7 @@ void Kiosk::StartVisit() {
   visitStart_ = input_.NowMs();
   lastInput_ = visitStart_;
   if (attracting_) {
-    attract_ = script::Player(*settings_.attract);
-    attractStarted_ = false;
+    attract_ = script::Pacer(*settings_.attract);
   }
 }
 
@@ -81,61 +80,55 @@ void Kiosk::EndAttract() {
 
 Kiosk::Result Kiosk::WaitAttract(penlib::InputEvent& event, int timeoutMs) {
   using K = script::Player::Item::Kind;
+  using Kind = script::Pacer::Answer::Kind;
+  // The script's time starts when the program first waits for input, not at its start-up.
   uint32_t start = input_.NowMs();
-  if (!attractStarted_) {
-    // The script's time starts when the program first waits for input, not at its start-up.
-    attractStarted_ = true;
-    attractClock_ = start;
-  }
   for (;;) {
-    if (attract_.Ended()) {
-      // Played to its end: a fresh visit, which goes over to the attract loop again later.
-      EndAttract();
-      return Result::kRestart;
-    }
-    long needs = attract_.NextStepMs();
-    uint32_t due = attractClock_ + static_cast<uint32_t>(needs);
-    uint32_t now = input_.NowMs();
-    if (Until(due, now) > 0) {
-      long limit = Until(due, now);
-      if (timeoutMs >= 0) {
-        limit = std::min(limit, std::max(0L, timeoutMs - static_cast<long>(now - start)));
-      }
-      // The user's input is looked at while the attract script waits: the first touch or key
-      // ends the attract loop, and the press that made it is not given to the fresh visit.
-      penlib::InputEvent e;
-      if (input_.WaitInput(e, static_cast<int>(limit))) {
-        if (e.type == penlib::InputEvent::Type::kPenDown) swallowing_ = true;
-        if (e.type == penlib::InputEvent::Type::kPenDown ||
-            e.type == penlib::InputEvent::Type::kKey) {
-          EndAttract();
-          return Result::kRestart;
+    const script::Pacer::Answer next = attract_.Next(input_.NowMs());
+    switch (next.kind) {
+      case Kind::kEnded:
+        // Played to its end: a fresh visit, which goes over to the attract loop again later.
+        EndAttract();
+        return Result::kRestart;
+      case Kind::kSleep: {
+        uint32_t now = input_.NowMs();
+        long limit = Until(next.untilMs, now);
+        if (timeoutMs >= 0) {
+          limit = std::min(limit, std::max(0L, timeoutMs - static_cast<long>(now - start)));
+        }
+        // The user's input is looked at while the attract script waits: the first touch or key
+        // ends the attract loop, and the press that made it is not given to the fresh visit.
+        penlib::InputEvent e;
+        if (input_.WaitInput(e, static_cast<int>(limit))) {
+          if (e.type == penlib::InputEvent::Type::kPenDown) swallowing_ = true;
+          if (e.type == penlib::InputEvent::Type::kPenDown ||
+              e.type == penlib::InputEvent::Type::kKey) {
+            EndAttract();
+            return Result::kRestart;
+          }
+          continue;
+        }
+        now = input_.NowMs();
+        if (Until(next.untilMs, now) > 0 && timeoutMs >= 0 &&
+            static_cast<long>(now - start) >= timeoutMs) {
+          return Result::kTimeout;
         }
         continue;
       }
-      now = input_.NowMs();
-      if (Until(due, now) > 0) {
-        if (timeoutMs >= 0 && static_cast<long>(now - start) >= timeoutMs) return Result::kTimeout;
-        continue;
-      }
+      case Kind::kItem:
+        break;
     }
-    attractClock_ = due;
-    if (attract_.AtWait()) {
-      attract_.PassWaits(needs);
-      continue;
-    }
-    const script::Player::Item item = attract_.Take();
-    switch (item.kind) {
+    switch (next.item.kind) {
       case K::kEvent:
-        event = item.event;
+        event = next.item.event;
         return Result::kEvent;
       case K::kView:
-        input_.SetView(item.quarters);
+        input_.SetView(next.item.quarters);
         break;
       case K::kSnapshot:  // pictures of the attract loop are not wanted
         break;
       case K::kClose:
-        attract_ = script::Player();
+        attract_ = script::Pacer();
         break;
     }
   }

@@ -47,7 +47,5 @@ class Kiosk {
   bool swallowing_ = false;  // the pen that stopped the attract loop is still down
   uint32_t visitStart_ = 0;
   uint32_t lastInput_ = 0;
-  script::Player attract_;
-  uint32_t attractClock_ = 0;
-  bool attractStarted_ = false;
+  script::Pacer attract_;
 };

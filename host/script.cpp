@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -506,6 +507,57 @@ void Player::Pop() {
   charIndex_ = 0;
   waitPassed_ = 0;
   ++next_;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Pacer::Start(uint32_t nowMs) {
+  started_ = true;
+  clock_ = nowMs;
+}
+
+Pacer::Answer Pacer::Next(uint32_t nowMs) {
+  if (!started_) Start(nowMs);
+  Answer answer;
+  for (;;) {
+    if (player_.Ended()) return answer;
+    if (paused_) {
+      answer.kind = Answer::Kind::kSleep;
+      answer.untilMs = nowMs + kPausedLookMs;
+      answer.wait = true;
+      return answer;
+    }
+    const long needs = player_.NextStepMs();
+    const uint32_t due =
+        clock_ + static_cast<uint32_t>(std::lround(static_cast<double>(needs) / speed_));
+    // The signed difference, as the millisecond clock wraps after 49.7 days.
+    if (static_cast<int32_t>(due - nowMs) > 0) {
+      answer.kind = Answer::Kind::kSleep;
+      answer.untilMs = due;
+      answer.wait = player_.AtWait();
+      return answer;
+    }
+    clock_ = due;
+    if (player_.AtWait()) {
+      player_.PassWaits(needs);
+      continue;
+    }
+    answer.kind = Answer::Kind::kItem;
+    answer.item = player_.Take();
+    return answer;
+  }
+}
+
+void Pacer::Pause(uint32_t nowMs) {
+  if (paused_) return;
+  paused_ = true;
+  pausedAt_ = nowMs;
+}
+
+void Pacer::Resume(uint32_t nowMs) {
+  if (!paused_) return;
+  paused_ = false;
+  if (started_) clock_ += nowMs - pausedAt_;
 }
 
 // ---------------------------------------------------------------------------------------------

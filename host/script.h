@@ -132,8 +132,7 @@ const char* KeyName(int key);
 std::string Quote(std::string_view text);
 
 // Hands out a script's steps in order: the waits as time to let pass, the rest one at a time
-// (a typed text one key at a time). Both backends play through it: virtual time passes the
-// waits at once, a window waits them out in real time.
+// (a typed text one key at a time). The pacer plays through it on a clock.
 class Player {
  public:
   struct Item {
@@ -168,6 +167,52 @@ class Player {
   size_t next_ = 0;
   size_t charIndex_ = 0;  // within a type step
   long waitPassed_ = 0;   // of the current wait step
+};
+
+// Plays a script on a clock, the one place where a script's timing is worked out: for a
+// reading of the clock it answers either the time to sleep until (the next step is not due
+// yet) or the next step to act on. A step is due the time it takes (what is left of a wait,
+// kEventStepMs before an input event; divided by the speed) after the step before it; the
+// clock starts at the first reading unless Start sets it. Every backend plays its scripts
+// through it and keeps only its own sleep: the headless one on a virtual clock, the window and
+// the web page in real time, the kiosk's attract loop on the backend's clock.
+class Pacer {
+ public:
+  struct Answer {
+    enum class Kind { kSleep, kItem, kEnded };
+    Kind kind = Kind::kEnded;
+    // kSleep: when to ask again (the next step is due then, or a paused script looks again).
+    uint32_t untilMs = 0;
+    // kSleep: the time is a wait of the script or a pause; otherwise it is the player's own
+    // step before an input event (virtual time lets it pass with the event, whatever the
+    // library's limit).
+    bool wait = false;
+    Player::Item item;  // kItem
+  };
+
+  Pacer() = default;
+  explicit Pacer(Script script, double speed = 1) : player_(std::move(script)), speed_(speed) {}
+
+  void Start(uint32_t nowMs);
+  // What to do at `nowMs`: sleep until a time, act on the next step (it is taken), or nothing
+  // more to play.
+  Answer Next(uint32_t nowMs);
+  bool Ended() const { return player_.Ended(); }
+
+  // Nothing of the script is due while it is paused (the answer is a sleep of
+  // kPausedLookMs); on resuming, it goes on where it stood.
+  static constexpr uint32_t kPausedLookMs = 50;
+  void Pause(uint32_t nowMs);
+  void Resume(uint32_t nowMs);
+  bool paused() const { return paused_; }
+
+ private:
+  Player player_;
+  double speed_ = 1;
+  bool started_ = false;
+  uint32_t clock_ = 0;  // when the last step was due
+  bool paused_ = false;
+  uint32_t pausedAt_ = 0;
 };
 
 // Writes what happened in a window as a script: each input event, view turn and snapshot with

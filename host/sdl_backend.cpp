@@ -72,7 +72,7 @@ struct SdlBackend::State {
       : settings(std::move(s)),
         panel(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0),
         shown(panel.size(), 0),
-        player(std::move(settings.script)) {}
+        pacer(std::move(settings.script), settings.speed) {}
 
   bool Open(std::string& error);
   [[noreturn]] void Close();
@@ -130,11 +130,8 @@ struct SdlBackend::State {
   std::optional<SDL_FingerID> finger;
   std::optional<view::PanelPoint> lastPen;
   // Script playing.
-  script::Player player;
-  std::optional<uint32_t> scriptClock;  // ticks at which the last script step happened
+  script::Pacer pacer;  // on SDL's ticks
   bool handedOver = false;
-  bool paused = false;
-  uint32_t pausedAt = 0;
   std::unique_ptr<script::Recorder> recorder;
   bool recordingWritten = false;
   int endHook = 0;
@@ -234,7 +231,7 @@ bool SdlBackend::State::Open(std::string& error) {
     WriteRecording();
     SDL_Quit();
   });
-  if (player.Ended()) handedOver = true;
+  if (pacer.Ended()) handedOver = true;
   UpdateTitle();
   Draw();
   return true;
@@ -488,7 +485,7 @@ void SdlBackend::State::ShowKeyHelp() {
 void SdlBackend::State::UpdateTitle() {
   std::string t = kTitle;
   if (rotation.quarters != 0) t += " - view turned " + std::to_string(rotation.Degrees());
-  if (!handedOver) t += paused ? " - replay paused" : " - replaying";
+  if (!handedOver) t += pacer.paused() ? " - replay paused" : " - replaying";
   if (recorder) t += " - recording";
   if (!notice.empty()) {
     if (Before(SDL_GetTicks(), noticeUntil)) {
@@ -629,11 +626,10 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
         case SDLK_F6:
         case SDLK_PAUSE:
           if (handedOver) break;
-          paused = !paused;
-          if (paused) {
-            pausedAt = SDL_GetTicks();
-          } else if (scriptClock) {
-            *scriptClock += SDL_GetTicks() - pausedAt;  // the script goes on where it stood
+          if (pacer.paused()) {
+            pacer.Resume(SDL_GetTicks());
+          } else {
+            pacer.Pause(SDL_GetTicks());
           }
           UpdateTitle();
           break;
@@ -703,41 +699,25 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
 
 bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut) {
   timedOut = false;
-  if (!scriptClock) scriptClock = SDL_GetTicks();
-  while (!player.Ended()) {
-    if (paused) {
-      // Nothing of the script happens while it is paused; the library's limit still holds.
+  for (;;) {
+    const script::Pacer::Answer next = pacer.Next(SDL_GetTicks());
+    if (next.kind == script::Pacer::Answer::Kind::kEnded) break;
+    if (next.kind == script::Pacer::Answer::Kind::kSleep) {
+      // The window goes on while the script waits; the library's limit still holds.
+      Pump(Before(deadline, next.untilMs) ? deadline : next.untilMs);
       uint32_t now = SDL_GetTicks();
-      if (!Before(now, deadline)) {
+      if (Before(now, next.untilMs) && !Before(now, deadline)) {
         timedOut = true;
         return false;
       }
-      Pump(std::min(deadline - now, kPollSliceMs) + now);
       continue;
     }
-    // A wait, or the player's step before an event, is waited out in real time.
-    long needs = player.NextStepMs();
-    uint32_t due = *scriptClock +
-                   static_cast<uint32_t>(std::lround(static_cast<double>(needs) / settings.speed));
-    uint32_t now = SDL_GetTicks();
-    if (Before(now, due)) {
-      Pump(Before(deadline, due) ? deadline : due);
-      now = SDL_GetTicks();
-      if (Before(now, due) || paused) {
-        if (!Before(now, deadline)) {
-          timedOut = true;
-          return false;
-        }
-        continue;
-      }
-    }
-    scriptClock = due;
-    if (player.AtWait()) {
-      player.PassWaits(needs);
-      continue;
-    }
-    const script::Player::Item item = player.Take();
+    const script::Player::Item& item = next.item;
     switch (item.kind) {
+      case script::Player::Item::Kind::kEvent:
+        if (recorder) recorder->Add(item.event, Now64());
+        event = item.event;
+        return true;
       case script::Player::Item::Kind::kSnapshot: {
         std::string error;
         if (!WriteSnapshot(settings.snapshotDir, item.name, panel.data(), error)) {
@@ -751,10 +731,6 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
         break;
       case script::Player::Item::Kind::kClose:
         Close();
-      case script::Player::Item::Kind::kEvent:
-        if (recorder) recorder->Add(item.event, Now64());
-        event = item.event;
-        return true;
     }
   }
   handedOver = true;

@@ -54,9 +54,9 @@ class WebBackend : public HostBackend {
   WebBackend(bool virtualClock, script::Script script)
       : virtualClock_(virtualClock),
         startMs_(emscripten_get_now()),
-        scriptClock_(startMs_),
-        player_(std::move(script)),
+        pacer_(std::move(script)),
         panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {
+    pacer_.Start(ScriptClock());
     Redraw();
   }
 
@@ -77,7 +77,7 @@ class WebBackend : public HostBackend {
 
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
     const double start = emscripten_get_now();
-    if (!player_.Ended()) {
+    if (!pacer_.Ended()) {
       bool timedOut = false;
       if (ScriptEvent(event, timeoutMs, start, timedOut)) return true;
       if (timedOut) return false;
@@ -213,13 +213,13 @@ class WebBackend : public HostBackend {
   // with timedOut, when the library's limit came first.
   bool ScriptEvent(penlib::InputEvent& event, int timeoutMs, double start, bool& timedOut) {
     timedOut = false;
-    while (!player_.Ended()) {
-      long needs = player_.NextStepMs();
-      double due = scriptClock_ + static_cast<double>(needs);
-      double now = emscripten_get_now();
-      if (now < due) {
-        double until = due;
+    for (;;) {
+      const script::Pacer::Answer next = pacer_.Next(ScriptClock());
+      if (next.kind == script::Pacer::Answer::Kind::kEnded) break;
+      if (next.kind == script::Pacer::Answer::Kind::kSleep) {
+        double until = startMs_ + next.untilMs;
         if (timeoutMs >= 0) until = std::min(until, start + timeoutMs);
+        double now = emscripten_get_now();
         if (now >= until) {
           timedOut = true;
           return false;
@@ -228,28 +228,27 @@ class WebBackend : public HostBackend {
         orsa_web_sleep(static_cast<int>(std::ceil(until - now)));
         continue;
       }
-      scriptClock_ = due;
-      if (player_.AtWait()) {
-        player_.PassWaits(needs);
-        continue;
-      }
-      const script::Player::Item item = player_.Take();
-      switch (item.kind) {
+      switch (next.item.kind) {
         case script::Player::Item::Kind::kEvent:
-          event = item.event;
+          event = next.item.event;
           return true;
         case script::Player::Item::Kind::kView:
-          SetView(item.quarters);
+          SetView(next.item.quarters);
+          break;
+        case script::Player::Item::Kind::kSnapshot:
           break;
         case script::Player::Item::Kind::kClose:
           EndRun(kExitWindowClosed);
-        case script::Player::Item::Kind::kSnapshot:
-          break;
       }
     }
     DropVisitorInput();
     std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
     return false;
+  }
+
+  // Whole milliseconds since the backend started: the clock a script plays on.
+  uint32_t ScriptClock() const {
+    return static_cast<uint32_t>(static_cast<long long>(emscripten_get_now() - startMs_));
   }
 
   // Takes what the visitor did while the script plays: view turns count, pen and keys do not.
@@ -269,10 +268,9 @@ class WebBackend : public HostBackend {
 
   bool virtualClock_;
   double startMs_;
-  double scriptClock_;  // when the last script step happened
-  script::Player player_;
-  long now_ = 0;       // virtual clock
-  long waitLeft_ = 0;  // virtual clock: what is left of the waits queued
+  script::Pacer pacer_;  // on ScriptClock()
+  long now_ = 0;         // virtual clock
+  long waitLeft_ = 0;    // virtual clock: what is left of the waits queued
   view::Rotation rotation_;
   std::vector<uint8_t> panel_;
   std::vector<uint32_t> pixels_;
@@ -368,18 +366,26 @@ EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
     return json.c_str();
   }
   json = "{\"steps\":[";
-  script::Player player(script::Expand(*commands));
+  // Played on a clock of its own: the script's waits are written as waits, the player's step
+  // before each input event is left to whoever plays the steps.
+  script::Pacer pacer(script::Expand(*commands));
+  uint32_t clock = 0;
   bool first = true;
-  while (!player.Ended()) {
-    if (!first) json += ',';
-    first = false;
-    if (player.AtWait()) {
-      long ms = player.WaitLeftMs();
-      player.PassWaits(ms);
-      json += "[\"wait\"," + std::to_string(ms) + "]";
+  for (;;) {
+    const script::Pacer::Answer next = pacer.Next(clock);
+    if (next.kind == script::Pacer::Answer::Kind::kEnded) break;
+    if (next.kind == script::Pacer::Answer::Kind::kSleep) {
+      if (next.wait) {
+        if (!first) json += ',';
+        first = false;
+        json += "[\"wait\"," + std::to_string(next.untilMs - clock) + "]";
+      }
+      clock = next.untilMs;
       continue;
     }
-    const script::Player::Item item = player.Take();
+    if (!first) json += ',';
+    first = false;
+    const script::Player::Item& item = next.item;
     switch (item.kind) {
       case script::Player::Item::Kind::kEvent: {
         const penlib::InputEvent& e = item.event;

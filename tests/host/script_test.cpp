@@ -240,6 +240,53 @@ TEST(ScriptPlayer, EachStepTakesItsTimeBeforeItIsTaken) {
   EXPECT_EQ(player.NextStepMs(), 0);
 }
 
+// The pacer's answers at given clock readings: a sleep until the step is due (a wait of the
+// script or the player's step before an event), the step when it is due, the speed scaling
+// every step's time, a pause moving what is due by its length, and the clock's wrap.
+TEST(ScriptPacer, AnswersASleepOrTheStepThatIsDue) {
+  using A = script::Pacer::Answer::Kind;
+  script::Pacer pacer(script::Expand(ParseOk("wait 100\ntap 1 1\nsnapshot x\nwait 0\nview 90\n")));
+  auto next = pacer.Next(1000);  // the clock starts here
+  EXPECT_EQ(next.kind, A::kSleep);
+  EXPECT_EQ(next.untilMs, 1100u);
+  EXPECT_TRUE(next.wait);
+  EXPECT_EQ(pacer.Next(1099).untilMs, 1100u);
+  next = pacer.Next(1100);
+  EXPECT_EQ(next.kind, A::kSleep);
+  EXPECT_EQ(next.untilMs, 1110u);
+  EXPECT_FALSE(next.wait);
+  // Asked late: the step is given, and the next one is due from when this one was due.
+  next = pacer.Next(1150);
+  EXPECT_EQ(next.kind, A::kItem);
+  EXPECT_EQ(next.item.event.type, T::kPenDown);
+  EXPECT_EQ(pacer.Next(1150).item.event.type, T::kPenUp);
+  EXPECT_EQ(pacer.Next(1150).item.kind, script::Player::Item::Kind::kSnapshot);
+  // A snapshot takes no time; a wait of nothing passes unseen.
+  EXPECT_EQ(pacer.Next(1150).kind, A::kItem);
+  EXPECT_EQ(pacer.Next(1150).kind, A::kEnded);
+  EXPECT_TRUE(pacer.Ended());
+}
+
+TEST(ScriptPacer, SpeedPauseAndTheClocksWrap) {
+  using A = script::Pacer::Answer::Kind;
+  script::Pacer fast(script::Expand(ParseOk("wait 1001\ntap 1 1\n")), 4);
+  EXPECT_EQ(fast.Next(0).untilMs, 250u);  // 1001 / 4, rounded
+  EXPECT_EQ(fast.Next(250).untilMs, 253u);
+
+  script::Pacer pacer(script::Expand(ParseOk("wait 100\ntap 1 1\n")));
+  pacer.Start(0xFFFFFFF0u);
+  EXPECT_EQ(pacer.Next(0xFFFFFFF0u).untilMs, 0x54u);  // across the wrap
+  pacer.Pause(20);
+  auto next = pacer.Next(30);
+  EXPECT_EQ(next.kind, A::kSleep);
+  EXPECT_EQ(next.untilMs, 30 + script::Pacer::kPausedLookMs);
+  EXPECT_TRUE(pacer.paused());
+  pacer.Resume(520);  // paused for 500 ms: the wait ends 500 ms later
+  EXPECT_EQ(pacer.Next(530).untilMs, 0x54u + 500);
+  EXPECT_EQ(pacer.Next(0x54u + 500).untilMs, 0x54u + 510);
+  EXPECT_EQ(pacer.Next(0x54u + 510).kind, A::kItem);
+}
+
 penlib::InputEvent Pen(T type, int x, int y) {
   penlib::InputEvent e;
   e.type = type;

@@ -1,13 +1,16 @@
 // The operations of the pen-interface library, listed once: number, name, result and, for each
-// argument in the order the caller lists it, how it is passed and what it means. The program's
-// link (its named entries), the library (its names for the call trace, the registration of its
-// handlers) and the tests all derive from this list. Below it, the named constant arguments the
+// argument in the order the caller lists it, how it is passed, its name and what it means. The
+// program's link (its named entries and their results), the library (its handlers' declarations
+// and their registration, their arguments by name, the call trace) and the tests all derive
+// from this list. Below it, the named constant arguments the
 // program passes and the library reads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 namespace ops {
 
@@ -41,76 +44,88 @@ constexpr bool IsPointer(Arg kind) {
   return kind != Arg::kWord && kind != Arg::kSigned && kind != Arg::kByte;
 }
 
-// OP(number, Name, result, ARG(kind, meaning)...), in ascending order of number.
+// OP(number, Name, result, ARG(kind, name, meaning)...), in ascending order of number. Each
+// argument has a name, by which both sides reach it, and says what it means; the operation
+// reference of docs/library.md is written from this list (the test
+// Operations.ReferenceInTheLibraryGuideIsCurrent checks it).
 // LibOpen is called with CX = 2, the calling convention's version; no other operation uses CX.
-#define ORSA_OPERATIONS(OP, ARG)                                                                \
-  OP(0x00, LibOpen, kWord)                                                                      \
-  OP(0x01, LibClose, kWord)                                                                     \
-  OP(0x04, CtlNewButton, kNone, ARG(kControl, "record the library fills"), ARG(kWord, "id"),    \
-     ARG(kWord, "not used (0)"), ARG(kWord, "not used (1)"), ARG(kWord, "not used (5)"),        \
-     ARG(kByte, "not used (1)"), ARG(kWord, "not used (0)"), ARG(kWord, "not used (0)"),        \
-     ARG(kWord, "not used (0)"), ARG(kRect, "bounds"), ARG(kCounted, "label"),                  \
-     ARG(kWord, "label length"))                                                                \
-  OP(0x08, CtlDrawControl, kNone, ARG(kControl, "record"), ARG(kByte, "not used (0)"))          \
-  OP(0x09, CtlHandleEvent, kByte, ARG(kControl, "record"), ARG(kEvent, "event"),                \
-     ARG(kStatus, "status"))                                                                    \
-  OP(0x0A, EvtGetEvent, kNone, ARG(kEvent, "event filled"), ARG(kStatus, "status"))             \
-  OP(0x0F, PenSetInking, kNone, ARG(kByte, "inking on"))                                        \
-  OP(0x10, PenGetInking, kByte)                                                                 \
-  OP(0x27, FrmInitForm, kWord, ARG(kWord, "form resource id"), ARG(kStatus, "status"))          \
-  OP(0x28, FrmDeleteForm, kNone, ARG(kVariable, "form handle, set to 0xFFFF"),                  \
-     ARG(kStatus, "status"))                                                                    \
-  OP(0x29, FrmDrawForm, kNone, ARG(kWord, "form"), ARG(kWord, "not used (1)"),                  \
-     ARG(kByte, "what to draw"))                                                                \
-  OP(0x2A, FrmEraseForm, kNone, ARG(kWord, "form"))                                             \
-  OP(0x2B, FrmSetActiveForm, kNone, ARG(kWord, "form"))                                         \
-  OP(0x2E, FrmGetControlIndex, kWord, ARG(kWord, "form"), ARG(kWord, "control id"))             \
-  OP(0x2F, FrmGetFieldIndex, kWord, ARG(kWord, "form"), ARG(kWord, "field id"))                 \
-  OP(0x36, FrmGetControlValue, kWord, ARG(kWord, "form"), ARG(kWord, "control index"))          \
-  OP(0x37, FrmSetControlValue, kNone, ARG(kWord, "form"), ARG(kWord, "control index"),          \
-     ARG(kWord, "value"))                                                                       \
-  OP(0x3A, FrmGetObjectData, kNone, ARG(kWord, "form"), ARG(kWord, "field index"),              \
-     ARG(kWord, "kind of data"), ARG(kText, "descriptor filled"))                               \
-  OP(0x3B, FrmSetObjectData, kNone, ARG(kWord, "form"), ARG(kWord, "field index"),              \
-     ARG(kWord, "kind of data"), ARG(kText, "text to copy"))                                    \
-  OP(0x41, FrmHandleEvent, kByte, ARG(kEvent, "event"), ARG(kStatus, "status"))                 \
-  OP(0x51, PenSetOrientation, kNone, ARG(kByte, "orientation"))                                 \
-  OP(0x52, RscOpenResourceFile, kWord, ARG(kPath, "path"), ARG(kStatus, "status"))              \
-  OP(0x53, RscCloseResourceFile, kNone, ARG(kWord, "file"), ARG(kStatus, "status"))             \
-  OP(0x55, RscGetResource, kPointer, ARG(kWord, "resource id"),                                 \
-     ARG(kVariable, "receives the resource's type"), ARG(kStatus, "status"))                    \
-  OP(0x5B, WinCreateWindow, kWord, ARG(kRect, "bounds"), ARG(kWord, "style"),                   \
-     ARG(kWord, "enabled"), ARG(kWord, "not used (0)"), ARG(kWord, "not used (0)"),             \
-     ARG(kWord, "not used (0)"), ARG(kWord, "not used (0)"), ARG(kStatus, "status"))            \
-  OP(0x5D, WinDeleteWindow, kNone, ARG(kWord, "window"), ARG(kWord, "not used (0)"),            \
-     ARG(kStatus, "status"))                                                                    \
-  OP(0x5E, WinSetOrientation, kNone, ARG(kByte, "orientation"))                                 \
-  OP(0x5F, WinSetDrawWindow, kNone, ARG(kWord, "window"))                                       \
-  OP(0x60, WinSetActiveWindow, kNone, ARG(kWord, "window"))                                     \
-  OP(0x61, WinGetDrawWindow, kWord)                                                             \
-  OP(0x62, WinGetActiveWindow, kWord)                                                           \
-  OP(0x63, WinGetDisplayWindow, kWord)                                                          \
-  OP(0x64, WinEnableWindow, kNone, ARG(kWord, "window"))                                        \
-  OP(0x65, WinDisableWindow, kNone, ARG(kWord, "window"))                                       \
-  OP(0x67, WinGetWindowBounds, kNone, ARG(kWord, "window"), ARG(kRect, "bounds filled"))        \
-  OP(0x68, WinDrawWindowFrame, kNone)                                                           \
-  OP(0x6A, WinSaveBits, kWord, ARG(kRect, "area"), ARG(kStatus, "status"))                      \
-  OP(0x6B, WinRestoreBits, kNone, ARG(kWord, "saved area"), ARG(kSigned, "left"),               \
-     ARG(kSigned, "top"), ARG(kStatus, "status"))                                               \
-  OP(0x83, WinEraseRectangle, kNone, ARG(kRect, "area"), ARG(kWord, "not used (0)"))            \
-  OP(0x8A, RctSetRectangle, kNone, ARG(kRect, "rectangle filled"), ARG(kSigned, "left"),        \
-     ARG(kSigned, "top"), ARG(kSigned, "width"), ARG(kSigned, "height"))                        \
-  OP(0x92, FntSetFont, kFont, ARG(kFont, "font"))                                               \
-  OP(0x96, FntLineHeight, kSigned)                                                              \
-  OP(0x97, FntCharWidth, kSigned)                                                               \
-  OP(0x9A, WinDrawChars, kNone, ARG(kCounted, "text"), ARG(kWord, "length"), ARG(kSigned, "x"), \
-     ARG(kSigned, "y"))                                                                         \
+#define ORSA_OPERATIONS(OP, ARG)                                                                   \
+  OP(0x00, LibOpen, kWord)                                                                         \
+  OP(0x01, LibClose, kWord)                                                                        \
+  OP(0x04, CtlNewButton, kNone, ARG(kControl, record, "record the library fills"),                 \
+     ARG(kWord, id, "the button's id"), ARG(kWord, notUsed1, "not used (0)"),                      \
+     ARG(kWord, notUsed2, "not used (1)"), ARG(kWord, notUsed3, "not used (5)"),                   \
+     ARG(kByte, notUsed4, "not used (1)"), ARG(kWord, notUsed5, "not used (0)"),                   \
+     ARG(kWord, notUsed6, "not used (0)"), ARG(kWord, notUsed7, "not used (0)"),                   \
+     ARG(kRect, bounds, "bounds"), ARG(kCounted, label, "label"),                                  \
+     ARG(kWord, labelLength, "label length"))                                                      \
+  OP(0x08, CtlDrawControl, kNone, ARG(kControl, record, "record"),                                 \
+     ARG(kByte, notUsed, "not used (0)"))                                                          \
+  OP(0x09, CtlHandleEvent, kByte, ARG(kControl, record, "record"), ARG(kEvent, event, "event"),    \
+     ARG(kStatus, status, "status"))                                                               \
+  OP(0x0A, EvtGetEvent, kNone, ARG(kEvent, event, "event filled"), ARG(kStatus, status, "status")) \
+  OP(0x0F, PenSetInking, kNone, ARG(kByte, on, "inking on"))                                       \
+  OP(0x10, PenGetInking, kByte)                                                                    \
+  OP(0x27, FrmInitForm, kWord, ARG(kWord, resourceId, "form resource id"),                         \
+     ARG(kStatus, status, "status"))                                                               \
+  OP(0x28, FrmDeleteForm, kNone, ARG(kVariable, form, "form handle, set to 0xFFFF"),               \
+     ARG(kStatus, status, "status"))                                                               \
+  OP(0x29, FrmDrawForm, kNone, ARG(kWord, form, "form"), ARG(kWord, notUsed, "not used (1)"),      \
+     ARG(kByte, what, "what to draw"))                                                             \
+  OP(0x2A, FrmEraseForm, kNone, ARG(kWord, form, "form"))                                          \
+  OP(0x2B, FrmSetActiveForm, kNone, ARG(kWord, form, "form"))                                      \
+  OP(0x2E, FrmGetControlIndex, kWord, ARG(kWord, form, "form"), ARG(kWord, id, "control id"))      \
+  OP(0x2F, FrmGetFieldIndex, kWord, ARG(kWord, form, "form"), ARG(kWord, id, "field id"))          \
+  OP(0x36, FrmGetControlValue, kWord, ARG(kWord, form, "form"),                                    \
+     ARG(kWord, index, "control index"))                                                           \
+  OP(0x37, FrmSetControlValue, kNone, ARG(kWord, form, "form"),                                    \
+     ARG(kWord, index, "control index"), ARG(kWord, value, "value"))                               \
+  OP(0x3A, FrmGetObjectData, kNone, ARG(kWord, form, "form"), ARG(kWord, index, "field index"),    \
+     ARG(kWord, kind, "kind of data"), ARG(kText, data, "descriptor filled"))                      \
+  OP(0x3B, FrmSetObjectData, kNone, ARG(kWord, form, "form"), ARG(kWord, index, "field index"),    \
+     ARG(kWord, kind, "kind of data"), ARG(kText, data, "text to copy"))                           \
+  OP(0x41, FrmHandleEvent, kByte, ARG(kEvent, event, "event"), ARG(kStatus, status, "status"))     \
+  OP(0x51, PenSetOrientation, kNone, ARG(kByte, orientation, "orientation"))                       \
+  OP(0x52, RscOpenResourceFile, kWord, ARG(kPath, path, "path"), ARG(kStatus, status, "status"))   \
+  OP(0x53, RscCloseResourceFile, kNone, ARG(kWord, file, "file"), ARG(kStatus, status, "status"))  \
+  OP(0x55, RscGetResource, kPointer, ARG(kWord, id, "resource id"),                                \
+     ARG(kVariable, type, "receives the resource's type"), ARG(kStatus, status, "status"))         \
+  OP(0x5B, WinCreateWindow, kWord, ARG(kRect, bounds, "bounds"), ARG(kWord, style, "style"),       \
+     ARG(kWord, enabled, "enabled"), ARG(kWord, notUsed1, "not used (0)"),                         \
+     ARG(kWord, notUsed2, "not used (0)"), ARG(kWord, notUsed3, "not used (0)"),                   \
+     ARG(kWord, notUsed4, "not used (0)"), ARG(kStatus, status, "status"))                         \
+  OP(0x5D, WinDeleteWindow, kNone, ARG(kWord, window, "window"),                                   \
+     ARG(kWord, notUsed, "not used (0)"), ARG(kStatus, status, "status"))                          \
+  OP(0x5E, WinSetOrientation, kNone, ARG(kByte, orientation, "orientation"))                       \
+  OP(0x5F, WinSetDrawWindow, kNone, ARG(kWord, window, "window"))                                  \
+  OP(0x60, WinSetActiveWindow, kNone, ARG(kWord, window, "window"))                                \
+  OP(0x61, WinGetDrawWindow, kWord)                                                                \
+  OP(0x62, WinGetActiveWindow, kWord)                                                              \
+  OP(0x63, WinGetDisplayWindow, kWord)                                                             \
+  OP(0x64, WinEnableWindow, kNone, ARG(kWord, window, "window"))                                   \
+  OP(0x65, WinDisableWindow, kNone, ARG(kWord, window, "window"))                                  \
+  OP(0x67, WinGetWindowBounds, kNone, ARG(kWord, window, "window"),                                \
+     ARG(kRect, bounds, "bounds filled"))                                                          \
+  OP(0x68, WinDrawWindowFrame, kNone)                                                              \
+  OP(0x6A, WinSaveBits, kWord, ARG(kRect, area, "area"), ARG(kStatus, status, "status"))           \
+  OP(0x6B, WinRestoreBits, kNone, ARG(kWord, saved, "saved area"), ARG(kSigned, left, "left"),     \
+     ARG(kSigned, top, "top"), ARG(kStatus, status, "status"))                                     \
+  OP(0x83, WinEraseRectangle, kNone, ARG(kRect, area, "area"),                                     \
+     ARG(kWord, notUsed, "not used (0)"))                                                          \
+  OP(0x8A, RctSetRectangle, kNone, ARG(kRect, rect, "rectangle filled"),                           \
+     ARG(kSigned, left, "left"), ARG(kSigned, top, "top"), ARG(kSigned, width, "width"),           \
+     ARG(kSigned, height, "height"))                                                               \
+  OP(0x92, FntSetFont, kFont, ARG(kFont, font, "font"))                                            \
+  OP(0x96, FntLineHeight, kSigned)                                                                 \
+  OP(0x97, FntCharWidth, kSigned)                                                                  \
+  OP(0x9A, WinDrawChars, kNone, ARG(kCounted, text, "text"), ARG(kWord, length, "length"),         \
+     ARG(kSigned, x, "x"), ARG(kSigned, y, "y"))                                                   \
   OP(0xA6, WinGetOrientation, kByte)
 
 // The operations by name.
 enum class Op : uint8_t {
 #define ORSA_OP_ENUM(number, name, ...) name = number,
-#define ORSA_OP_NO_ARG(kind, meaning)
+#define ORSA_OP_NO_ARG(kind, name, meaning)
   ORSA_OPERATIONS(ORSA_OP_ENUM, ORSA_OP_NO_ARG)
 #undef ORSA_OP_ENUM
 #undef ORSA_OP_NO_ARG
@@ -120,6 +135,7 @@ constexpr size_t kMaxArgs = 12;
 
 struct ArgInfo {
   Arg kind = Arg::kWord;
+  const char* name = "";
   const char* meaning = "";
 };
 
@@ -144,9 +160,9 @@ constexpr OperationInfo MakeOperation(uint8_t number, const char* name, Result r
 inline constexpr OperationInfo kOperations[] = {
 #define ORSA_OP_INFO(number, name, result, ...) \
   MakeOperation(number, #name, Result::result, {__VA_ARGS__}),
-#define ORSA_OP_ARG(kind, meaning) \
-  ArgInfo {                        \
-    Arg::kind, meaning             \
+#define ORSA_OP_ARG(kind, name, meaning) \
+  ArgInfo {                              \
+    Arg::kind, #name, meaning            \
   }
     ORSA_OPERATIONS(ORSA_OP_INFO, ORSA_OP_ARG)
 #undef ORSA_OP_INFO
@@ -155,12 +171,21 @@ inline constexpr OperationInfo kOperations[] = {
 
 constexpr size_t kOperationCount = sizeof kOperations / sizeof kOperations[0];
 
+// Each number's place in kOperations, kUnlisted for a number the list does not hold.
+constexpr uint8_t kUnlisted = 0xFF;
+static_assert(kOperationCount < kUnlisted, "every place fits a byte");
+inline constexpr std::array<uint8_t, 256> kOperationIndex = [] {
+  std::array<uint8_t, 256> index{};
+  index.fill(kUnlisted);
+  for (size_t i = 0; i < kOperationCount; ++i)
+    index[kOperations[i].number] = static_cast<uint8_t>(i);
+  return index;
+}();
+
 // The listed operation with that number, or null.
 constexpr const OperationInfo* FindOperation(uint8_t number) {
-  for (const OperationInfo& op : kOperations) {
-    if (op.number == number) return &op;
-  }
-  return nullptr;
+  const uint8_t place = kOperationIndex[number];
+  return place == kUnlisted ? nullptr : &kOperations[place];
 }
 
 constexpr const OperationInfo& Info(Op op) {
@@ -174,6 +199,55 @@ constexpr bool ListInAscendingOrder() {
   return true;
 }
 static_assert(ListInAscendingOrder(), "each number once, in ascending order");
+
+// The place of the argument with that name, or kMaxArgs when the operation has none.
+constexpr size_t ArgIndex(const OperationInfo& info, std::string_view name) {
+  for (size_t i = 0; i < info.argCount; ++i) {
+    if (name == info.args[i].name) return i;
+  }
+  return kMaxArgs;
+}
+
+// The place of the operation's one argument of that kind, or kMaxArgs when it has none or
+// more than one.
+constexpr size_t KindIndex(const OperationInfo& info, Arg kind) {
+  size_t found = kMaxArgs;
+  for (size_t i = 0; i < info.argCount; ++i) {
+    if (info.args[i].kind != kind) continue;
+    if (found != kMaxArgs) return kMaxArgs;
+    found = i;
+  }
+  return found;
+}
+
+// What an operation gives back, as both sides see it: nothing, a word, a signed word, a byte or
+// a far pointer.
+template <Result kResult>
+struct ResultTypeOf {
+  using type = void;
+};
+template <>
+struct ResultTypeOf<Result::kWord> {
+  using type = uint16_t;
+};
+template <>
+struct ResultTypeOf<Result::kSigned> {
+  using type = int16_t;
+};
+template <>
+struct ResultTypeOf<Result::kByte> {
+  using type = uint8_t;
+};
+template <>
+struct ResultTypeOf<Result::kPointer> {
+  using type = const void*;
+};
+template <>
+struct ResultTypeOf<Result::kFont> {
+  using type = const void*;
+};
+template <Op kOp>
+using ResultOf = typename ResultTypeOf<Info(kOp).result>::type;
 
 // --- The library's signature and the event record's types ----------------------------------
 

@@ -5,18 +5,19 @@
 using ops::Op;
 using platform_call::Invoke;
 
-void CtlNewButton(ControlStorage* control, uint16_t id, uint16_t a, uint16_t b, uint16_t c,
-                  uint8_t d, uint16_t e, uint16_t f, uint16_t g, const Rect* bounds,
-                  const char* label, uint16_t labelLength) {
-  Invoke<Op::CtlNewButton>(control, id, a, b, c, d, e, f, g, bounds, label, labelLength);
+void CtlNewButton(ControlStorage* record, uint16_t id, uint16_t notUsed1, uint16_t notUsed2,
+                  uint16_t notUsed3, uint8_t notUsed4, uint16_t notUsed5, uint16_t notUsed6,
+                  uint16_t notUsed7, const Rect* bounds, const char* label, uint16_t labelLength) {
+  Invoke<Op::CtlNewButton>(record, id, notUsed1, notUsed2, notUsed3, notUsed4, notUsed5, notUsed6,
+                           notUsed7, bounds, label, labelLength);
 }
 
-void CtlDrawControl(ControlStorage* control, uint8_t flag) {
-  Invoke<Op::CtlDrawControl>(control, flag);
+void CtlDrawControl(ControlStorage* record, uint8_t notUsed) {
+  Invoke<Op::CtlDrawControl>(record, notUsed);
 }
 
-uint8_t CtlHandleEvent(ControlStorage* control, EventRecord* event, ErrorWord* status) {
-  return static_cast<uint8_t>(Invoke<Op::CtlHandleEvent>(control, event, status).ax & 0xFF);
+uint8_t CtlHandleEvent(ControlStorage* record, EventRecord* event, ErrorWord* status) {
+  return Invoke<Op::CtlHandleEvent>(record, event, status);
 }
 
 void EvtGetEvent(EventRecord* event, ErrorWord* status) {
@@ -28,7 +29,7 @@ void PenSetInking(uint8_t on) {
 }
 
 uint8_t PenGetInking() {
-  return static_cast<uint8_t>(Invoke<Op::PenGetInking>().ax & 0xFF);
+  return Invoke<Op::PenGetInking>();
 }
 
 void PenSetOrientation(uint8_t orientation) {
@@ -36,15 +37,15 @@ void PenSetOrientation(uint8_t orientation) {
 }
 
 FormHandle FrmInitForm(uint16_t resourceId, ErrorWord* status) {
-  return Invoke<Op::FrmInitForm>(resourceId, status).ax;
+  return Invoke<Op::FrmInitForm>(resourceId, status);
 }
 
 void FrmDeleteForm(FormHandle* form, ErrorWord* status) {
   Invoke<Op::FrmDeleteForm>(form, status);
 }
 
-void FrmDrawForm(FormHandle form, uint16_t one, uint8_t flag) {
-  Invoke<Op::FrmDrawForm>(form, one, flag);
+void FrmDrawForm(FormHandle form, uint16_t notUsed, uint8_t what) {
+  Invoke<Op::FrmDrawForm>(form, notUsed, what);
 }
 
 void FrmEraseForm(FormHandle form) {
@@ -56,15 +57,15 @@ void FrmSetActiveForm(FormHandle form) {
 }
 
 uint16_t FrmGetControlIndex(FormHandle form, uint16_t id) {
-  return Invoke<Op::FrmGetControlIndex>(form, id).ax;
+  return Invoke<Op::FrmGetControlIndex>(form, id);
 }
 
 uint16_t FrmGetFieldIndex(FormHandle form, uint16_t id) {
-  return Invoke<Op::FrmGetFieldIndex>(form, id).ax;
+  return Invoke<Op::FrmGetFieldIndex>(form, id);
 }
 
 uint16_t FrmGetControlValue(FormHandle form, uint16_t index) {
-  return Invoke<Op::FrmGetControlValue>(form, index).ax;
+  return Invoke<Op::FrmGetControlValue>(form, index);
 }
 
 void FrmSetControlValue(FormHandle form, uint16_t index, uint16_t value) {
@@ -80,28 +81,30 @@ void FrmSetObjectData(FormHandle form, uint16_t index, uint16_t kind, const Text
 }
 
 uint8_t FrmHandleEvent(EventRecord* event, ErrorWord* status) {
-  return static_cast<uint8_t>(Invoke<Op::FrmHandleEvent>(event, status).ax & 0xFF);
+  return Invoke<Op::FrmHandleEvent>(event, status);
 }
 
 uint16_t RscOpenResourceFile(const char* path, ErrorWord* status) {
-  return Invoke<Op::RscOpenResourceFile>(path, status).ax;
+  return Invoke<Op::RscOpenResourceFile>(path, status);
 }
 
 void RscCloseResourceFile(uint16_t file, ErrorWord* status) {
   Invoke<Op::RscCloseResourceFile>(file, status);
 }
 
-const void* RscGetResource(uint16_t id, uint16_t* word, ErrorWord* status) {
-  return Invoke<Op::RscGetResource>(id, word, status).pointer;
+const void* RscGetResource(uint16_t id, uint16_t* type, ErrorWord* status) {
+  return Invoke<Op::RscGetResource>(id, type, status);
 }
 
-WindowHandle WinCreateWindow(const Rect* bounds, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
-                             uint16_t e, uint16_t f, ErrorWord* status) {
-  return Invoke<Op::WinCreateWindow>(bounds, a, b, c, d, e, f, status).ax;
+WindowHandle WinCreateWindow(const Rect* bounds, uint16_t style, uint16_t enabled,
+                             uint16_t notUsed1, uint16_t notUsed2, uint16_t notUsed3,
+                             uint16_t notUsed4, ErrorWord* status) {
+  return Invoke<Op::WinCreateWindow>(bounds, style, enabled, notUsed1, notUsed2, notUsed3, notUsed4,
+                                     status);
 }
 
-void WinDeleteWindow(WindowHandle window, uint16_t a, ErrorWord* status) {
-  Invoke<Op::WinDeleteWindow>(window, a, status);
+void WinDeleteWindow(WindowHandle window, uint16_t notUsed, ErrorWord* status) {
+  Invoke<Op::WinDeleteWindow>(window, notUsed, status);
 }
 
 void WinSetOrientation(uint8_t orientation) {
@@ -117,15 +120,15 @@ void WinSetActiveWindow(WindowHandle window) {
 }
 
 WindowHandle WinGetDrawWindow() {
-  return Invoke<Op::WinGetDrawWindow>().ax;
+  return Invoke<Op::WinGetDrawWindow>();
 }
 
 WindowHandle WinGetActiveWindow() {
-  return Invoke<Op::WinGetActiveWindow>().ax;
+  return Invoke<Op::WinGetActiveWindow>();
 }
 
 WindowHandle WinGetDisplayWindow() {
-  return Invoke<Op::WinGetDisplayWindow>().ax;
+  return Invoke<Op::WinGetDisplayWindow>();
 }
 
 void WinEnableWindow(WindowHandle window) {
@@ -145,15 +148,15 @@ void WinDrawWindowFrame() {
 }
 
 uint16_t WinSaveBits(const Rect* area, ErrorWord* status) {
-  return Invoke<Op::WinSaveBits>(area, status).ax;
+  return Invoke<Op::WinSaveBits>(area, status);
 }
 
 void WinRestoreBits(uint16_t saved, int16_t left, int16_t top, ErrorWord* status) {
   Invoke<Op::WinRestoreBits>(saved, left, top, status);
 }
 
-void WinEraseRectangle(const Rect* area, uint16_t a) {
-  Invoke<Op::WinEraseRectangle>(area, a);
+void WinEraseRectangle(const Rect* area, uint16_t notUsed) {
+  Invoke<Op::WinEraseRectangle>(area, notUsed);
 }
 
 void RctSetRectangle(Rect* rect, int16_t left, int16_t top, int16_t width, int16_t height) {
@@ -161,7 +164,7 @@ void RctSetRectangle(Rect* rect, int16_t left, int16_t top, int16_t width, int16
 }
 
 uint8_t WinGetOrientation() {
-  return static_cast<uint8_t>(Invoke<Op::WinGetOrientation>().ax & 0xFF);
+  return Invoke<Op::WinGetOrientation>();
 }
 
 void WinDrawChars(const char* text, uint16_t length, int16_t x, int16_t y) {
@@ -169,13 +172,13 @@ void WinDrawChars(const char* text, uint16_t length, int16_t x, int16_t y) {
 }
 
 FontPtr FntSetFont(FontPtr font) {
-  return Invoke<Op::FntSetFont>(font).pointer;
+  return Invoke<Op::FntSetFont>(font);
 }
 
 int16_t FntLineHeight() {
-  return static_cast<int16_t>(Invoke<Op::FntLineHeight>().ax);
+  return Invoke<Op::FntLineHeight>();
 }
 
 int16_t FntCharWidth() {
-  return static_cast<int16_t>(Invoke<Op::FntCharWidth>().ax);
+  return Invoke<Op::FntCharWidth>();
 }

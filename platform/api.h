@@ -46,11 +46,11 @@ struct ControlStorage {
 };
 
 // Controls
-void CtlNewButton(ControlStorage* control, uint16_t id, uint16_t a, uint16_t b, uint16_t c,
-                  uint8_t d, uint16_t e, uint16_t f, uint16_t g, const Rect* bounds,
-                  const char* label, uint16_t labelLength);
-void CtlDrawControl(ControlStorage* control, uint8_t flag);
-uint8_t CtlHandleEvent(ControlStorage* control, EventRecord* event, ErrorWord* status);
+void CtlNewButton(ControlStorage* record, uint16_t id, uint16_t notUsed1, uint16_t notUsed2,
+                  uint16_t notUsed3, uint8_t notUsed4, uint16_t notUsed5, uint16_t notUsed6,
+                  uint16_t notUsed7, const Rect* bounds, const char* label, uint16_t labelLength);
+void CtlDrawControl(ControlStorage* record, uint8_t notUsed);
+uint8_t CtlHandleEvent(ControlStorage* record, EventRecord* event, ErrorWord* status);
 
 // Events and the pen
 void EvtGetEvent(EventRecord* event, ErrorWord* status);
@@ -61,7 +61,7 @@ void PenSetOrientation(uint8_t orientation);
 // Forms
 FormHandle FrmInitForm(uint16_t resourceId, ErrorWord* status);
 void FrmDeleteForm(FormHandle* form, ErrorWord* status);
-void FrmDrawForm(FormHandle form, uint16_t one, uint8_t flag);
+void FrmDrawForm(FormHandle form, uint16_t notUsed, uint8_t what);
 void FrmEraseForm(FormHandle form);
 void FrmSetActiveForm(FormHandle form);
 uint16_t FrmGetControlIndex(FormHandle form, uint16_t id);
@@ -75,12 +75,13 @@ uint8_t FrmHandleEvent(EventRecord* event, ErrorWord* status);
 // Resources
 uint16_t RscOpenResourceFile(const char* path, ErrorWord* status);
 void RscCloseResourceFile(uint16_t file, ErrorWord* status);
-const void* RscGetResource(uint16_t id, uint16_t* word, ErrorWord* status);
+const void* RscGetResource(uint16_t id, uint16_t* type, ErrorWord* status);
 
 // Windows
-WindowHandle WinCreateWindow(const Rect* bounds, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
-                             uint16_t e, uint16_t f, ErrorWord* status);
-void WinDeleteWindow(WindowHandle window, uint16_t a, ErrorWord* status);
+WindowHandle WinCreateWindow(const Rect* bounds, uint16_t style, uint16_t enabled,
+                             uint16_t notUsed1, uint16_t notUsed2, uint16_t notUsed3,
+                             uint16_t notUsed4, ErrorWord* status);
+void WinDeleteWindow(WindowHandle window, uint16_t notUsed, ErrorWord* status);
 void WinSetOrientation(uint8_t orientation);
 void WinSetDrawWindow(WindowHandle window);
 void WinSetActiveWindow(WindowHandle window);
@@ -93,7 +94,7 @@ void WinGetWindowBounds(WindowHandle window, Rect* bounds);
 void WinDrawWindowFrame();
 uint16_t WinSaveBits(const Rect* area, ErrorWord* status);
 void WinRestoreBits(uint16_t saved, int16_t left, int16_t top, ErrorWord* status);
-void WinEraseRectangle(const Rect* area, uint16_t a);
+void WinEraseRectangle(const Rect* area, uint16_t notUsed);
 void RctSetRectangle(Rect* rect, int16_t left, int16_t top, int16_t width, int16_t height);
 uint8_t WinGetOrientation();
 

@@ -1,6 +1,7 @@
 // How the link's named entries call an operation: Invoke<Op::Name>(arguments...) passes the
 // arguments in the listed order through the operation's entry, after checking at compile time
-// that their number and kinds (word or address) are those of the list of operations.
+// that their number and kinds (word or address) are those of the list of operations, and gives
+// back the result as the list types it.
 #pragma once
 
 #include <cstddef>
@@ -32,12 +33,22 @@ constexpr bool KindsMatch(const ops::OperationInfo& info) {
   return true;
 }
 
+// The result is typed by the list's result kind: nothing, a word, a signed word, the low byte of
+// AX, or a far pointer.
 template <ops::Op kOp, typename... A>
-FarResult Invoke(A... args) {
+ops::ResultOf<kOp> Invoke(A... args) {
   constexpr const ops::OperationInfo& info = ops::Info(kOp);
   static_assert(info.argCount == sizeof...(A), "argument count differs from the list");
   static_assert(KindsMatch<A...>(info), "an argument's kind differs from the list");
-  return CallEntry<static_cast<uint8_t>(kOp)>({ToFarArg(args)...});
+  const FarResult result = CallEntry<static_cast<uint8_t>(kOp)>({ToFarArg(args)...});
+  using R = ops::ResultOf<kOp>;
+  if constexpr (std::is_void_v<R>) {
+    return;
+  } else if constexpr (std::is_pointer_v<R>) {
+    return result.pointer;
+  } else {
+    return static_cast<R>(result.ax);
+  }
 }
 
 }  // namespace platform_call

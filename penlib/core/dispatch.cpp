@@ -55,123 +55,151 @@ const char* FontName(const void* font) {
   return font == Library().systemFont ? "system font" : "font";
 }
 
-std::string FormatRect(const Rect* r) {
-  if (!r) return "null";
-  return "{" + std::to_string(r->left) + ", " + std::to_string(r->top) + ", " +
-         std::to_string(r->width) + ", " + std::to_string(r->height) + "}";
+// What one argument shows in the trace: the call, the argument's place, and the word variable
+// as it was before the call (the operation may set it).
+struct TracedArg {
+  const Call& call;
+  size_t i;
+  const std::string& variableBefore;
+};
+
+void ShowWord(std::string& line, const TracedArg& a) {
+  line += std::to_string(a.call.Word(a.i));
 }
 
+void ShowSigned(std::string& line, const TracedArg& a) {
+  line += std::to_string(a.call.Signed(a.i));
+}
+
+void ShowByte(std::string& line, const TracedArg& a) {
+  line += std::to_string(a.call.Byte(a.i));
+}
+
+void ShowStatus(std::string& line, const TracedArg& a) {
+  const auto* e = a.call.As<uint16_t>(a.i);
+  line += e ? "&" + std::to_string(*e) : "null";
+}
+
+void ShowRect(std::string& line, const TracedArg& a) {
+  const Rect* r = a.call.As<Rect>(a.i);
+  if (!r) {
+    line += "null";
+    return;
+  }
+  line += "{" + std::to_string(r->left) + ", " + std::to_string(r->top) + ", " +
+          std::to_string(r->width) + ", " + std::to_string(r->height) + "}";
+}
+
+void ShowText(std::string& line, const TracedArg& a) {
+  const auto* d = a.call.As<TextDescriptor>(a.i);
+  if (!d) {
+    line += "null";
+    return;
+  }
+  line += "{";
+  if (d->text) {
+    AppendQuoted(line, d->text, d->length);
+  } else {
+    line += "null";
+  }
+  line += ", " + std::to_string(d->length) + "}";
+}
+
+// Characters with their count in the next argument.
+void ShowCounted(std::string& line, const TracedArg& a) {
+  const char* t = a.call.As<const char>(a.i);
+  if (!t) {
+    line += "null";
+    return;
+  }
+  AppendQuoted(line, t, a.i + 1 < a.call.count() ? a.call.Word(a.i + 1) : 0);
+}
+
+void ShowPath(std::string& line, const TracedArg& a) {
+  const char* z = a.call.As<const char>(a.i);
+  if (z) {
+    AppendQuoted(line, z, std::strlen(z));
+  } else {
+    line += "null";
+  }
+}
+
+void ShowVariable(std::string& line, const TracedArg& a) {
+  line += "&" + a.variableBefore;
+}
+
+void ShowEvent(std::string& line, const TracedArg& a) {
+  const auto* ev = a.call.As<EventRecord>(a.i);
+  if (!ev) {
+    line += "null";
+    return;
+  }
+  line += "{type " + std::to_string(ev->eType);
+  if (ev->eType == kControlSelectedEvent || ev->eType == kFormDeactivatedEvent) {
+    line += ", word " + std::to_string(ev->word17);
+  } else if (ev->eType >= kPenDownEvent && ev->eType <= kPenMoveEvent) {
+    line += ", " + std::to_string(ev->penX) + ", " + std::to_string(ev->penY);
+  } else if (ev->eType == kKeyDownEvent) {
+    line += ", key " + std::to_string(ev->key);
+  }
+  line += "}";
+}
+
+void ShowControl(std::string& line, const TracedArg&) {
+  line += "control";
+}
+
+void ShowFont(std::string& line, const TracedArg& a) {
+  line += FontName(a.call.Pointer(a.i));
+}
+
+// How the trace shows each kind of argument (docs/trace-format.md), one entry a kind.
+struct ArgShown {
+  ops::Arg kind;
+  void (*show)(std::string& line, const TracedArg& a);
+};
+constexpr ArgShown kArgsShown[] = {
+    {ops::Arg::kWord, ShowWord},         {ops::Arg::kSigned, ShowSigned},
+    {ops::Arg::kByte, ShowByte},         {ops::Arg::kStatus, ShowStatus},
+    {ops::Arg::kRect, ShowRect},         {ops::Arg::kText, ShowText},
+    {ops::Arg::kCounted, ShowCounted},   {ops::Arg::kPath, ShowPath},
+    {ops::Arg::kVariable, ShowVariable}, {ops::Arg::kEvent, ShowEvent},
+    {ops::Arg::kControl, ShowControl},   {ops::Arg::kFont, ShowFont},
+};
+
+// How the trace shows each kind of result, after " -> " (nothing for an operation without one).
+struct ResultShown {
+  ops::Result kind;
+  std::string (*show)(const machine::FarResult& result);
+};
+constexpr ResultShown kResultsShown[] = {
+    {ops::Result::kWord, [](const machine::FarResult& r) { return std::to_string(r.ax); }},
+    {ops::Result::kSigned,
+     [](const machine::FarResult& r) { return std::to_string(static_cast<int16_t>(r.ax)); }},
+    {ops::Result::kByte,
+     [](const machine::FarResult& r) { return std::to_string(static_cast<uint8_t>(r.ax)); }},
+    {ops::Result::kFont,
+     [](const machine::FarResult& r) { return std::string(FontName(r.pointer)); }},
+    // A resource is shown like a font that is not the system font.
+    {ops::Result::kPointer,
+     [](const machine::FarResult& r) { return std::string(r.pointer ? "font" : "null"); }},
+};
+
 // One trace line. Arguments that the operation writes (statuses, rectangles, texts, events) are
-// shown as they are after the call; a handle variable as it was before.
+// shown as they are after the call; a word variable as it was before.
 std::string FormatCall(const ops::OperationInfo& info, const Call& call,
-                       const std::string& handleBefore, const machine::FarResult& result) {
-  using ops::Arg;
+                       const std::string& variableBefore, const machine::FarResult& result) {
   std::string line = info.name;
   line += '(';
-  bool first = true;
   for (size_t i = 0; i < info.argCount && i < call.count(); ++i) {
-    if (!first) line += ", ";
-    first = false;
-    switch (info.args[i].kind) {
-      case Arg::kWord:
-        line += std::to_string(call.Word(i));
-        break;
-      case Arg::kSigned:
-        line += std::to_string(call.Signed(i));
-        break;
-      case Arg::kByte:
-        line += std::to_string(call.Byte(i));
-        break;
-      case Arg::kStatus: {
-        auto* e = call.As<uint16_t>(i);
-        line += e ? "&" + std::to_string(*e) : "null";
-        break;
-      }
-      case Arg::kRect:
-        line += FormatRect(call.As<Rect>(i));
-        break;
-      case Arg::kText: {
-        auto* d = call.As<TextDescriptor>(i);
-        if (!d) {
-          line += "null";
-        } else {
-          line += "{";
-          if (d->text) {
-            AppendQuoted(line, d->text, d->length);
-          } else {
-            line += "null";
-          }
-          line += ", " + std::to_string(d->length) + "}";
-        }
-        break;
-      }
-      case Arg::kCounted: {
-        const char* t = call.As<const char>(i);
-        size_t len = i + 1 < call.count() ? call.Word(i + 1) : 0;
-        if (t) {
-          AppendQuoted(line, t, len);
-        } else {
-          line += "null";
-        }
-        break;
-      }
-      case Arg::kPath: {
-        const char* z = call.As<const char>(i);
-        if (z) {
-          AppendQuoted(line, z, std::strlen(z));
-        } else {
-          line += "null";
-        }
-        break;
-      }
-      case Arg::kVariable:
-        line += "&" + handleBefore;
-        break;
-      case Arg::kEvent: {
-        auto* ev = call.As<EventRecord>(i);
-        if (!ev) {
-          line += "null";
-        } else {
-          line += "{type " + std::to_string(ev->eType);
-          if (ev->eType == kControlSelectedEvent || ev->eType == kFormDeactivatedEvent) {
-            line += ", word " + std::to_string(ev->word17);
-          } else if (ev->eType >= kPenDownEvent && ev->eType <= kPenMoveEvent) {
-            line += ", " + std::to_string(ev->penX) + ", " + std::to_string(ev->penY);
-          } else if (ev->eType == kKeyDownEvent) {
-            line += ", key " + std::to_string(ev->key);
-          }
-          line += "}";
-        }
-        break;
-      }
-      case Arg::kControl:
-        line += "control";
-        break;
-      case Arg::kFont:
-        line += FontName(call.Pointer(i));
-        break;
+    if (i > 0) line += ", ";
+    for (const ArgShown& shown : kArgsShown) {
+      if (shown.kind == info.args[i].kind) shown.show(line, TracedArg{call, i, variableBefore});
     }
   }
   line += ')';
-  switch (info.result) {
-    case ops::Result::kWord:
-      line += " -> " + std::to_string(result.ax);
-      break;
-    case ops::Result::kSigned:
-      line += " -> " + std::to_string(static_cast<int16_t>(result.ax));
-      break;
-    case ops::Result::kByte:
-      line += " -> " + std::to_string(result.ax & 0xFF);
-      break;
-    case ops::Result::kFont:
-      line += std::string(" -> ") + FontName(result.pointer);
-      break;
-    case ops::Result::kPointer:
-      // A resource is shown like a font that is not the system font.
-      line += std::string(" -> ") + (result.pointer ? "font" : "null");
-      break;
-    case ops::Result::kNone:
-      break;
+  for (const ResultShown& shown : kResultsShown) {
+    if (shown.kind == info.result) line += " -> " + shown.show(result);
   }
   return line;
 }
@@ -188,19 +216,19 @@ machine::FarResult Entry(const machine::FarCallFrame& frame) {
   uint8_t number = frame.al;
   OpHandler handler = FindOp(number);
   if (!handler) NotProvided(number);
-  const ops::OperationInfo* info = FindOpInfo(number);
+  const ops::OperationInfo* info = ops::FindOperation(number);
   const auto& trace = Library().config.trace;
-  std::string handleBefore;
+  std::string variableBefore;
   if (trace && info) {
     for (size_t i = 0; i < info->argCount && i < call.count(); ++i) {
       if (info->args[i].kind == ops::Arg::kVariable) {
         auto* h = call.As<uint16_t>(i);
-        handleBefore = h ? std::to_string(*h) : "null";
+        variableBefore = h ? std::to_string(*h) : "null";
       }
     }
   }
   machine::FarResult result = handler(call);
-  if (trace && info) trace(FormatCall(*info, call, handleBefore, result));
+  if (trace && info) trace(FormatCall(*info, call, variableBefore, result));
   return result;
 }
 
@@ -216,6 +244,10 @@ void* Call::Pointer(size_t i) const {
   if (i >= frame_.count) return nullptr;
   const machine::FarArg& a = frame_.args[i];
   return a.kind == machine::FarArg::Kind::kPointer ? a.pointer : nullptr;
+}
+
+OpHandler FindOp(uint8_t number) {
+  return Library().handlers[number];
 }
 
 void PlaceEntry(uint8_t vector) {

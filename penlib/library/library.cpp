@@ -1,7 +1,9 @@
-// The library as a whole: installing it (a fresh library state, every manager's operations
-// registered, the entry placed in the vector), opening and closing it for a program, and
+// The library as a whole: installing it (a fresh library state with the table of every
+// operation's code, the entry placed in the vector), opening and closing it for a program, and
 // removing it again.
 #include "penlib/core/library.h"
+
+#include <array>
 
 #include "penlib/core/ops.h"
 #include "penlib/penlib.h"
@@ -16,22 +18,34 @@ namespace {
 // answers with its own version.
 constexpr uint16_t kLibraryVersion = 2;
 
+// Every listed operation's code, at its number: written from the list, so an operation without
+// code does not link.
+constexpr std::array<OpHandler, 256> kHandlers = [] {
+  std::array<OpHandler, 256> handlers{};
+#define ORSA_HANDLER_ENTRY(number, name, ...) handlers[number] = &Perform<Op::name, &handler::name>;
+#define ORSA_HANDLER_NO_ARG(kind, name, meaning)
+  ORSA_OPERATIONS(ORSA_HANDLER_ENTRY, ORSA_HANDLER_NO_ARG)
+#undef ORSA_HANDLER_ENTRY
+#undef ORSA_HANDLER_NO_ARG
+  return handlers;
+}();
+
+}  // namespace
+
 // LibOpen() with CX = 2 -> the library's version, 2. Starts the run-time state afresh (blank
 // panel, display window, system font, inking on, empty queue).
-machine::FarResult LibOpen(const Call&) {
+uint16_t handler::LibOpen(const Args<Op::LibOpen>&) {
   RuntimeOpen(Library().config);
-  return WordResult(kLibraryVersion);
+  return kLibraryVersion;
 }
 
 // LibClose() -> 0. Drops the run-time windows, buttons and saved areas and closes every
 // resource file; forms stay until they are deleted.
-machine::FarResult LibClose(const Call&) {
+uint16_t handler::LibClose(const Args<Op::LibClose>&) {
   RuntimeClose();
   rsc::CloseAll();
-  return WordResult(0);
+  return 0;
 }
-
-}  // namespace
 
 void Install(uint8_t vector, const Config& config) {
   Uninstall();
@@ -39,10 +53,7 @@ void Install(uint8_t vector, const Config& config) {
   library.vector = vector;
   library.config = config;
   library.systemFont = SystemFontData();
-  RegisterOp(Op::LibOpen, LibOpen);
-  RegisterOp(Op::LibClose, LibClose);
-  rsc::RegisterResourceOps();
-  RegisterRuntimeOps();
+  library.handlers = kHandlers;
   PlaceEntry(vector);
 }
 

@@ -62,7 +62,4 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
 // Drops every open file and every resource copy (library close).
 void CloseAll();
 
-// Registers the Rsc operations (Install).
-void RegisterResourceOps();
-
 }  // namespace penlib::rsc

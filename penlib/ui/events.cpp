@@ -140,12 +140,14 @@ void FollowTrail(const EventRecord& ev) {
   }
 }
 
+}  // namespace
+
 // EvtGetEvent(event, status): fills the record with the next queued event, or waits for the
 // backend's next input (a nil event when there is none). Status 0, or 0x0109 for a missing
 // record.
-machine::FarResult EvtGetEvent(const Call& call) {
-  auto* out = call.As<EventRecord>(0);
-  auto* status = call.As<uint16_t>(1);
+void handler::EvtGetEvent(const Args<Op::EvtGetEvent>& call) {
+  EventRecord* out = call.Get<"event">();
+  uint16_t* status = call.Status();
   Runtime& rt = Rt();
   EventRecord ev = MakeEvent(kNilEvent);
   if (!rt.queue.empty()) {
@@ -156,10 +158,7 @@ machine::FarResult EvtGetEvent(const Call& call) {
   }
   if (out) *out = ev;
   SetStatus(status, out ? kOk : kErrBadArgument);
-  return NoResult();
 }
-
-}  // namespace
 
 void PostEvent(const EventRecord& event) {
   auto& q = Rt().queue;
@@ -210,10 +209,6 @@ bool NextTrackingEvent(EventRecord& event) {
 
 void ForgetPenTrail() {
   CurrentTrail() = Trail{};
-}
-
-void RegisterEventOps() {
-  RegisterOp(Op::EvtGetEvent, EvtGetEvent);
 }
 
 }  // namespace penlib

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "formats/resource_format.h"
 #include "penlib/core/ops.h"
 #include "penlib/rsc/resources.h"
 #include "penlib/ui/fields.h"
@@ -65,8 +66,12 @@ void PushButtonFeedback(const Canvas& c, const FormControl& ctl) {
   }
 }
 
+bool IsCheckBox(const FormControl& ctl) {
+  return ctl.style == rscfmt::kStyleCheckBox;
+}
+
 void Feedback(const Canvas& c, const FormControl& ctl) {
-  if (ctl.style == 1) {
+  if (IsCheckBox(ctl)) {
     CheckBoxFeedback(c, ctl);
   } else {
     PushButtonFeedback(c, ctl);
@@ -74,7 +79,7 @@ void Feedback(const Canvas& c, const FormControl& ctl) {
 }
 
 void DrawLabel(const Canvas& c, const FormLabel& label) {
-  if (label.kind == 1) {
+  if (label.kind == rscfmt::kLabelKindLine) {
     HLine(c, label.rect.left, label.rect.top, std::max<int>(1, label.rect.width));
     return;
   }
@@ -111,114 +116,19 @@ void DrawForm(Window& window, bool everything) {
   }
 }
 
-// FrmInitForm(resource id, status) -> form handle, from the file opened last. 0xFFFF with
-// status 0x0105 (no such form resource), 0x0107 (no file open) or 0x0104 (damaged form or
-// picture).
-machine::FarResult FrmInitForm(const Call& call) {
-  return WordResult(InitForm(call.Word(0), call.As<uint16_t>(1)));
-}
-
-// FrmDeleteForm(&form, status): frees the form and sets the variable to 0xFFFF. Status 0x0106
-// for a handle that names no form (the variable is left alone).
-machine::FarResult FrmDeleteForm(const Call& call) {
-  DeleteForm(call.As<uint16_t>(0), call.As<uint16_t>(1));
-  return NoResult();
-}
-
-// FrmGetControlIndex(form, control id) -> the control's index, 0xFFFF when there is none.
-machine::FarResult FrmGetControlIndex(const Call& call) {
-  return WordResult(GetControlIndex(call.Word(0), call.Word(1)));
-}
-
-// FrmGetFieldIndex(form, field id) -> the field's index, 0xFFFF when there is none.
-machine::FarResult FrmGetFieldIndex(const Call& call) {
-  return WordResult(GetFieldIndex(call.Word(0), call.Word(1)));
-}
-
-// FrmGetControlValue(form, index) -> the control's value (check box: 1 ticked); 0 for an
-// unknown form or index.
-machine::FarResult FrmGetControlValue(const Call& call) {
-  return WordResult(GetControlValue(call.Word(0), call.Word(1)));
-}
-
-// FrmSetControlValue(form, index, value): sets the value without drawing; unknown form or
-// index: nothing.
-machine::FarResult FrmSetControlValue(const Call& call) {
-  SetControlValue(call.Word(0), call.Word(1), call.Word(2));
-  return NoResult();
-}
-
-// FrmGetObjectData(form, index, 3, &descriptor): points the descriptor at the library's own
-// zero-terminated copy of the field's text. Another kind, an unknown form or index: nothing.
-machine::FarResult FrmGetObjectData(const Call& call) {
-  GetObjectData(call.Word(0), call.Word(1), call.Word(2), call.As<TextDescriptor>(3));
-  return NoResult();
-}
-
-// FrmSetObjectData(form, index, 3, &descriptor): the field's text becomes a copy of the text
-// (up to its first zero byte) and the field's ink goes; nothing is drawn. Another kind, an
-// unknown form or index: nothing.
-machine::FarResult FrmSetObjectData(const Call& call) {
-  SetObjectData(call.Word(0), call.Word(1), call.Word(2), call.As<TextDescriptor>(3));
-  return NoResult();
-}
-
-// FrmDrawForm(form, 1, what): the whole form when `what` is nonzero (bounds white, picture,
-// labels, fields, drawn controls), its fields only when it is 0; the middle word is not used. A
-// pending hand-written entry of the form is finished first. The form becomes the draw window,
-// and a page the page beneath. An unknown form: nothing.
-machine::FarResult FrmDrawForm(const Call& call) {
-  uint16_t handle = call.Word(0);
-  Window* w = FindWindow(handle);
-  if (!w || !w->form) return NoResult();
-  FinishPendingEntryOf(handle);
-  DrawForm(*w, call.Byte(2) != ops::kDrawFieldsOnly);
-  Runtime& rt = Rt();
-  rt.drawWindow = handle;
-  if (FormCoversScreen(*w->form)) rt.pageBeneath = handle;
-  return NoResult();
-}
-
-// FrmEraseForm(form): paints the form's bounds white, after finishing its pending entry. An
-// unknown form: nothing.
-machine::FarResult FrmEraseForm(const Call& call) {
-  Window* w = FindWindow(call.Word(0));
-  if (!w || !w->form) return NoResult();
-  FinishPendingEntryOf(w->handle);
-  FillRect(ScreenCanvas(), BoundsOf(*w).left, BoundsOf(*w).top, BoundsOf(*w).width,
-           BoundsOf(*w).height, false);
-  return NoResult();
-}
-
-// FrmSetActiveForm(form): the form becomes the active window; when another form loses the
-// active state, an event of type 6 with its handle is queued. An unknown form: nothing.
-machine::FarResult FrmSetActiveForm(const Call& call) {
-  uint16_t handle = call.Word(0);
-  Runtime& rt = Rt();
-  if (!FindForm(handle)) return NoResult();
-  uint16_t old = rt.activeWindow;
-  rt.activeWindow = handle;
-  if (old != handle && FindForm(old)) {
-    EventRecord ev = MakeEvent(kFormDeactivatedEvent);
-    ev.word17 = old;
-    PostEvent(ev);
-  }
-  return NoResult();
-}
-
 // Tracks the pen over control `index` of the form in `window` from a pen-down at `down`
 // (screen coordinates); on a selection flips a check box and queues the control's event.
 void TrackFormControl(Window& window, size_t index, Point down) {
   Form& form = *window.form;
   Canvas c = WindowCanvas(window);
   auto inside = [&](Point p) {
-    return Inside(form.controls[index].bounds, p.x - BoundsOf(window).left,
-                  p.y - BoundsOf(window).top);
+    Point w = ToWindow(window, p);
+    return Inside(form.controls[index].bounds, w.x, w.y);
   };
   bool selected = TrackPen(down, inside, [&](bool) { Feedback(c, form.controls[index]); });
   if (!selected) return;
   FormControl& ctl = form.controls[index];
-  if (ctl.style == 1) {
+  if (IsCheckBox(ctl)) {
     ctl.value = ctl.value ? 0 : 1;
     DrawCheckBox(c, ctl);
   }
@@ -230,10 +140,9 @@ void TrackFormControl(Window& window, size_t index, Point down) {
 // The first control in resource order whose bounds hold the screen point, or -1.
 int ControlAt(const Window& window, Point p) {
   const Form& form = *window.form;
+  const Point w = ToWindow(window, p);
   for (size_t i = 0; i < form.controls.size(); ++i) {
-    if (Inside(form.controls[i].bounds, p.x - BoundsOf(window).left, p.y - BoundsOf(window).top)) {
-      return static_cast<int>(i);
-    }
+    if (Inside(form.controls[i].bounds, w.x, w.y)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -243,9 +152,6 @@ int ControlAt(const Window& window, Point p) {
 void Write(Window& window, size_t index, Point down, bool beside = false) {
   Form& form = *window.form;
   Canvas c = WindowCanvas(window);
-  auto local = [&](Point p) {
-    return Point{p.x - BoundsOf(window).left, p.y - BoundsOf(window).top};
-  };
   const bool focuses = !beside && FieldTakesCharacters(form.fields[index]) &&
                        form.focusField != static_cast<int>(index);
   if (focuses) {
@@ -256,58 +162,14 @@ void Write(Window& window, size_t index, Point down, bool beside = false) {
     }
     DrawField(c, form, index);
   }
-  HandwritingStrokeBegin(window, index, local(down));
+  HandwritingStrokeBegin(window, index, ToWindow(window, down));
   EventRecord ev;
   while (NextTrackingEvent(ev)) {
-    HandwritingStrokePoint(window, index, local(Point{ev.penX, ev.penY}));
+    HandwritingStrokePoint(window, index, ToWindow(window, Point{ev.penX, ev.penY}));
     if (ev.eType == kPenUpEvent) break;
   }
   HandwritingStrokeEnd(window, index, focuses, beside);
 }
-
-// FrmHandleEvent(event, status) -> 1 when the active form used the event, else 0: a pen-down on
-// a control (tracked to the pen-up; a selection queues type 9), in a hand-writing field (the
-// stroke is followed and inked), or, under a pop-up, on a control of the page beneath; a key
-// for its fields. Status 0, or 0x0109 for a missing event record.
-machine::FarResult FrmHandleEvent(const Call& call) {
-  const auto* ev = call.As<EventRecord>(0);
-  auto* status = call.As<uint16_t>(1);
-  SetStatus(status, ev ? kOk : kErrBadArgument);
-  Runtime& rt = Rt();
-  Window* active = FindWindow(rt.activeWindow);
-  if (!ev || !active || !active->form) return WordResult(0);
-  if (ev->eType == kKeyDownEvent) {
-    return WordResult(FieldHandleKey(WindowCanvas(*active), *active->form, ev->key) ? 1 : 0);
-  }
-  if (ev->eType != kPenDownEvent || !active->enabled) return WordResult(0);
-  Point p{ev->penX, ev->penY};
-  if (int i = ControlAt(*active, p); i >= 0) {
-    TrackFormControl(*active, static_cast<size_t>(i), p);
-    return WordResult(1);
-  }
-  int fx = p.x - BoundsOf(*active).left, fy = p.y - BoundsOf(*active).top;
-  if (int f = FieldAt(*active->form, fx, fy);
-      f >= 0 && FieldTakesHandwriting(active->form->fields[static_cast<size_t>(f)])) {
-    Write(*active, static_cast<size_t>(f), p);
-    return WordResult(1);
-  }
-  if (int f = FieldBeside(*active->form, fx, fy); f >= 0) {
-    Write(*active, static_cast<size_t>(f), p, true);
-    return WordResult(1);
-  }
-  // A pop-up lets the pen through to the enabled page beneath it, outside its own bounds.
-  Window* page = FindWindow(rt.pageBeneath);
-  if (!FormCoversScreen(*active->form) && !Inside(BoundsOf(*active), p.x, p.y) && page &&
-      page != active && page->form && page->enabled) {
-    if (int i = ControlAt(*page, p); i >= 0) {
-      TrackFormControl(*page, static_cast<size_t>(i), p);
-      return WordResult(1);
-    }
-  }
-  return WordResult(0);
-}
-
-// --- Run-time buttons -------------------------------------------------------------------------
 
 RuntimeControl* FindControl(const void* record, uint16_t* handleOut = nullptr) {
   if (!record) return nullptr;
@@ -320,36 +182,6 @@ RuntimeControl* FindControl(const void* record, uint16_t* handleOut = nullptr) {
   return &it->second;
 }
 
-// CtlNewButton(record, id, 0, 1, 5, 1, 0, 0, 0, bounds, label, length): makes a push button
-// and writes its mark, handle, id and bounds into the caller's 40-byte record (a record that
-// names a live button is reused). The seven constants are not used. A missing record or
-// bounds: nothing.
-machine::FarResult CtlNewButton(const Call& call) {
-  void* record = call.Pointer(0);
-  const Rect* bounds = call.As<Rect>(9);
-  const char* label = call.As<const char>(10);
-  if (!record || !bounds) return NoResult();
-  Runtime& rt = Rt();
-  uint16_t handle = 0;
-  RuntimeControl* ctl = FindControl(record, &handle);
-  if (!ctl) {
-    while (rt.nextControl == 0 || rt.controls.count(rt.nextControl)) ++rt.nextControl;
-    handle = rt.nextControl++;
-    ctl = &rt.controls[handle];
-  }
-  ctl->id = call.Word(1);
-  ctl->bounds = *bounds;
-  ctl->label = label ? std::string(label, call.Word(11)) : std::string();
-  ctl->owner = 0;
-  ControlRecordBytes bytes{};
-  bytes.magic = kControlMagic;
-  bytes.handle = handle;
-  bytes.id = ctl->id;
-  bytes.bounds = ctl->bounds;
-  std::memcpy(record, &bytes, sizeof bytes);
-  return NoResult();
-}
-
 FormControl AsFormControl(const RuntimeControl& ctl) {
   FormControl f;
   f.id = ctl.id;
@@ -359,50 +191,210 @@ FormControl AsFormControl(const RuntimeControl& ctl) {
   return f;
 }
 
+}  // namespace
+
+// FrmInitForm(resource id, status) -> form handle, from the file opened last. 0xFFFF with
+// status 0x0105 (no such form resource), 0x0107 (no file open) or 0x0104 (damaged form or
+// picture).
+uint16_t handler::FrmInitForm(const Args<Op::FrmInitForm>& call) {
+  return InitForm(call.Get<"resourceId">(), call.Status());
+}
+
+// FrmDeleteForm(&form, status): frees the form and sets the variable to 0xFFFF. Status 0x0106
+// for a handle that names no form (the variable is left alone).
+void handler::FrmDeleteForm(const Args<Op::FrmDeleteForm>& call) {
+  DeleteForm(call.Get<"form">(), call.Status());
+}
+
+// FrmGetControlIndex(form, control id) -> the control's index, 0xFFFF when there is none.
+uint16_t handler::FrmGetControlIndex(const Args<Op::FrmGetControlIndex>& call) {
+  return GetControlIndex(call.Get<"form">(), call.Get<"id">());
+}
+
+// FrmGetFieldIndex(form, field id) -> the field's index, 0xFFFF when there is none.
+uint16_t handler::FrmGetFieldIndex(const Args<Op::FrmGetFieldIndex>& call) {
+  return GetFieldIndex(call.Get<"form">(), call.Get<"id">());
+}
+
+// FrmGetControlValue(form, index) -> the control's value (check box: 1 ticked); 0 for an
+// unknown form or index.
+uint16_t handler::FrmGetControlValue(const Args<Op::FrmGetControlValue>& call) {
+  return GetControlValue(call.Get<"form">(), call.Get<"index">());
+}
+
+// FrmSetControlValue(form, index, value): sets the value without drawing; unknown form or
+// index: nothing.
+void handler::FrmSetControlValue(const Args<Op::FrmSetControlValue>& call) {
+  SetControlValue(call.Get<"form">(), call.Get<"index">(), call.Get<"value">());
+}
+
+// FrmGetObjectData(form, index, 3, &descriptor): points the descriptor at the library's own
+// zero-terminated copy of the field's text. Another kind, an unknown form or index: nothing.
+void handler::FrmGetObjectData(const Args<Op::FrmGetObjectData>& call) {
+  GetObjectData(call.Get<"form">(), call.Get<"index">(), call.Get<"kind">(), call.Get<"data">());
+}
+
+// FrmSetObjectData(form, index, 3, &descriptor): the field's text becomes a copy of the text
+// (up to its first zero byte) and the field's ink goes; nothing is drawn. Another kind, an
+// unknown form or index: nothing.
+void handler::FrmSetObjectData(const Args<Op::FrmSetObjectData>& call) {
+  SetObjectData(call.Get<"form">(), call.Get<"index">(), call.Get<"kind">(), call.Get<"data">());
+}
+
+// FrmDrawForm(form, 1, what): the whole form when `what` is nonzero (bounds white, picture,
+// labels, fields, drawn controls), its fields only when it is 0; the middle word is not used. A
+// pending hand-written entry of the form is finished first. The form becomes the draw window,
+// and a page the page beneath. An unknown form: nothing.
+void handler::FrmDrawForm(const Args<Op::FrmDrawForm>& call) {
+  uint16_t handle = call.Get<"form">();
+  Window* w = FindWindow(handle);
+  if (!w || !w->form) return;
+  FinishPendingEntryOf(handle);
+  DrawForm(*w, call.Get<"what">() != ops::kDrawFieldsOnly);
+  Runtime& rt = Rt();
+  rt.drawWindow = handle;
+  if (FormCoversScreen(*w->form)) rt.pageBeneath = handle;
+}
+
+// FrmEraseForm(form): paints the form's bounds white, after finishing its pending entry. An
+// unknown form: nothing.
+void handler::FrmEraseForm(const Args<Op::FrmEraseForm>& call) {
+  Window* w = FindWindow(call.Get<"form">());
+  if (!w || !w->form) return;
+  FinishPendingEntryOf(w->handle);
+  const Rect& b = BoundsOf(*w);
+  FillRect(ScreenCanvas(), b.left, b.top, b.width, b.height, false);
+}
+
+// FrmSetActiveForm(form): the form becomes the active window; when another form loses the
+// active state, an event of type 6 with its handle is queued. An unknown form: nothing.
+void handler::FrmSetActiveForm(const Args<Op::FrmSetActiveForm>& call) {
+  uint16_t handle = call.Get<"form">();
+  Runtime& rt = Rt();
+  if (!FindForm(handle)) return;
+  uint16_t old = rt.activeWindow;
+  rt.activeWindow = handle;
+  if (old != handle && FindForm(old)) {
+    EventRecord ev = MakeEvent(kFormDeactivatedEvent);
+    ev.word17 = old;
+    PostEvent(ev);
+  }
+}
+
+// FrmHandleEvent(event, status) -> 1 when the active form used the event, else 0: a pen-down on
+// a control (tracked to the pen-up; a selection queues type 9), in a hand-writing field (the
+// stroke is followed and inked), or, under a pop-up, on a control of the page beneath; a key
+// for its fields. Status 0, or 0x0109 for a missing event record.
+uint8_t handler::FrmHandleEvent(const Args<Op::FrmHandleEvent>& call) {
+  const EventRecord* ev = call.Get<"event">();
+  SetStatus(call.Status(), ev ? kOk : kErrBadArgument);
+  Runtime& rt = Rt();
+  Window* active = FindWindow(rt.activeWindow);
+  if (!ev || !active || !active->form) return 0;
+  if (ev->eType == kKeyDownEvent) {
+    return FieldHandleKey(WindowCanvas(*active), *active->form, ev->key) ? 1 : 0;
+  }
+  if (ev->eType != kPenDownEvent || !active->enabled) return 0;
+  Point p{ev->penX, ev->penY};
+  if (int i = ControlAt(*active, p); i >= 0) {
+    TrackFormControl(*active, static_cast<size_t>(i), p);
+    return 1;
+  }
+  const Point w = ToWindow(*active, p);
+  if (int f = FieldAt(*active->form, w.x, w.y);
+      f >= 0 && FieldTakesHandwriting(active->form->fields[static_cast<size_t>(f)])) {
+    Write(*active, static_cast<size_t>(f), p);
+    return 1;
+  }
+  if (int f = FieldBeside(*active->form, w.x, w.y); f >= 0) {
+    Write(*active, static_cast<size_t>(f), p, true);
+    return 1;
+  }
+  // A pop-up lets the pen through to the enabled page beneath it, outside its own bounds.
+  Window* page = FindWindow(rt.pageBeneath);
+  if (!FormCoversScreen(*active->form) && !Inside(BoundsOf(*active), p.x, p.y) && page &&
+      page != active && page->form && page->enabled) {
+    if (int i = ControlAt(*page, p); i >= 0) {
+      TrackFormControl(*page, static_cast<size_t>(i), p);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// --- Run-time buttons -------------------------------------------------------------------------
+
+// CtlNewButton(record, id, 0, 1, 5, 1, 0, 0, 0, bounds, label, length): makes a push button
+// and writes its mark, handle, id and bounds into the caller's 40-byte record (a record that
+// names a live button is reused). The seven constants are not used. A missing record or
+// bounds: nothing.
+void handler::CtlNewButton(const Args<Op::CtlNewButton>& call) {
+  void* record = call.Get<"record">();
+  const Rect* bounds = call.Get<"bounds">();
+  const char* label = call.Get<"label">();
+  if (!record || !bounds) return;
+  Runtime& rt = Rt();
+  uint16_t handle = 0;
+  RuntimeControl* ctl = FindControl(record, &handle);
+  if (!ctl) {
+    while (rt.nextControl == 0 || rt.controls.count(rt.nextControl)) ++rt.nextControl;
+    handle = rt.nextControl++;
+    ctl = &rt.controls[handle];
+  }
+  ctl->id = call.Get<"id">();
+  ctl->bounds = *bounds;
+  ctl->label = label ? std::string(label, call.Get<"labelLength">()) : std::string();
+  ctl->owner = 0;
+  ControlRecordBytes bytes{};
+  bytes.magic = kControlMagic;
+  bytes.handle = handle;
+  bytes.id = ctl->id;
+  bytes.bounds = ctl->bounds;
+  std::memcpy(record, &bytes, sizeof bytes);
+}
+
 // CtlDrawControl(record, 0): draws the button in the draw window and binds it to that window.
 // An unknown record: nothing.
-machine::FarResult CtlDrawControl(const Call& call) {
-  RuntimeControl* ctl = FindControl(call.Pointer(0));
-  if (!ctl) return NoResult();
+void handler::CtlDrawControl(const Args<Op::CtlDrawControl>& call) {
+  RuntimeControl* ctl = FindControl(call.Get<"record">());
+  if (!ctl) return;
   ctl->owner = Rt().drawWindow;
   DrawFormControl(DrawCanvas(), AsFormControl(*ctl), false);
-  return NoResult();
 }
 
 // CtlHandleEvent(record, event, status) -> 1 for a pen-down inside the button of an enabled
 // window (tracked to the pen-up; a pen-up inside queues type 9 with the button's id), else 0.
 // Status 0, or 0x0106 for an unknown record or a missing event.
-machine::FarResult CtlHandleEvent(const Call& call) {
-  RuntimeControl* ctl = FindControl(call.Pointer(0));
-  const auto* ev = call.As<EventRecord>(1);
-  auto* status = call.As<uint16_t>(2);
+uint8_t handler::CtlHandleEvent(const Args<Op::CtlHandleEvent>& call) {
+  RuntimeControl* ctl = FindControl(call.Get<"record">());
+  const EventRecord* ev = call.Get<"event">();
+  uint16_t* status = call.Status();
   if (!ctl || !ev) {
     SetStatus(status, kErrBadHandle);
-    return WordResult(0);
+    return 0;
   }
   SetStatus(status, kOk);
   Window* owner = FindWindow(ctl->owner ? ctl->owner : Rt().drawWindow);
-  if (ev->eType != kPenDownEvent || !owner || !owner->enabled) return WordResult(0);
+  if (ev->eType != kPenDownEvent || !owner || !owner->enabled) return 0;
   Canvas c = WindowCanvas(*owner);
   FormControl shape = AsFormControl(*ctl);
   auto inside = [&](Point p) {
-    return Inside(shape.bounds, p.x - BoundsOf(*owner).left, p.y - BoundsOf(*owner).top);
+    Point w = ToWindow(*owner, p);
+    return Inside(shape.bounds, w.x, w.y);
   };
   Point down{ev->penX, ev->penY};
-  if (!inside(down)) return WordResult(0);
+  if (!inside(down)) return 0;
   if (TrackPen(down, inside, [&](bool) { PushButtonFeedback(c, shape); })) {
     EventRecord sel = MakeEvent(kControlSelectedEvent);
     sel.word17 = shape.id;
     PostEvent(sel);
   }
-  return WordResult(1);
+  return 1;
 }
-
-}  // namespace
 
 void DrawFormControl(const Canvas& c, const FormControl& ctl, bool inverted) {
   const Rect& b = ctl.bounds;
-  if (ctl.style == 1) {
+  if (IsCheckBox(ctl)) {
     DrawCheckBox(c, ctl);
     const FontFace& face = Rt().systemFont;
     DrawText(c, face, ctl.caption.data(), ctl.caption.size(), b.left + kCheckTextOffset, b.top);
@@ -513,24 +505,6 @@ void SetObjectData(uint16_t form, uint16_t index, uint16_t kind, const TextDescr
   // A text is held up to its first zero byte, as the program's strings are.
   f->fields[index].text = given.substr(0, given.find('\0'));
   FieldTextSet(form, index);
-}
-
-void RegisterFormOps() {
-  RegisterOp(Op::CtlNewButton, CtlNewButton);
-  RegisterOp(Op::CtlDrawControl, CtlDrawControl);
-  RegisterOp(Op::CtlHandleEvent, CtlHandleEvent);
-  RegisterOp(Op::FrmInitForm, FrmInitForm);
-  RegisterOp(Op::FrmDeleteForm, FrmDeleteForm);
-  RegisterOp(Op::FrmDrawForm, FrmDrawForm);
-  RegisterOp(Op::FrmEraseForm, FrmEraseForm);
-  RegisterOp(Op::FrmSetActiveForm, FrmSetActiveForm);
-  RegisterOp(Op::FrmGetControlIndex, FrmGetControlIndex);
-  RegisterOp(Op::FrmGetFieldIndex, FrmGetFieldIndex);
-  RegisterOp(Op::FrmGetControlValue, FrmGetControlValue);
-  RegisterOp(Op::FrmSetControlValue, FrmSetControlValue);
-  RegisterOp(Op::FrmGetObjectData, FrmGetObjectData);
-  RegisterOp(Op::FrmSetObjectData, FrmSetObjectData);
-  RegisterOp(Op::FrmHandleEvent, FrmHandleEvent);
 }
 
 }  // namespace penlib

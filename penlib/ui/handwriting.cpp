@@ -147,7 +147,8 @@ void HandwritingSeeInput(const EventRecord& ev) {
   if (ev.eType == kPenDownEvent) {
     Window* w = nullptr;
     FormField* f = EntryField(&w);
-    if (f && Inside(f->bounds, ev.penX - BoundsOf(*w).left, ev.penY - BoundsOf(*w).top)) {
+    const Point p = f ? ToWindow(*w, Point{ev.penX, ev.penY}) : Point{};
+    if (f && Inside(f->bounds, p.x, p.y)) {
       e.penDown = true;  // the entry goes on
     } else {
       FinishPendingEntry();

@@ -102,16 +102,17 @@ bool RuntimeIsOpen();
 void RuntimeOpen(const Config& config);
 void RuntimeClose();
 
-// Registers the operations of the display, windows, drawing, fonts, forms, controls, events and
-// the pen (Install).
-void RegisterRuntimeOps();
-
 // The panel as delivered (for tests and the benchmark).
 const uint8_t* PanelPixels();
 
 // --- Drawing (screen coordinates through the canvas) -----------------------------------------
 // A window's bounds in screen coordinates; for a form its resolved bounds.
 const Rect& BoundsOf(const Window& window);
+// A screen point in the window's own coordinates (its top-left corner at 0, 0).
+inline Point ToWindow(const Window& window, Point screen) {
+  const Rect& b = BoundsOf(window);
+  return Point{screen.x - b.left, screen.y - b.top};
+}
 // Whether x, y lies in the rectangle, or no more than `reach` pixels outside it.
 inline bool Inside(const Rect& r, int x, int y, int reach = 0) {
   return x >= r.left - reach && x < r.left + r.width + reach && y >= r.top - reach &&

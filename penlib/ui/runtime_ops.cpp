@@ -4,16 +4,6 @@
 
 namespace penlib {
 
-void RegisterEventOps();
-void RegisterWindowOps();
-void RegisterFormOps();
-
-void RegisterRuntimeOps() {
-  RegisterEventOps();
-  RegisterWindowOps();
-  RegisterFormOps();
-}
-
 bool RuntimeIsOpen() {
   return Rt().open;
 }

@@ -1,9 +1,17 @@
 // The list of operations and the library's handlers agree: every listed operation has code,
-// and no code is registered for a number the list does not hold. And the library state: what
-// the managers hold goes with Uninstall, and LibClose keeps the forms.
+// and no code is registered for a number the list does not hold; the operation reference of
+// docs/library.md is the list's. And the library state: what the managers hold goes with
+// Uninstall, LibClose keeps the forms, and the state is gone after Uninstall.
 #include "formats/operations.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "penlib/core/library.h"
 #include "penlib/core/ops.h"
@@ -88,3 +96,108 @@ TEST(LibraryState, PartsByType) {
 
 }  // namespace
 }  // namespace runtime_test
+
+namespace reference_test {
+
+// How the reference names each kind of argument and result.
+const char* KindText(ops::Arg kind) {
+  switch (kind) {
+    case ops::Arg::kWord:
+      return "word";
+    case ops::Arg::kSigned:
+      return "signed word";
+    case ops::Arg::kByte:
+      return "byte";
+    case ops::Arg::kStatus:
+      return "address of the status word";
+    case ops::Arg::kRect:
+      return "address of a Rect";
+    case ops::Arg::kText:
+      return "address of a TextDescriptor";
+    case ops::Arg::kCounted:
+      return "address of characters, counted by the next argument";
+    case ops::Arg::kPath:
+      return "address of a zero-terminated text";
+    case ops::Arg::kVariable:
+      return "address of a word variable";
+    case ops::Arg::kEvent:
+      return "address of an EventRecord";
+    case ops::Arg::kControl:
+      return "address of a 40-byte control record";
+    case ops::Arg::kFont:
+      return "address of a font";
+  }
+  return "?";
+}
+
+const char* ResultText(ops::Result result) {
+  switch (result) {
+    case ops::Result::kNone:
+      return "nothing";
+    case ops::Result::kWord:
+      return "word";
+    case ops::Result::kSigned:
+      return "signed word";
+    case ops::Result::kByte:
+      return "byte";
+    case ops::Result::kPointer:
+      return "far pointer to a resource";
+    case ops::Result::kFont:
+      return "far pointer to a font";
+  }
+  return "?";
+}
+
+// The operation reference, as docs/library.md holds it, written from the list of operations.
+std::string Reference() {
+  std::string out =
+      "| number | operation | arguments, in the order the caller lists them | result |\n"
+      "|---|---|---|---|\n";
+  for (const ops::OperationInfo& op : ops::kOperations) {
+    char number[8];
+    std::snprintf(number, sizeof number, "0x%02X", op.number);
+    std::string call = std::string("`") + op.name + "(";
+    std::string args;
+    for (size_t i = 0; i < op.argCount; ++i) {
+      const ops::ArgInfo& a = op.args[i];
+      call += (i ? ", " : "") + std::string(a.name);
+      args +=
+          (i ? "; " : "") + std::string("`") + a.name + "` " + KindText(a.kind) + ": " + a.meaning;
+    }
+    call += ")`";
+    out += "| " + std::string(number) + " | " + call + " | " + (args.empty() ? "none" : args) +
+           " | " + ResultText(op.result) + " |\n";
+  }
+  return out;
+}
+
+constexpr const char* kBegin = "<!-- operation reference: written by the test (see above) -->\n";
+constexpr const char* kEnd = "<!-- end of the operation reference -->\n";
+
+// The reference in docs/library.md is the list's: ORSA_UPDATE_DOCS=1 writes it again.
+TEST(Operations, ReferenceInTheLibraryGuideIsCurrent) {
+  const std::string path = std::string(ORSA_SOURCE_DIR) + "/docs/library.md";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string guide = text.str();
+  const size_t begin = guide.find(kBegin);
+  const size_t end = guide.find(kEnd);
+  ASSERT_NE(begin, std::string::npos) << "no start marker in " << path;
+  ASSERT_NE(end, std::string::npos) << "no end marker in " << path;
+  ASSERT_LT(begin, end);
+  const size_t from = begin + std::strlen(kBegin);
+  const std::string expected = Reference();
+  if (guide.compare(from, end - from, expected) == 0) return;
+  if (const char* update = std::getenv("ORSA_UPDATE_DOCS"); update && *update == '1') {
+    guide.replace(from, end - from, expected);
+    std::ofstream(path, std::ios::binary) << guide;
+    return;
+  }
+  ADD_FAILURE() << "the operation reference in " << path
+                << " differs from formats/operations.h; ORSA_UPDATE_DOCS=1 writes it again:\n"
+                << expected;
+}
+
+}  // namespace reference_test

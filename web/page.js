@@ -247,6 +247,32 @@
     sizeCanvas(fit.width, fit.height);
     drawPart(0, 0, picture.width, picture.height);
     canvas.classList.add('placed');
+    turnHint();
+  }
+
+  // Once a visit, on a phone held upright with the panel landscape: a line below the panel says
+  // that turning the phone gives a larger panel, and fades after a few seconds.
+  const hint = document.getElementById('turn-hint');
+  let hintShown = false;
+  function turnHint() {
+    const upright = fit.roomH > fit.roomW && picture.width > picture.height;
+    const phone = window.matchMedia && matchMedia('(pointer: coarse)').matches;
+    if (!hint || !upright || !phone || page.kiosk) {
+      if (hint) hint.hidden = true;
+      return;
+    }
+    if (hintShown) return;
+    try {
+      if (sessionStorage.getItem('orsa-turn-hint')) return;
+      sessionStorage.setItem('orsa-turn-hint', '1');
+    } catch (e) {
+      // No storage (a private window): said once in this page.
+    }
+    hintShown = true;
+    hint.style.top = (fit.y + fit.height) / fit.dpr - stage.getBoundingClientRect().top + 10 + 'px';
+    hint.hidden = false;
+    setTimeout(() => hint.classList.add('fading'), 8000);
+    setTimeout(() => (hint.hidden = true), 9000);
   }
   // Where the canvas goes along one side of the stage, in device pixels: at the rule's place
   // (`at` in the room from `start`, `room` long) or the nearest place that is a whole CSS pixel
@@ -394,11 +420,12 @@
   for (const type of ['contextmenu', 'dragstart', 'selectstart']) {
     canvas.addEventListener(type, (e) => e.preventDefault());
   }
-  // No scrolling or zooming by touch anywhere but in the console lines at the end.
+  // No scrolling or zooming by a touch on the panel (for browsers that do not know touch-action);
+  // the visitor may zoom the page around it.
   document.addEventListener(
     'touchmove',
     (e) => {
-      if (!e.target.closest || !e.target.closest('#console')) e.preventDefault();
+      if (e.target === canvas) e.preventDefault();
     },
     { passive: false },
   );
@@ -460,6 +487,8 @@
   button('turn-cw', () => turn(TURN_CW));
   button('snapshot', snapshot);
   button('fullscreen', toggleFullscreen);
+  // Where the browser has no full screen for pages (as on some phones), no button for it.
+  if (!document.fullscreenEnabled) document.getElementById('fullscreen').hidden = true;
   document.getElementById('restart').addEventListener('click', startAgain);
 
   // Start again is a visit of the visitor's own: a script the page played (the tour) is not

@@ -128,6 +128,8 @@ async function openScreen(width, height, ratio, query = '?date=1990-03-15') {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 0, mobile: false });
+  // Phones and tablets have a touch screen (a coarse pointer).
+  if (ratio >= 2) await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await page.goto(`${origin}/index.html${query}`);
   await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
   await page.evaluate(() => window.orsaPage.whenIdle());
@@ -172,6 +174,7 @@ const checks = [
           }, null, { timeout: 3000 }).catch(() => {});
           const m = await page.evaluate(() => ({ fit: window.orsaPage.fit, box: window.orsaPage.deviceBox }));
           const f = m.fit;
+          if (kind === 'phone' && width > height && f.y0 !== 0) problems.push(`${where}: the tool bar takes ${f.y0} device pixels of the height`);
           const fill = Math.max(f.width / f.roomW, f.height / f.roomH);
           if (fill < 0.95) problems.push(`${where}: the panel fills ${(fill * 100).toFixed(1)} % of the stage`);
           if (f.left < 0 || f.top < 0 || f.left + f.width > f.roomW || f.top + f.height > f.roomH) {
@@ -197,6 +200,9 @@ const checks = [
     name: 'play-tap-at-phone-size',
     async run(browser, origin, problems) {
       const { context, page } = await openScreen(390, 844, 3);
+      // Held upright: the page says once that turning the phone gives a larger panel.
+      const hint = () => page.evaluate(() => !document.getElementById('turn-hint').hidden);
+      if (!(await hint())) problems.push('the page does not say that turning the phone gives a larger panel');
       const { touch, settle } = await inputOn(context, page);
       let n = 0;
       for (const [x, y] of [[400, 150], [321, 372], [321, 372], [450, 250], [60, 98], [129, 372], [347, 199]]) {
@@ -206,6 +212,9 @@ const checks = [
       }
       if (!(await page.evaluate(() => window.orsaPage.fit.sharp))) problems.push('the phone is not at a sharp scale');
       if (await differsFrom(page, 'tour/08-beef-ticked')) problems.push('the tap at phone size did not tick Boeuf Bourgignon');
+      await page.reload();
+      await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+      if (await hint()) problems.push('the page says again after a reload that turning the phone gives a larger panel');
       await context.close();
     },
   },

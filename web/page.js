@@ -168,11 +168,11 @@
   // The fit rule (host/view.cpp through web_backend.cpp: orsa_web_fit) places the turned picture
   // in the stage, in device pixels: at a whole number of device pixels a panel pixel where that
   // fills the stage well, else filling it with sharp scaling. The picture is kept one pixel a
-  // panel pixel in `picture`; the canvas's backing store is the picture enlarged by the rule's
-  // whole scale, drawn nearest-pixel, and only the part that changed is drawn again. At a whole
-  // scale the canvas is shown one backing pixel a device pixel; at a sharp scale the browser
-  // brings the enlarged picture down to the rule's size with linear filtering. ?fit=integer keeps
-  // whole numbers only.
+  // panel pixel in `picture`, and only the part that changed is drawn again. At a whole scale
+  // the canvas's backing store is the picture, shown nearest-pixel (`pixelated`) in a box of the
+  // rule's size; at a sharp scale the backing store is the picture enlarged nearest-pixel by the
+  // rule's whole scale, and the browser brings it down to the rule's size with linear filtering.
+  // ?fit=integer keeps whole numbers only.
   const picture = document.createElement('canvas');
   picture.width = canvas.width;
   picture.height = canvas.height;
@@ -201,9 +201,14 @@
     const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, w * h * 4);
     pictureContext.putImageData(new ImageData(bytes, w, h), x, y);
   }
-  // The picture's part x, y, w, h onto the canvas, enlarged nearest-pixel by the rule's scale.
+  // The picture's part x, y, w, h onto the canvas: at a sharp scale enlarged nearest-pixel by
+  // the rule's scale, at a whole scale as it is (the browser enlarges it nearest-pixel to the
+  // canvas's box, a whole number of device pixels a pixel: the least to copy each frame).
+  function backingScale() {
+    return fit.sharp ? fit.scale : 1;
+  }
   function drawPart(x, y, w, h) {
-    const k = fit.scale;
+    const k = backingScale();
     context.imageSmoothingEnabled = false;
     context.drawImage(picture, x, y, w, h, x * k, y * k, w * k, h * k);
   }
@@ -237,8 +242,8 @@
     }
     fit = next;
     page.fit = next;
-    canvas.width = picture.width * fit.scale;
-    canvas.height = picture.height * fit.scale;
+    canvas.width = picture.width * backingScale();
+    canvas.height = picture.height * backingScale();
     canvas.style.imageRendering = fit.sharp ? 'auto' : 'pixelated';
     fit.x = place(fit.x0, fit.roomW, fit.left, fit.width, dpr);
     fit.y = place(fit.y0, fit.roomH, fit.top, fit.height, dpr);

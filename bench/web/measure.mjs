@@ -2,9 +2,13 @@
 //   - transfer size of what the page loads (wasm, js, data, page files), plain and gzip -9;
 //   - time from navigation start to the first panel drawn, in headless Chromium;
 //   - time from a pen event to its ink on the screen (the frame after the panel was drawn);
-//   - main-thread time an idle page uses over 10 s.
+//   - main-thread time an idle page uses over 10 s;
+//   - the processor time of a 500-point pen stroke in a writing field and of 500 moves of a
+//     hovering pen: the page's own process (the renderer's ProcessTime, from the DevTools
+//     protocol's Performance metrics) and all of Chromium's processes together (from /proc),
+//     with --baseline DIR for another build of the page measured side by side.
 //
-//   node bench/web/measure.mjs [--site DIR] [--runs N]
+//   node bench/web/measure.mjs [--site DIR] [--runs N] [--baseline DIR] [--only stroke]
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -12,6 +16,8 @@ import { findChromium, launchChromium, loadPlaywright, openPage, option, startSe
 
 const site = option('--site', path.join(root, 'build-web/site'));
 const runs = Number(option('--runs', 5));
+const baseline = option('--baseline', null);
+const onlyStroke = option('--only', null) === 'stroke';
 const playwright = loadPlaywright();
 const chromium = findChromium();
 if (!playwright || !chromium) {
@@ -25,80 +31,190 @@ const median = (xs) => {
 };
 const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
 
-// Transfer size.
-let plain = 0;
-let gzipped = 0;
-console.log('file                  bytes      gzip -9');
-for (const f of fs.readdirSync(site).sort()) {
-  const data = fs.readFileSync(path.join(site, f));
-  const z = zlib.gzipSync(data, { level: 9 }).length;
-  plain += data.length;
-  gzipped += z;
-  console.log(`${f.padEnd(20)} ${String(data.length).padStart(8)} ${String(z).padStart(10)}`);
-}
-console.log(`total                ${kb(plain).padStart(8)} ${kb(gzipped).padStart(10)}`);
+if (!onlyStroke) await loadFigures();
+await strokeFigures();
 
-const server = await startServer({ '/': site });
-const browser = await launchChromium(playwright, chromium);
-try {
-  // Load to the first panel drawn, each time in a new context (nothing cached).
-  const loads = [];
-  for (let i = 0; i < runs; ++i) {
-    const { context, page } = await openPage(browser, server.origin, '?date=1990-03-15');
-    loads.push(await page.evaluate(() => window.orsaPage.firstPresentMs));
-    await context.close();
+async function loadFigures() {
+  // Transfer size.
+  let plain = 0;
+  let gzipped = 0;
+  console.log('file                  bytes      gzip -9');
+  for (const f of fs.readdirSync(site).sort()) {
+    const data = fs.readFileSync(path.join(site, f));
+    const z = zlib.gzipSync(data, { level: 9 }).length;
+    plain += data.length;
+    gzipped += z;
+    console.log(`${f.padEnd(20)} ${String(data.length).padStart(8)} ${String(z).padStart(10)}`);
   }
-  console.log(`first page drawn: median ${median(loads).toFixed(0)} ms, max ${Math.max(...loads).toFixed(0)} ms (${runs} loads)`);
+  console.log(`total                ${kb(plain).padStart(8)} ${kb(gzipped).padStart(10)}`);
 
-  // Pen to ink: to the check page, then strokes in the tip field, each move drawn as it comes.
-  {
-    const { context, page } = await openPage(browser, server.origin, '?date=1990-03-15');
-    const cdp = await context.newCDPSession(page);
-    const box = await page.evaluate(() => {
-      const r = document.getElementById('panel').getBoundingClientRect();
-      return { left: r.left, top: r.top, s: r.width / 640 };
-    });
-    const at = (x, y) => ({ x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s });
-    const pen = (type, x, y, buttons) =>
-      cdp.send('Input.dispatchMouseEvent', { type, ...at(x, y), button: 'left', buttons, clickCount: 1, pointerType: 'pen' });
-    const tap = async (x, y) => {
-      await pen('mousePressed', x, y, 1);
-      await pen('mouseReleased', x, y, 0);
-      await page.evaluate(() => window.orsaPage.whenIdle());
-    };
-    for (const [x, y] of [[321, 372], [321, 372], [450, 300], [100, 98], [321, 372], [321, 372], [321, 372]]) await tap(x, y);
-    await page.evaluate(() => (window.orsaPage.inkLatencyMs.length = 0));
-    for (let stroke = 0; stroke < 4; ++stroke) {
-      const x0 = 336 + stroke * 6;
-      await pen('mousePressed', x0, 212, 1);
-      for (let k = 1; k <= 10; ++k) {
-        await pen('mouseMoved', x0 + (k % 3), 212 + k, 1);
-        await page.waitForTimeout(20);
-      }
-      await pen('mouseReleased', x0 + 1, 222, 0);
-      await page.waitForTimeout(50);
+  const server = await startServer({ '/': site });
+  const browser = await launchChromium(playwright, chromium);
+  try {
+    // Load to the first panel drawn, each time in a new context (nothing cached).
+    const loads = [];
+    for (let i = 0; i < runs; ++i) {
+      const { context, page } = await openPage(browser, server.origin, '?date=1990-03-15');
+      loads.push(await page.evaluate(() => window.orsaPage.firstPresentMs));
+      await context.close();
     }
-    await page.waitForTimeout(100);
-    const samples = await page.evaluate(() => window.orsaPage.inkLatencyMs.slice());
-    console.log(
-      `pen event to ink on screen: median ${median(samples).toFixed(1)} ms, max ${Math.max(...samples).toFixed(1)} ms (${samples.length} panels drawn)`,
-    );
-    await context.close();
-  }
+    console.log(`first page drawn: median ${median(loads).toFixed(0)} ms, max ${Math.max(...loads).toFixed(0)} ms (${runs} loads)`);
 
-  // Idle: the page waits for the pen; main-thread task time over 10 s.
-  {
-    const { context, page } = await openPage(browser, server.origin, '?date=1990-03-15');
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Performance.enable');
-    const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-    const before = await task();
-    await new Promise((r) => setTimeout(r, 10000));
-    const after = await task();
-    console.log(`idle page: ${((after - before) * 1000).toFixed(1)} ms of main-thread tasks in 10 s (${(((after - before) / 10) * 100).toFixed(3)} % of one core)`);
-    await context.close();
+    // Pen to ink: to the check page, then strokes in the tip field, each move drawn as it comes.
+    {
+      const { context, page } = await openPage(browser, server.origin, '?date=1990-03-15');
+      const cdp = await context.newCDPSession(page);
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('panel').getBoundingClientRect();
+        return { left: r.left, top: r.top, s: r.width / 640 };
+      });
+      const at = (x, y) => ({ x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s });
+      const pen = (type, x, y, buttons) =>
+        cdp.send('Input.dispatchMouseEvent', { type, ...at(x, y), button: 'left', buttons, clickCount: 1, pointerType: 'pen' });
+      const tap = async (x, y) => {
+        await pen('mousePressed', x, y, 1);
+        await pen('mouseReleased', x, y, 0);
+        await page.evaluate(() => window.orsaPage.whenIdle());
+      };
+      for (const [x, y] of [[321, 372], [321, 372], [450, 300], [100, 98], [321, 372], [321, 372], [321, 372]]) await tap(x, y);
+      await page.evaluate(() => (window.orsaPage.inkLatencyMs.length = 0));
+      for (let stroke = 0; stroke < 4; ++stroke) {
+        const x0 = 336 + stroke * 6;
+        await pen('mousePressed', x0, 212, 1);
+        for (let k = 1; k <= 10; ++k) {
+          await pen('mouseMoved', x0 + (k % 3), 212 + k, 1);
+          await page.waitForTimeout(20);
+        }
+        await pen('mouseReleased', x0 + 1, 222, 0);
+        await page.waitForTimeout(50);
+      }
+      await page.waitForTimeout(100);
+      const samples = await page.evaluate(() => window.orsaPage.inkLatencyMs.slice());
+      console.log(
+        `pen event to ink on screen: median ${median(samples).toFixed(1)} ms, max ${Math.max(...samples).toFixed(1)} ms (${samples.length} panels drawn)`,
+      );
+      await context.close();
+    }
+
+    // Idle: the page waits for the pen; main-thread task time over 10 s.
+    {
+      const { context, page } = await openPage(browser, server.origin, '?date=1990-03-15');
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Performance.enable');
+      const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+      const before = await task();
+      await new Promise((r) => setTimeout(r, 10000));
+      const after = await task();
+      console.log(`idle page: ${((after - before) * 1000).toFixed(1)} ms of main-thread tasks in 10 s (${(((after - before) / 10) * 100).toFixed(3)} % of one core)`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
   }
-} finally {
-  await browser.close();
-  await server.close();
+}
+
+// The processor time (user and system) of Chromium's processes, all of them, in seconds.
+function chromiumCpuSeconds(rootPid) {
+  const parent = new Map();
+  const cpu = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(entry), Number(fields[1]));
+      cpu.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = parent.get(p) || 0) if (p === rootPid) return true;
+    return false;
+  };
+  let ticks = 0;
+  for (const [pid, t] of cpu) if (pid !== rootPid && inTree(pid)) ticks += t;
+  return ticks / 100; // USER_HZ
+}
+
+// One build of the page: a 500-point stroke in the check's tip field, and 500 moves of a pen
+// hovering over the panel; the processor time of each, as the median of `runs` tries.
+async function strokeCpu(dir, label) {
+  const server = await startServer({ '/': dir });
+  const browser = await launchChromium(playwright, chromium);
+  const browserPid = process.pid; // Chromium's processes are this one's children
+  const figures = { stroke: [], hover: [], strokeAll: [], hoverAll: [] };
+  try {
+    for (let run = 0; run < Math.max(1, Math.min(runs, 3)); ++run) {
+      const context = await browser.newContext({ viewport: { width: 1320, height: 900 }, deviceScaleFactor: 2 });
+      const page = await context.newPage();
+      await page.goto(`${server.origin}/index.html?date=1990-03-15`);
+      await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Performance.enable');
+      const processTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ProcessTime').value;
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('panel').getBoundingClientRect();
+        return { left: r.left, top: r.top, s: r.width / 640 };
+      });
+      const pen = (type, x, y, buttons) =>
+        cdp.send('Input.dispatchMouseEvent', {
+          type, x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s, button: type === 'mouseMoved' && !buttons ? 'none' : 'left', buttons, clickCount: 1, pointerType: 'pen',
+        });
+      let sent = 0;
+      for (const [x, y] of [[321, 372], [321, 372], [450, 300], [100, 98], [321, 372], [321, 372], [321, 372]]) {
+        await pen('mousePressed', x, y, 1);
+        await pen('mouseReleased', x, y, 0);
+        sent += 2;
+        await page.waitForFunction((n) => window.orsaPage.received >= n, sent);
+        await page.evaluate(() => window.orsaPage.whenIdle());
+      }
+      const pace = () => new Promise((r) => setTimeout(r, 8)); // a pen at 125 points a second
+      const measure = async (act) => {
+        const before = [await processTime(), browserPid ? chromiumCpuSeconds(browserPid) : NaN];
+        await act();
+        await page.evaluate(() => window.orsaPage.whenIdle());
+        await page.waitForTimeout(100);
+        return [(await processTime()) - before[0], (browserPid ? chromiumCpuSeconds(browserPid) : NaN) - before[1]];
+      };
+      // The stroke: down in the tip field, 499 moves up and down across it, up.
+      const at = (k) => [336 + (k % 60), 206 + Math.abs((k % 24) - 12)];
+      const [stroke, strokeAll] = await measure(async () => {
+        await pen('mousePressed', ...at(0), 1);
+        for (let k = 1; k < 499; ++k) {
+          await pen('mouseMoved', ...at(k), 1);
+          await pace();
+        }
+        await pen('mouseReleased', ...at(499), 0);
+      });
+      await page.waitForTimeout(2000); // the hand-writing pause passes, the entry is read
+      const [hover, hoverAll] = await measure(async () => {
+        for (let k = 0; k < 500; ++k) {
+          await pen('mouseMoved', 100 + (k % 400), 100 + ((k * 7) % 200), 0);
+          await pace();
+        }
+      });
+      figures.stroke.push(stroke);
+      figures.strokeAll.push(strokeAll);
+      figures.hover.push(hover);
+      figures.hoverAll.push(hoverAll);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  const s = (xs) => (Number.isNaN(median(xs)) ? 'n/a' : median(xs).toFixed(2) + ' s');
+  console.log(
+    `${label.padEnd(10)} 500-point stroke: page ${s(figures.stroke)}, all of Chromium ${s(figures.strokeAll)}; ` +
+      `500 hovering moves: page ${s(figures.hover)}, all of Chromium ${s(figures.hoverAll)}`,
+  );
+}
+
+async function strokeFigures() {
+  console.log('processor time (median of up to 3 tries; viewport 1320 x 900, scale 2; a point every 8 ms):');
+  await strokeCpu(site, 'this build');
+  if (baseline) await strokeCpu(baseline, 'baseline');
 }

@@ -183,6 +183,38 @@ TEST_F(SdlBackendTest, FullscreenFillsTheRealDrawable) {
   }
 }
 
+TEST_F(SdlBackendTest, TurningTheViewFitsThePictureAgain) {
+  SdlBackend::Settings s;
+  s.fullscreen = true;
+  auto b = Make(std::move(s));
+  ASSERT_TRUE(b);
+  PushKey(SDLK_F8);
+  penlib::InputEvent e;
+  EXPECT_FALSE(b->WaitInput(e, 20));
+  // 400 x 640 on the 1024 x 768 screen: the height filled.
+  view::Layout l = b->layout();
+  EXPECT_EQ(l.width, 480);
+  EXPECT_EQ(l.height, 768);
+  EXPECT_EQ(l.left, 272);
+  EXPECT_TRUE(l.sharp);
+  // The picture's top left corner is the panel's bottom left one.
+  Click(SDL_MOUSEBUTTONDOWN, SDL_Point{l.left, 0});
+  ASSERT_TRUE(b->WaitInput(e, 1000));
+  EXPECT_EQ(e.x, 0);
+  EXPECT_EQ(e.y, 399);
+}
+
+TEST_F(SdlBackendTest, AKioskHidesThePointerUnlessAsked) {
+  for (bool pointer : {false, true}) {
+    SdlBackend::Settings s;
+    s.kiosk = true;
+    s.pointer = pointer;
+    auto b = Make(std::move(s));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), pointer ? SDL_ENABLE : SDL_DISABLE);
+  }
+}
+
 TEST_F(SdlBackendTest, WithoutGraphicsHardwareTheWindowDrawsIntoItsOwnSurface) {
   // The dummy display has only SDL's software renderer: the window's surface is taken, unless
   // composing is asked for.

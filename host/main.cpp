@@ -14,6 +14,7 @@
 #include "host/kiosk.h"
 #include "host/options.h"
 #include "host/run_end.h"
+#include "host/run_files.h"
 #include "host/script.h"
 #include "host/visits.h"
 #include "machine/machine.h"
@@ -34,6 +35,7 @@ void FlushTrace() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreOutputSignals();
   HostOptions options;
   std::string error;
   if (!ParseHostOptions(argc, argv, options, error)) {
@@ -51,7 +53,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // An output never overwrites an input: checked before anything is opened.
+  if (!CheckRunFiles({{options.script, "the script"}, {options.attract, "the attract script"}},
+                     {{options.trace, "the trace file"}, {options.record, "the recording"}},
+                     error)) {
+    std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
+    return kUsageExitCode;
+  }
+
   machine::Services services;
+  services.write = WriteStandardOutput;
   if (options.date) {
     machine::DosDate date = *options.date;
     services.date = [date] { return date; };
@@ -78,6 +89,7 @@ int main(int argc, char** argv) {
         return kUsageExitCode;
       }
       tracePath = options.trace;
+      KeepRunFile(options.trace, "the trace file");
       config.trace = [](const std::string& line) {
         traceFile << line << '\n';
         if (!traceFile) NoteOutputFailure("cannot write the trace file '" + tracePath + "'");

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 
-// Writes a width x height panel (one byte a pixel, nonzero = black) to `path`. False with a
-// message in `error` when the file cannot be written.
+// Writes a width x height panel (one byte a pixel, nonzero = black) to `path`, through a new
+// file in the same folder renamed into place: the name never shows a part of a picture, and
+// nothing is left behind when the writing fails. False with a message and the reason in
+// `error` when the file cannot be written, and when `path` is a link, not a plain file, or a
+// file of the run (KeepRunFile).
 bool WritePanelPng(const std::string& path, const uint8_t* panel, int width, int height,
                    std::string& error);
 
@@ -13,5 +16,6 @@ bool WritePanelPng(const std::string& path, const uint8_t* panel, int width, int
 bool WriteSnapshot(const std::string& dir, const std::string& name, const uint8_t* panel,
                    std::string& error);
 
-// The first name snapshot-NNN (from 001) whose DIR/NAME.png does not exist yet.
+// The first name snapshot-NNN (from 001) for which DIR/NAME.png is not there yet (a link
+// leading nowhere is there).
 std::string NextNumberedSnapshotName(const std::string& dir);

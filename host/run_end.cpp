@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -72,6 +74,25 @@ void EndRun(int code, const std::string& message) {
   }
   std::fflush(stdout);
   ::_exit(FinalExitCode(code));
+}
+
+void IgnoreOutputSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void WriteStandardOutput(const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      NoteOutputFailure(std::string("cannot write standard output: ") +
+                        (n < 0 ? std::strerror(errno) : "nothing written"));
+      return;
+    }
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
 }
 
 void InstallSignalHandlers() {

@@ -2,6 +2,7 @@
 // at once, after the hooks (flushing the trace and the recording) have run.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,14 @@ int FinalExitCode(int code);
 // Writes `message` (when not empty) as one line to standard error, runs the hooks, flushes
 // standard output and ends the process with `code`.
 [[noreturn]] void EndRun(int code, const std::string& message = {});
+
+// A write to a pipe nobody reads any more, or past the file size limit, fails with its reason
+// (the signals SIGPIPE and SIGXFSZ are ignored) and is reported as any failed write is, in
+// place of the process ending without a word.
+void IgnoreOutputSignals();
+// The program's console output, to standard output; a write that fails is an output failure
+// ("cannot write standard output: REASON").
+void WriteStandardOutput(const char* text, size_t length);
 
 // SIGINT and SIGTERM set a flag that the backends look at while they wait (the only place the
 // run can be ended cleanly from); a second signal ends the process at once.

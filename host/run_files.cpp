@@ -1,0 +1,74 @@
+#include "host/run_files.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "host/script.h"
+
+namespace {
+
+struct Kept {
+  dev_t device;
+  ino_t inode;
+  std::string what;
+};
+
+std::vector<Kept>& KeptFiles() {
+  static std::vector<Kept> kept;
+  return kept;
+}
+
+// Both there and one device and inode; or, when either is not there yet, one name once made
+// absolute and plain.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  std::error_code ec;
+  auto plain = [&ec](const std::string& p) {
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+  };
+  return plain(a) == plain(b);
+}
+
+std::string Named(const RunFile& f) {
+  return std::string(f.what) + " " + script::Quote(f.path);
+}
+
+}  // namespace
+
+bool CheckRunFiles(const std::vector<RunFile>& inputs, const std::vector<RunFile>& outputs,
+                   std::string& error) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const RunFile& out = outputs[i];
+    if (out.path.empty()) continue;
+    for (const RunFile& in : inputs) {
+      if (in.path.empty() || !SameFile(out.path, in.path)) continue;
+      error = Named(out) + " is " + Named(in) + ": an output never overwrites an input";
+      return false;
+    }
+    for (size_t j = i + 1; j < outputs.size(); ++j) {
+      if (outputs[j].path.empty() || !SameFile(out.path, outputs[j].path)) continue;
+      error = Named(out) + " and " + Named(outputs[j]) + " are one file";
+      return false;
+    }
+  }
+  for (const RunFile& in : inputs) KeepRunFile(in.path, in.what);
+  return true;
+}
+
+void KeepRunFile(const std::string& path, const char* what) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return;
+  KeptFiles().push_back(Kept{st.st_dev, st.st_ino, Named(RunFile{path, what})});
+}
+
+std::string RunFileAt(dev_t device, ino_t inode) {
+  for (const Kept& k : KeptFiles()) {
+    if (k.device == device && k.inode == inode) return k.what;
+  }
+  return {};
+}

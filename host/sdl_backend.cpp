@@ -328,12 +328,13 @@ view::Layout SdlBackend::State::Layout() const {
   int w = 0, h = 0;
   DrawableSize(w, h);
   // Unless --fit says, sharp scaling fills a screen, a window that can be resized keeps whole
-  // numbers; --scale N keeps N.
+  // numbers; --scale N keeps N, but for --fit sharp, where it is only the window's first size.
   bool full = settings.kiosk || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
   view::FitMode mode = settings.fit ? *settings.fit
                        : full       ? view::FitMode::kSharp
                                     : view::FitMode::kInteger;
-  return view::Fit(rotation, w, h, mode, settings.scale);
+  bool sharpAsked = settings.fit == view::FitMode::kSharp;
+  return view::Fit(rotation, w, h, mode, sharpAsked ? 0 : settings.scale);
 }
 
 void SdlBackend::Present(const uint8_t* panel) {

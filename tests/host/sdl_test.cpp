@@ -145,7 +145,8 @@ TEST_F(SdlBackendTest, TheWindowStartsAtTheLargestScaleThatFitsTheScreen) {
 
 TEST_F(SdlBackendTest, FullscreenFillsTheRealDrawable) {
   // The window asked for 640 x 400; fullscreen, its drawable is the whole 1024 x 768 screen,
-  // which the picture fills across, sharp-scaled; with --fit integer or --scale 1, whole numbers.
+  // which the picture fills across, sharp-scaled; with --fit integer or --scale 1, whole numbers
+  // (but for --fit sharp).
   struct Case {
     std::optional<view::FitMode> fit;
     int scale;
@@ -155,6 +156,7 @@ TEST_F(SdlBackendTest, FullscreenFillsTheRealDrawable) {
       {std::nullopt, 0, {2, 0, 64, 1024, 640, true}},
       {view::FitMode::kInteger, 0, {1, 192, 184, 640, 400, false}},
       {std::nullopt, 1, {1, 192, 184, 640, 400, false}},
+      {view::FitMode::kSharp, 1, {2, 0, 64, 1024, 640, true}},  // --scale: the window's size
   };
   for (const Case& c : cases) {
     SdlBackend::Settings s;

@@ -1,16 +1,14 @@
 // The page around the demonstration: the canvas the panel is drawn on, the pen (Pointer Events:
-// pen, touch and mouse), the keys, the view turns, full screen, snapshots and the end of the run.
-// The program runs in cafe-orsa.js/.wasm; its backend (web_backend.cpp) takes input from the
-// queue kept here and sleeps, giving the browser its turn, while the queue is empty.
-//
-// Page address settings (all optional):
-//   ?date=YYYY-MM-DD   the tablet clock's date      ?trace   write the call trace to /trace.txt
-//   ?vector=N          the library's vector          ?no-library
-//   ?script=URL        a script played in real time first (tour.script: the tour), then the
-//                      pen is the visitor's
-//   ?clock=virtual     time passes only with input and queued waits (for tests)
+// pen, touch and mouse), the keys, the view turns, full screen and snapshots. The program runs in
+// cafe-orsa.js/.wasm; its backend (web_backend.cpp) takes input from the queue kept here and
+// sleeps, giving the browser its turn, while the queue is empty. loader.js downloads and starts
+// the program, checks the page's address settings (the list is there) and shows the messages
+// around the panel; this file reads the settings of the panel itself:
 //   ?fingers           fingers write and press even after a stylus was seen (no palm rejection)
 //   ?fit=integer       whole numbers of device pixels a panel pixel only (default: sharp)
+//
+// Input waits for the program: until its first panel is drawn (and after its end) pen, keys and
+// the buttons that act on the panel are ignored, never queued.
 'use strict';
 
 (function () {
@@ -18,8 +16,6 @@
   const canvas = document.getElementById('panel');
   const context = canvas.getContext('2d', { alpha: false });
   const stage = document.getElementById('stage');
-  const endBox = document.getElementById('end');
-  const consoleBox = document.getElementById('console');
 
   // Queue entries, as web_backend.cpp reads them: [kind, a, b].
   const PEN_DOWN = 1, PEN_MOVE = 2, PEN_UP = 3, KEY = 4, TURN = 5, WAIT = 6;
@@ -30,16 +26,17 @@
   let wakeUp = null;   // the sleeping program's resume, while it waits for input
   let wakeTimer = 0;
   let idleWaiters = [];
-  let consoleLines = [];
   let snapshotNumber = 0;
   let lastPenStamp = -1;
 
   const page = {
-    virtualClock: params.get('clock') === 'virtual',
+    virtualClock: false, // set by loader.js from the address (?clock=virtual)
     received: 0,        // pen and key entries queued so far
     idle: false,        // the program sleeps with nothing queued
+    running: false,     // the first panel is drawn and the program has not ended
     ended: null,        // {status} once the program has ended
     firstPresentMs: -1, // time since navigation start when the first panel was drawn
+    onFirstPanel: null, // called once, when the first panel is drawn
     viewWidth: 640,     // the turned picture's size in panel pixels
     viewHeight: 400,
     inkLatencyMs: [],   // pen event to its panel on the screen, one sample a presented panel
@@ -80,7 +77,9 @@
       showPicture(pixels, x, y, w, h, width, height, quarters);
       if (presented && page.firstPresentMs < 0) {
         page.firstPresentMs = performance.now();
-        document.getElementById('loading').hidden = true;
+        canvas.classList.add('drawn');
+        setRunning(true);
+        if (page.onFirstPanel) page.onFirstPanel();
       }
       if (presented && lastPenStamp >= 0) {
         const stamp = lastPenStamp;
@@ -144,10 +143,26 @@
       }
     },
 
-    consoleText() {
-      return consoleLines.join('\n');
+    // The program has ended (loader.js says so): input is ignored from now on.
+    stop(status) {
+      if (page.ended) return;
+      page.ended = { status };
+      page.idle = false;
+      setRunning(false);
+      const waiters = idleWaiters;
+      idleWaiters = [];
+      waiters.forEach((w) => w());
     },
+
+    startAgain,
   };
+
+  // Pen, keys and the buttons that act on the panel only while the program runs.
+  function setRunning(on) {
+    page.running = on && !page.ended;
+    for (const b of document.querySelectorAll('button[data-needs-program]')) b.disabled = !page.running;
+  }
+  setRunning(false);
 
   function push(entry) {
     queue.push(entry);
@@ -378,7 +393,7 @@
   document.addEventListener('pointerdown', noteStylus, true);
   canvas.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    if (page.ended || !fit || rejected(e)) return;
+    if (!page.running || !fit || rejected(e)) return;
     if (e.pointerType === 'mouse' && e.button !== 0) return;
     if (penPointer !== null) {
       // Only the stylus takes the pen from a touch that holds it (a palm that came first).
@@ -437,7 +452,12 @@
 
   // Keys as in the window: printable characters, Tab, Backspace, Enter, Escape to the library;
   // F7 and F8 turn the view a quarter, F9 half round, F11 full screen, F12 a snapshot.
+  // Keys typed on one of the page's own controls (a focused button) stay the browser's, and so
+  // does Shift+Tab, which leaves the panel for the tool bar.
   document.addEventListener('keydown', (e) => {
+    const onControl = e.target && e.target.closest && e.target.closest('button, summary, a, pre');
+    if (onControl && !/^F\d+$/.test(e.key)) return;
+    if (e.key === 'Tab' && e.shiftKey) return;
     const visitor = {
       F7: () => turn(TURN_CCW),
       F8: () => turn(TURN_CW),
@@ -447,7 +467,7 @@
     };
     if (visitor[e.key]) {
       e.preventDefault();
-      visitor[e.key]();
+      if (page.running || e.key === 'F11') visitor[e.key]();
       return;
     }
     if (e.ctrlKey || e.metaKey || (e.altKey && !e.getModifierState('AltGraph'))) return;
@@ -456,7 +476,7 @@
       const c = e.key.charCodeAt(0);
       if (c >= 32 && c <= 126) code = c;
     }
-    if (code === undefined || page.ended) return;
+    if (code === undefined || !page.running) return;
     e.preventDefault();
     push([KEY, code, 0]);
     wake();
@@ -467,9 +487,10 @@
     else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
   }
   function turn(how) {
-    page.turn(how);
+    if (page.running) page.turn(how);
   }
   function snapshot() {
+    if (!page.running) return;
     page.panelCanvas().toBlob((blob) => {
       if (!blob) return;
       snapshotNumber++;
@@ -482,9 +503,11 @@
   }
   function button(id, action) {
     const b = document.getElementById(id);
-    b.addEventListener('click', () => {
+    b.addEventListener('click', (e) => {
       action();
-      b.blur();
+      // A click with the pointer gives the keys back to the panel; from the keyboard the focus
+      // stays on the button.
+      if (e.detail > 0) b.blur();
     });
   }
   button('turn-ccw', () => turn(TURN_CCW));
@@ -494,7 +517,6 @@
   button('fullscreen', toggleFullscreen);
   // Where the browser has no full screen for pages (as on some phones), no button for it.
   if (!document.fullscreenEnabled) document.getElementById('fullscreen').hidden = true;
-  document.getElementById('restart').addEventListener('click', startAgain);
 
   // Start again is a visit of the visitor's own: a script the page played (the tour) is not
   // played again, so the same address without it (and without its speed).
@@ -506,105 +528,5 @@
     else location.assign(next.href);
   }
 
-  function ended(status, reason) {
-    if (page.ended) return;
-    page.ended = { status };
-    page.idle = false;
-    document.getElementById('loading').hidden = true;
-    let text = 'The demonstration has ended.';
-    if (reason) text = 'The demonstration could not run: ' + reason;
-    else if (status !== 0) text = 'The demonstration ended with exit code ' + status + '.';
-    document.getElementById('end-text').textContent = text;
-    consoleBox.textContent = page.consoleText();
-    consoleBox.hidden = consoleLines.length === 0;
-    endBox.hidden = false;
-    const waiters = idleWaiters;
-    idleWaiters = [];
-    waiters.forEach((w) => w());
-  }
-
-  // The host's options from the page's address: ?date=1990-03-15 is --date=1990-03-15. Only
-  // the settings listed here are taken; any other ends the run with its name on the page, so an
-  // address can never hand the host an option the page does not offer.
-  const SETTINGS = {
-    date: (value) => '--date=' + value,
-    vector: (value) => '--vector=' + value,
-    'no-library': () => '--no-library',
-    trace: () => '--trace=/trace.txt',
-    script: () => '--script=/script.txt',
-    clock: null,  // read by the page itself
-    fingers: null, // read by the page itself: touch writes even after a stylus was seen
-    fit: (value) => {
-      if (value !== 'integer' && value !== 'sharp') throw new Error('fit is "integer" or "sharp"');
-      return null;
-    },
-  };
-
-  function programArguments() {
-    const args = ['/cafe-orsa'];
-    for (const [key, value] of params) {
-      if (!Object.prototype.hasOwnProperty.call(SETTINGS, key)) {
-        throw new Error('the page does not know the setting "' + key.slice(0, 40) + '"');
-      }
-      const arg = SETTINGS[key] && SETTINGS[key](value);
-      if (arg) args.push(arg);
-    }
-    return args;
-  }
-
-  // A script named in the address is fetched from the page's own site only (beside the page or
-  // below it), never from another address, into the program's file system first.
-  async function start() {
-    let args;
-    try {
-      args = programArguments();
-    } catch (e) {
-      ended(2, e.message);
-      return;
-    }
-    const script = params.get('script');
-    if (script) {
-      try {
-        const url = new URL(script, location.href);
-        if (url.origin !== location.origin) throw new Error('not on this page\'s site');
-        const response = await fetch(url, { credentials: 'same-origin' });
-        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-        Module.FS.writeFile('/script.txt', new Uint8Array(await response.arrayBuffer()));
-      } catch (e) {
-        ended(2, 'the script ' + script.slice(0, 200) + ' could not be read (' + e.message + ')');
-        return;
-      }
-    }
-    const argv = Module._malloc(4 * (args.length + 1));
-    args.forEach((a, i) => (Module.HEAP32[(argv >> 2) + i] = Module.allocateUTF8(a)));
-    Module.HEAP32[(argv >> 2) + args.length] = 0;
-    const onError = (e) => {
-      if (e && e.name === 'ExitStatus') ended(e.status);
-      else if (!page.ended) ended(1, String((e && e.message) || e));
-    };
-    try {
-      Promise.resolve(
-        Module.ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true })
-      ).then((status) => ended(status & 0xff), onError);
-    } catch (e) {
-      onError(e);
-    }
-  }
-
-  function line(text) {
-    consoleLines.push(text);
-  }
-
   window.orsaPage = page;
-  window.Module = {
-    orsaPage: page,
-    print: line,
-    printErr: line,
-    // The program's key read without echo returns at once: the page has no console keyboard.
-    stdin: () => null,
-    onRuntimeInitialized: start,
-    onExit: (status) => ended(status),
-    onAbort: (what) => ended(1, String(what)),
-    locateFile: (path) => path,
-  };
 })();

@@ -349,23 +349,6 @@ const pageChecks = [
     },
   },
   {
-    // The address can only set what the page offers: another host option, or a script from
-    // another site, ends the run with the reason on the page before the program starts.
-    name: 'page-refuses-foreign-settings',
-    async run(browser, origin, problems) {
-      for (const [query, expected] of [
-        ['?record=/visit.txt', 'does not know the setting "record"'],
-        ['?script=http://192.0.2.1/visit.script', "not on this page's site"],
-      ]) {
-        const { context, page } = await openPage(browser, origin, query);
-        const end = await endOf(page);
-        if (end.status !== 2) problems.push(`${query}: exit code ${end.status}, expected 2`);
-        if (!end.text.includes(expected)) problems.push(`${query}: the page says "${end.text}"`);
-        await context.close();
-      }
-    },
-  },
-  {
     name: 'page-start-again',
     async run(browser, origin, problems) {
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');

@@ -27,9 +27,13 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.script': 'text/plain; charset=utf-8',
 };
 
 // Serves each URL prefix from its folder ({'/': site, '/golden/': dir}); nothing outside them.
+// Where the build wrote a brotli or gzip copy beside a file and the browser takes that encoding,
+// the copy is sent, as a static server set up by docs/web.md does.
 export async function startServer(mounts) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
@@ -44,15 +48,22 @@ export async function startServer(mounts) {
       res.writeHead(404).end();
       return;
     }
-    fs.readFile(file, (error, data) => {
+    const accepts = String(req.headers['accept-encoding'] || '');
+    const encoding = [['br', '.br'], ['gzip', '.gz']].find(
+      ([name, ext]) => new RegExp(`\\b${name}\\b`).test(accepts) && fs.existsSync(file + ext),
+    );
+    fs.readFile(encoding ? file + encoding[1] : file, (error, data) => {
       if (error) {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, {
+      const headers = {
         'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
         'cache-control': 'no-store',
-      });
+        vary: 'accept-encoding',
+      };
+      if (encoding) headers['content-encoding'] = encoding[0];
+      res.writeHead(200, headers);
       res.end(data);
     });
   });
@@ -62,7 +73,12 @@ export async function startServer(mounts) {
   });
   return {
     origin: `http://127.0.0.1:${server.address().port}`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Stops at once, open connections included (a test's "network off").
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      }),
   };
 }
 

@@ -1,0 +1,320 @@
+// The web page's loading in headless Chromium: a failed download (an error from the server, a
+// lost connection, a stalled one, the page opened from the disk) ends in the visitor's message
+// with Retry, and Retry works once the file is back; input during loading changes nothing; the
+// page reloads with no network through its service worker; every refused address setting says
+// which; and the build's compressed copies are the files they sit beside.
+//
+//   node tests/web/load_test.mjs --site DIR [--only NAME]
+//
+// Exit codes: 0 all passed, 1 a failure, 77 skipped (no Chromium or playwright-core, and not
+// run as root).
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { findChromium, launchChromium, loadPlaywright, openPage, option, startServer, treeRoot as root } from './site.mjs';
+
+const site = option('--site', path.join(root, 'build-web/site'));
+const only = option('--only', null);
+
+function skipOrFail(reason) {
+  if (process.getuid?.() === 0) {
+    console.error(`load tests: ${reason} (tools/setup-deps installs it)`);
+    process.exit(1);
+  }
+  console.log(`SKIPPED: load tests: ${reason}; run tools/setup-deps as root to install it`);
+  process.exit(77);
+}
+const playwright = loadPlaywright();
+if (!playwright) skipOrFail('the node package playwright-core is not installed');
+const chromium = findChromium();
+if (!chromium) skipOrFail('Chromium is not installed');
+if (!fs.existsSync(path.join(site, 'cafe-orsa.wasm'))) {
+  console.error(`load tests: no page in ${site} (tools/build-web builds it)`);
+  process.exit(1);
+}
+const golden = path.join(root, 'tests/e2e/golden');
+const introPng = fs.readFileSync(path.join(golden, 'tour/01-intro.png')).toString('base64');
+
+// A page opened without waiting for the panel, its console errors collected.
+async function newPage(browser, init) {
+  const context = await browser.newContext({ viewport: { width: 1320, height: 900 }, deviceScaleFactor: 1 });
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  const consoleErrors = [];
+  page.on('console', (m) => m.type() === 'error' && consoleErrors.push(m.text()));
+  return { context, page, consoleErrors };
+}
+
+// The message the page ends its loading with: {text, button}.
+async function messageOf(page) {
+  await page.waitForFunction(() => !document.getElementById('end').hidden, null, { timeout: 15000 });
+  return page.evaluate(() => ({
+    text: document.getElementById('end-text').textContent,
+    button: document.getElementById('restart').textContent,
+    live: !!document.getElementById('end').closest('[aria-live]'),
+  }));
+}
+
+async function waitForPanel(page) {
+  await page.waitForFunction(() => window.orsaPage.firstPresentMs >= 0, null, { timeout: 30000 });
+  await page.evaluate(() => window.orsaPage.whenIdle());
+}
+
+// Whether the panel is the golden picture given as base64 PNG.
+async function panelIs(page, pngBase64) {
+  return page.evaluate(async (b64) => {
+    const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+    const c = document.createElement('canvas');
+    c.width = 640;
+    c.height = 400;
+    c.getContext('2d').drawImage(image, 0, 0);
+    const want = c.getContext('2d').getImageData(0, 0, 640, 400).data;
+    const shown = window.orsaPage.panelCanvas().getContext('2d').getImageData(0, 0, 640, 400).data;
+    for (let i = 0; i < want.length; i += 4) if (want[i] < 128 !== shown[i] < 128) return false;
+    return true;
+  }, pngBase64);
+}
+
+const kData = (url) => url.pathname === '/cafe-orsa.data';
+
+const checks = [
+  {
+    name: 'load-compressed-copies',
+    async run(browser, origin, problems) {
+      // Every file of the site has its brotli and gzip copies, and they decompress to it.
+      const files = fs.readdirSync(site).filter((f) => !/\.(br|gz)$/.test(f));
+      for (const f of files) {
+        const plain = fs.readFileSync(path.join(site, f));
+        for (const [ext, inflate] of [['.br', zlib.brotliDecompressSync], ['.gz', zlib.gunzipSync]]) {
+          const copy = path.join(site, f + ext);
+          if (!fs.existsSync(copy)) problems.push(`${f}${ext} is missing`);
+          else if (!inflate(fs.readFileSync(copy)).equals(plain)) problems.push(`${f}${ext} is not ${f}`);
+        }
+      }
+    },
+  },
+  {
+    name: 'load-failed-download-and-retry',
+    async run(browser, origin, problems) {
+      // The container: not on the server, then a lost connection, then stalled; each time the
+      // visitor's message with Retry, and Retry once the file is back starts the demonstration.
+      const cases = [
+        ['404', (route) => route.fulfill({ status: 404, body: '' }), 'The server does not have'],
+        ['network drop', (route) => route.abort('internetdisconnected'), 'The connection was lost'],
+        ['stall', () => {}, 'The connection stopped'],
+      ];
+      for (const [what, fail, expected] of cases) {
+        const { context, page, consoleErrors } = await newPage(browser, () => {
+          window.orsaLoadLimits = { stallMs: 600 };
+        });
+        await page.route(kData, fail);
+        await page.goto(`${origin}/index.html?date=1990-03-15`);
+        const message = await messageOf(page);
+        if (!message.text.includes(expected)) problems.push(`${what}: the page says "${message.text}"`);
+        if (message.button !== 'Retry') problems.push(`${what}: the button is "${message.button}"`);
+        if (!message.live) problems.push(`${what}: the message is not in a live region`);
+        if (!consoleErrors.some((e) => e.includes('cafe-orsa.data'))) problems.push(`${what}: no detail in the console: ${consoleErrors}`);
+        await page.unroute(kData);
+        await page.click('#restart');
+        await waitForPanel(page).catch((e) => problems.push(`${what}: Retry did not start the demonstration: ${e.message}`));
+        if (!(await panelIs(page, introPng))) problems.push(`${what}: after Retry the introduction is not shown`);
+        await context.close();
+      }
+    },
+  },
+  {
+    name: 'load-from-disk',
+    async run(browser, origin, problems) {
+      const { context, page } = await newPage(browser);
+      await page.goto('file://' + path.resolve(site, 'index.html'));
+      const message = await messageOf(page);
+      if (!message.text.includes('opened as a file') || message.button !== 'Retry') {
+        problems.push(`the page opened from the disk says "${message.text}" with "${message.button}"`);
+      }
+      await context.close();
+    },
+  },
+  {
+    name: 'load-input-waits-for-the-program',
+    async run(browser, origin, problems) {
+      // While the program is still downloading: a tap where the right hand will be, a key, a
+      // view turn and the Snapshot button change nothing once it runs.
+      const { context, page } = await newPage(browser);
+      let release;
+      const released = new Promise((r) => (release = r));
+      await page.route((url) => url.pathname === '/cafe-orsa.wasm', async (route) => {
+        await released;
+        await route.continue();
+      });
+      const downloads = [];
+      page.on('download', (d) => downloads.push(d));
+      await page.goto(`${origin}/index.html?date=1990-03-15`);
+      await page.waitForFunction(() => !!window.orsaPage);
+      const cdp = await context.newCDPSession(page);
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('panel').getBoundingClientRect();
+        return { left: r.left, top: r.top, s: r.width / 640 };
+      });
+      const x = box.left + 400.5 * box.s, y = box.top + 150.5 * box.s;
+      for (const type of ['mousePressed', 'mouseReleased']) {
+        await cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1, pointerType: 'pen' });
+      }
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('F8');
+      await page.keyboard.press('F12');
+      const disabled = await page.evaluate(() => ['snapshot', 'turn-cw'].map((id) => document.getElementById(id).disabled));
+      if (disabled.some((d) => !d)) problems.push(`the Snapshot and turn buttons are not disabled while loading: ${disabled}`);
+      const loading = await page.evaluate(() => ({
+        shown: !document.getElementById('loading').hidden,
+        bar: document.getElementById('progress').max > 1,
+        background: getComputedStyle(document.getElementById('panel')).visibility,
+      }));
+      if (!loading.shown || !loading.bar) problems.push(`no progress bar while loading: ${JSON.stringify(loading)}`);
+      if (loading.background !== 'hidden') problems.push('the empty canvas shows while loading');
+      release();
+      await waitForPanel(page);
+      const after = await page.evaluate(() => ({ received: window.orsaPage.received, width: window.orsaPage.viewWidth }));
+      if (after.received !== 0) problems.push(`${after.received} inputs from before the program ran were taken`);
+      if (after.width !== 640) problems.push('a view turn from before the program ran was taken');
+      if (!(await panelIs(page, introPng))) problems.push('the first page is not the introduction');
+      if (downloads.length) problems.push('a snapshot was taken before the program ran');
+      const enabled = await page.evaluate(() => !document.getElementById('snapshot').disabled);
+      if (!enabled) problems.push('the Snapshot button stays disabled once the program runs');
+      await context.close();
+    },
+  },
+  {
+    name: 'load-offline-reload',
+    async run(browser, origin, problems) {
+      // One visit online, then the server is gone: the reload comes from the service worker.
+      const own = await startServer({ '/': site });
+      const { context, page } = await newPage(browser);
+      try {
+        await page.goto(`${own.origin}/index.html?date=1990-03-15`);
+        await waitForPanel(page);
+        const kept = await page.evaluate(async () => {
+          await navigator.serviceWorker.ready;
+          const deadline = Date.now() + 15000;
+          while (!navigator.serviceWorker.controller && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+          const names = await caches.keys();
+          return { controlled: !!navigator.serviceWorker.controller, names };
+        });
+        if (!kept.controlled || kept.names.length !== 1) problems.push(`the service worker does not keep the build: ${JSON.stringify(kept)}`);
+        await own.close();
+        await page.reload();
+        await waitForPanel(page);
+        if (!(await panelIs(page, introPng))) problems.push('the offline reload does not show the introduction');
+      } catch (e) {
+        problems.push(`offline reload: ${e.message}`);
+      } finally {
+        await context.close();
+        await own.close().catch(() => {});
+      }
+    },
+  },
+  {
+    name: 'load-refused-settings',
+    async run(browser, origin, problems) {
+      // Each setting the page refuses, with the words that name it, before the program starts.
+      const cases = [
+        ['?record=/visit.txt', 'does not know the setting "record"'],
+        ['?date=1990-03-15&date=1991-01-01', '"date" is given twice'],
+        ['?no-library=0', '"no-library" takes no value'],
+        ['?trace=yes', '"trace" takes no value'],
+        ['?clock=bogus', '"clock" can only be'],
+        ['?date=1990-02-30', '"date" needs a date'],
+        ['?date=1979-12-31', '"date" needs a date'],
+        ['?vector=0x70', '"vector" needs a vector'],
+        ['?script=', '"script" needs the address'],
+        ['?script=http://192.0.2.1/visit.script', "this page's own site"],
+        ['?script=/extra/elsewhere.script', "this page's own site"],
+      ];
+      for (const [query, expected] of cases) {
+        const { context, page } = await newPage(browser);
+        // A script on this site that sends the browser on to another origin (localhost is not
+        // 127.0.0.1).
+        await page.route((url) => url.pathname === '/extra/elsewhere.script', (route) =>
+          route.fulfill({ status: 302, headers: { location: origin.replace('127.0.0.1', 'localhost') + '/tour.script' } }),
+        );
+        await page.goto(`${origin}/index.html${query}`);
+        const message = await messageOf(page).catch((e) => ({ text: `(no message: ${e.message.split('\n')[0]})` }));
+        const status = await page.evaluate(() => window.orsaPage.ended && window.orsaPage.ended.status);
+        if (!message.text.includes(expected)) problems.push(`${query}: the page says "${message.text}"`);
+        if (status !== 2) problems.push(`${query}: ended with ${status}, expected 2`);
+        await context.close();
+      }
+      // A script sent on within the site is taken.
+      const { context, page } = await newPage(browser);
+      await page.route((url) => url.pathname === '/extra/moved.script', (route) => route.fulfill({ status: 302, headers: { location: '/tour.script' } }));
+      await page.goto(`${origin}/index.html?date=1990-03-15&script=/extra/moved.script`);
+      await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 60000 });
+      const status = await page.evaluate(() => window.orsaPage.ended.status);
+      if (status !== 0) problems.push(`a script moved within the site: ended with ${status}`);
+      await context.close();
+    },
+  },
+  {
+    name: 'load-page-basics',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+      const basics = await page.evaluate(async () => {
+        const canvas = document.getElementById('panel');
+        const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+        const icon = await fetch(document.querySelector('link[rel=icon]').href);
+        return {
+          role: canvas.getAttribute('role'),
+          name: canvas.getAttribute('aria-label'),
+          description: (document.getElementById(canvas.getAttribute('aria-describedby')) || {}).textContent || '',
+          meta: (document.querySelector('meta[name=description]') || {}).content || '',
+          noscript: !!document.querySelector('noscript'),
+          keys: [...document.querySelectorAll('#tools button')].map((b) => [b.tabIndex, b.getAttribute('aria-keyshortcuts')]),
+          manifest: [manifest.name, manifest.display, manifest.orientation, manifest.icons.map((i) => i.sizes).join(' ')],
+          icon: icon.ok && icon.headers.get('content-type'),
+        };
+      });
+      if (basics.role !== 'img' || !basics.name || basics.description.length < 40) problems.push(`the canvas: ${JSON.stringify(basics)}`);
+      if (basics.meta.length < 40 || !basics.noscript) problems.push('no meta description or noscript text');
+      if (basics.keys.some(([tab, key]) => tab < 0 || !key)) problems.push(`buttons out of the Tab order or without keys: ${JSON.stringify(basics.keys)}`);
+      if (basics.manifest.join('|') !== 'Le Cafe Orsa|fullscreen|landscape|192x192 512x512') problems.push(`manifest: ${basics.manifest}`);
+      if (basics.icon !== 'image/png') problems.push(`favicon: ${basics.icon}`);
+      // From the keyboard: Shift+Tab reaches the tool bar, Enter presses the focused button.
+      await page.keyboard.press('Shift+Tab');
+      const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+      if (focused !== 'snapshot') problems.push(`Shift+Tab gave the focus to "${focused}"`);
+      const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }).catch(() => null), page.keyboard.press('Enter')]);
+      if (!download) problems.push('Enter on the focused Snapshot button took no snapshot');
+      await context.close();
+    },
+  },
+];
+
+const server = await startServer({ '/': site });
+const browser = await launchChromium(playwright, chromium);
+let passed = 0;
+let failed = 0;
+try {
+  for (const check of checks) {
+    if (only && check.name !== only) continue;
+    const started = Date.now();
+    const problems = [];
+    try {
+      await check.run(browser, server.origin, problems);
+    } catch (e) {
+      problems.push(String(e.stack || e));
+    }
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    if (problems.length === 0) {
+      passed++;
+      console.log(`ok   ${check.name} (${seconds} s)`);
+    } else {
+      failed++;
+      console.log(`FAIL ${check.name} (${seconds} s)`);
+      for (const p of problems) console.log(`     ${p}`);
+    }
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

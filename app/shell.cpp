@@ -114,7 +114,7 @@ void RunEventLoop() {
   for (;;) {
     EvtGetEvent(&event, &status);
     DispatchEvent(&event);
-    if (event.eType == kEventControlSelected && event.eControlId == kQuitId) return;
+    if (event.eType == kEventControlSelected && event.eData == kQuitId) return;
   }
 }
 
@@ -131,7 +131,7 @@ void DispatchEvent(EventRecord* event) {
   FrmHandleEvent(event, &status);
   if (event->eType != kEventControlSelected) return;
 
-  uint16_t id = event->eControlId;
+  uint16_t id = event->eData;
   // A control touched while the calculator was open is carried out after it has closed, as if
   // it had been selected on the page; the calculator's own close key ends the handling.
   for (;;) {

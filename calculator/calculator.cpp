@@ -96,8 +96,8 @@ void CalculatorEventLoop() {
     EvtGetEvent(&event, &status);
     FrmHandleEvent(&event, &status);
     if (event.eType == kEventControlSelected) {
-      TranslateCalcKey(event.eControlId);
-    } else if (event.eType == kEventFormDeactivated && event.eControlId == calcForm) {
+      TranslateCalcKey(event.eData);
+    } else if (event.eType == kEventFormDeactivated && event.eData == calcForm) {
       // A closing key has handed the active state back; the pop-up goes.
       FrmEraseForm(calcForm);
       return;

@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "formats/call_records.h"
+
 namespace ops {
 
 // How an argument is passed; the letter is also how the call trace knows how to show it.

@@ -4,10 +4,10 @@
 // shared by the build step that writes the container, the library that reads it, the resource
 // dump and the tests.
 //
-// Every field type below holds its bytes in file order and reads and writes them by shifts, so
-// a record means the same on any host; every record has byte alignment, so it may be viewed at
-// any offset of a byte buffer. A reader views a record only through Record<T>, which checks
-// that the whole record lies inside the bytes it was given.
+// Every field type (formats/little_endian.h) holds its bytes in file order and reads and writes
+// them by shifts, so a record means the same on any host; every record has byte alignment, so
+// it may be viewed at any offset of a byte buffer. A reader views a record only through Record<T>,
+// which checks that the whole record lies inside the bytes it was given.
 #pragma once
 
 #include <cstddef>
@@ -17,62 +17,20 @@
 #include <type_traits>
 #include <vector>
 
+#include "formats/little_endian.h"
+
 namespace rscfmt {
 
-// --- Little-endian byte helpers ---------------------------------------------------------------
-inline uint16_t GetU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline int16_t GetI16(const uint8_t* p) {
-  return static_cast<int16_t>(GetU16(p));
-}
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint64_t GetU64(const uint8_t* p) {
-  return static_cast<uint64_t>(GetU32(p)) | (static_cast<uint64_t>(GetU32(p + 4)) << 32);
-}
-inline void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// --- Field types -------------------------------------------------------------------------------
-// A 16-bit unsigned little-endian field.
-struct Le16 {
-  uint8_t raw[2];
-  operator uint16_t() const { return GetU16(raw); }
-  Le16& operator=(uint16_t v) {
-    PutU16(raw, v);
-    return *this;
-  }
-};
-
-// A 16-bit signed (two's complement) little-endian field.
-struct LeS16 {
-  uint8_t raw[2];
-  operator int16_t() const { return GetI16(raw); }
-  LeS16& operator=(int16_t v) {
-    PutU16(raw, static_cast<uint16_t>(v));
-    return *this;
-  }
-};
-
-// A 32-bit unsigned little-endian field.
-struct Le32 {
-  uint8_t raw[4];
-  operator uint32_t() const { return GetU32(raw); }
-  Le32& operator=(uint32_t v) {
-    PutU32(raw, v);
-    return *this;
-  }
-};
-
-static_assert(sizeof(Le16) == 2 && sizeof(LeS16) == 2 && sizeof(Le32) == 4);
+// The fixed little-endian fields and byte helpers the records are made of.
+using little_endian::GetI16;
+using little_endian::GetU16;
+using little_endian::GetU32;
+using little_endian::GetU64;
+using little_endian::Le16;
+using little_endian::Le32;
+using little_endian::LeS16;
+using little_endian::PutU16;
+using little_endian::PutU32;
 
 // The shared rectangle: left, top, width, height in pixels. In resources a width or height of
 // -1 means the full screen, the bitmap's own size or the text's extent, by record.

@@ -221,8 +221,7 @@ void ShowNotice(const NoticeGeometry& g, const char* const* lines) {
   for (;;) {
     EvtGetEvent(&event, &status);
     uint8_t handled = CtlHandleEvent(&button, &event, &status);
-    if (handled == 0 && event.eType == kEventControlSelected &&
-        event.eControlId == kNoticeButtonId) {
+    if (handled == 0 && event.eType == kEventControlSelected && event.eData == kNoticeButtonId) {
       break;
     }
   }

@@ -13,29 +13,13 @@ using WindowHandle = uint16_t;
 using ErrorWord = uint16_t;
 using FontPtr = const void*;
 
-struct Rect {
-  int16_t left;
-  int16_t top;
-  int16_t width;
-  int16_t height;
-};
-
-struct TextDescriptor {
-  const char* text;
-  uint16_t length;
-};
-
-#pragma pack(push, 1)
-// 30 bytes filled by EvtGetEvent. For eType 9 the word at byte 17 is the selected control's id,
-// for eType 6 the handle of the form that lost the active state.
-struct EventRecord {
-  uint16_t eType;
-  uint8_t eLibrary[15];
-  uint16_t eControlId;
-  uint8_t eMore[11];
-};
-#pragma pack(pop)
-static_assert(sizeof(EventRecord) == 30);
+// The records passed by address, declared once for the program and the library
+// (formats/call_records.h). EvtGetEvent fills the 30-byte event record; for eType 9 its eData
+// (the word at byte 17) is the selected control's id, for eType 6 the handle of the form that
+// lost the active state.
+using ops::EventRecord;
+using ops::Rect;
+using ops::TextDescriptor;
 
 constexpr uint16_t kEventControlSelected = ops::kControlSelectedEvent;
 constexpr uint16_t kEventFormDeactivated = ops::kFormDeactivatedEvent;

@@ -9,33 +9,11 @@
 
 namespace penlib {
 
-struct Rect {
-  int16_t left = 0;
-  int16_t top = 0;
-  int16_t width = 0;
-  int16_t height = 0;
-};
-
-// A counted text given by address.
-struct TextDescriptor {
-  const char* text;
-  uint16_t length;
-};
-
-// The 30-byte event record as the library fills it.
-#pragma pack(push, 1)
-struct EventRecord {
-  uint16_t eType;    // 0
-  int16_t penX;      // 2: pen position in the coordinates of the display orientation
-  int16_t penY;      // 4
-  uint32_t time;     // 6: milliseconds since the library was opened
-  uint16_t key;      // 10: key code for key events
-  uint8_t spare[5];  // 12
-  uint16_t word17;   // 17: control id (type 9) or form handle (type 6)
-  uint8_t more[11];  // 19
-};
-#pragma pack(pop)
-static_assert(sizeof(EventRecord) == 30);
+// The records the caller passes by address, declared once for both sides
+// (formats/call_records.h).
+using ops::EventRecord;
+using ops::Rect;
+using ops::TextDescriptor;
 
 using ops::EventType;
 using ops::kControlSelectedEvent;

@@ -136,11 +136,11 @@ void ShowEvent(std::string& line, const TracedArg& a) {
   }
   line += "{type " + std::to_string(ev->eType);
   if (ev->eType == kControlSelectedEvent || ev->eType == kFormDeactivatedEvent) {
-    line += ", word " + std::to_string(ev->word17);
+    line += ", word " + std::to_string(ev->eData);
   } else if (ev->eType >= kPenDownEvent && ev->eType <= kPenMoveEvent) {
-    line += ", " + std::to_string(ev->penX) + ", " + std::to_string(ev->penY);
+    line += ", " + std::to_string(ev->ePenX) + ", " + std::to_string(ev->ePenY);
   } else if (ev->eType == kKeyDownEvent) {
-    line += ", key " + std::to_string(ev->key);
+    line += ", key " + std::to_string(ev->eKey);
   }
   line += "}";
 }

@@ -19,7 +19,7 @@ EventRecord MakeEvent(uint16_t type) {
   EventRecord ev{};
   ev.eType = type;
   Runtime& rt = Rt();
-  if (rt.backend) ev.time = rt.backend->NowMs() - rt.openedAt;
+  if (rt.backend) ev.eTime = rt.backend->NowMs() - rt.openedAt;
   return ev;
 }
 
@@ -45,13 +45,13 @@ EventRecord FromInput(const InputEvent& in) {
       int px = std::clamp(in.x, 0, kPanelPixelsWide - 1);
       int py = std::clamp(in.y, 0, kPanelPixelsHigh - 1);
       Point s = PanelToScreen(rt.penOrientation, {px, py});
-      ev.penX = static_cast<int16_t>(s.x);
-      ev.penY = static_cast<int16_t>(s.y);
+      ev.ePenX = static_cast<int16_t>(s.x);
+      ev.ePenY = static_cast<int16_t>(s.y);
       break;
     }
     case InputEvent::Type::kKey:
       ev.eType = kKeyDownEvent;
-      ev.key = static_cast<uint16_t>(in.key);
+      ev.eKey = static_cast<uint16_t>(in.key);
       break;
     default:
       break;
@@ -118,7 +118,7 @@ void InkSegment(Point from, Point to) {
 void FollowTrail(const EventRecord& ev) {
   Runtime& rt = Rt();
   Trail& t = CurrentTrail();
-  Point p{ev.penX, ev.penY};
+  Point p{ev.ePenX, ev.ePenY};
   switch (ev.eType) {
     case kPenDownEvent:
       t.down = true;

@@ -133,7 +133,7 @@ void TrackFormControl(Window& window, size_t index, Point down) {
     DrawCheckBox(c, ctl);
   }
   EventRecord ev = MakeEvent(kControlSelectedEvent);
-  ev.word17 = ctl.id;
+  ev.eData = ctl.id;
   PostEvent(ev);
 }
 
@@ -165,7 +165,7 @@ void Write(Window& window, size_t index, Point down, bool beside = false) {
   HandwritingStrokeBegin(window, index, ToWindow(window, down));
   EventRecord ev;
   while (NextTrackingEvent(ev)) {
-    HandwritingStrokePoint(window, index, ToWindow(window, Point{ev.penX, ev.penY}));
+    HandwritingStrokePoint(window, index, ToWindow(window, Point{ev.ePenX, ev.ePenY}));
     if (ev.eType == kPenUpEvent) break;
   }
   HandwritingStrokeEnd(window, index, focuses, beside);
@@ -276,7 +276,7 @@ void handler::FrmSetActiveForm(const Args<Op::FrmSetActiveForm>& call) {
   rt.activeWindow = handle;
   if (old != handle && FindForm(old)) {
     EventRecord ev = MakeEvent(kFormDeactivatedEvent);
-    ev.word17 = old;
+    ev.eData = old;
     PostEvent(ev);
   }
 }
@@ -292,10 +292,10 @@ uint8_t handler::FrmHandleEvent(const Args<Op::FrmHandleEvent>& call) {
   Window* active = FindWindow(rt.activeWindow);
   if (!ev || !active || !active->form) return 0;
   if (ev->eType == kKeyDownEvent) {
-    return FieldHandleKey(WindowCanvas(*active), *active->form, ev->key) ? 1 : 0;
+    return FieldHandleKey(WindowCanvas(*active), *active->form, ev->eKey) ? 1 : 0;
   }
   if (ev->eType != kPenDownEvent || !active->enabled) return 0;
-  Point p{ev->penX, ev->penY};
+  Point p{ev->ePenX, ev->ePenY};
   if (int i = ControlAt(*active, p); i >= 0) {
     TrackFormControl(*active, static_cast<size_t>(i), p);
     return 1;
@@ -382,11 +382,11 @@ uint8_t handler::CtlHandleEvent(const Args<Op::CtlHandleEvent>& call) {
     Point w = ToWindow(*owner, p);
     return Inside(shape.bounds, w.x, w.y);
   };
-  Point down{ev->penX, ev->penY};
+  Point down{ev->ePenX, ev->ePenY};
   if (!inside(down)) return 0;
   if (TrackPen(down, inside, [&](bool) { PushButtonFeedback(c, shape); })) {
     EventRecord sel = MakeEvent(kControlSelectedEvent);
-    sel.word17 = shape.id;
+    sel.eData = shape.id;
     PostEvent(sel);
   }
   return 1;

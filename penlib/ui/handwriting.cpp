@@ -147,7 +147,7 @@ void HandwritingSeeInput(const EventRecord& ev) {
   if (ev.eType == kPenDownEvent) {
     Window* w = nullptr;
     FormField* f = EntryField(&w);
-    const Point p = f ? ToWindow(*w, Point{ev.penX, ev.penY}) : Point{};
+    const Point p = f ? ToWindow(*w, Point{ev.ePenX, ev.ePenY}) : Point{};
     if (f && Inside(f->bounds, p.x, p.y)) {
       e.penDown = true;  // the entry goes on
     } else {

@@ -162,7 +162,7 @@ bool TrackPen(Point down, Inside inside, Feedback feedback) {
   EventRecord ev;
   bool upInside = false;
   while (NextTrackingEvent(ev)) {
-    bool in = inside(Point{ev.penX, ev.penY});
+    bool in = inside(Point{ev.ePenX, ev.ePenY});
     if (in != shown) {
       feedback(in);
       shown = in;

@@ -20,7 +20,7 @@ struct ShellTest : ProgramTest {
   void Dispatch(uint16_t type, uint16_t word) {
     EventRecord event{};
     event.eType = type;
-    event.eControlId = word;
+    event.eData = word;
     DispatchEvent(&event);
   }
   // The index in the call record of the first call of op, or -1.

@@ -182,7 +182,7 @@ void RunNotice(LibraryTest& t, FakeBackend& backend, Rect windowRect, bool portr
     CallOp(Op::EvtGetEvent, {PointerArg(&ev), PointerArg(&status)});
     uint8_t handled = static_cast<uint8_t>(CallOpWord(
         Op::CtlHandleEvent, {PointerArg(control), PointerArg(&ev), PointerArg(&status)}));
-    closed = handled == 0 && ev.eType == 9 && ev.word17 == 1;
+    closed = handled == 0 && ev.eType == 9 && ev.eData == 1;
   }
   EXPECT_TRUE(closed);
   CallOp(Op::WinSetDrawWindow, {WordArg(display)});

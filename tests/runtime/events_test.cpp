@@ -115,11 +115,11 @@ TEST_F(EventsTest, PopUpDeactivationGivesType6WithItsHandle) {
   Show(calc);
   EventRecord ev = NextEvent();
   EXPECT_EQ(ev.eType, penlib::kFormDeactivatedEvent);
-  EXPECT_EQ(uint16_t{ev.word17}, page);
+  EXPECT_EQ(uint16_t{ev.eData}, page);
   CallOp(Op::FrmSetActiveForm, {WordArg(page)});
   ev = NextEvent();
   EXPECT_EQ(ev.eType, penlib::kFormDeactivatedEvent);
-  EXPECT_EQ(uint16_t{ev.word17}, calc);
+  EXPECT_EQ(uint16_t{ev.eData}, calc);
   // Making the active form active again loses nothing.
   CallOp(Op::FrmSetActiveForm, {WordArg(page)});
   EXPECT_EQ(NextEvent().eType, penlib::kNilEvent);
@@ -158,12 +158,12 @@ TEST_F(EventsTest, PenPointsFollowThePenOrientation) {
     backend.Down(p.x, p.y);
     EventRecord ev = NextEvent();
     EXPECT_EQ(ev.eType, penlib::kPenDownEvent);
-    EXPECT_EQ(ev.penX, 300);
-    EXPECT_EQ(ev.penY, 370);
+    EXPECT_EQ(ev.ePenX, 300);
+    EXPECT_EQ(ev.ePenY, 370);
     if (o == 2) {
       backend.Up(p.x, p.y);
       EXPECT_EQ(Handle(ev), 1);
-      EXPECT_EQ(uint16_t{NextEvent().word17}, 1002);
+      EXPECT_EQ(uint16_t{NextEvent().eData}, 1002);
     } else {
       backend.inputs.clear();
     }
@@ -220,7 +220,7 @@ TEST_F(EventsTest, InkingLeavesATrailThatGoesWithThePenUp) {
 TEST_F(EventsTest, TheQueueNeverLosesAPenUpOrTheLibrarysOwnEvents) {
   auto make = [](uint16_t type, uint16_t word) {
     EventRecord e = penlib::MakeEvent(type);
-    e.word17 = word;
+    e.eData = word;
     return e;
   };
   size_t ups = 0, own = 0;
@@ -244,7 +244,7 @@ TEST_F(EventsTest, TheQueueNeverLosesAPenUpOrTheLibrarysOwnEvents) {
     gotUps += ev.eType == penlib::kPenUpEvent;
     if (ev.eType == penlib::kControlSelectedEvent) {
       ++gotOwn;
-      ids.push_back(ev.word17);
+      ids.push_back(ev.eData);
     }
   }
   EXPECT_EQ(gotUps, ups);
@@ -263,7 +263,7 @@ TEST_F(EventsTest, KeysTypedWhileAButtonIsTrackedAreKeptInOrder) {
   for (;;) {
     EventRecord ev = NextEvent();
     if (ev.eType == penlib::kNilEvent) break;
-    types.push_back(ev.eType == penlib::kKeyDownEvent ? ev.key : -ev.word17);
+    types.push_back(ev.eType == penlib::kKeyDownEvent ? int{ev.eKey} : -ev.eData);
   }
   EXPECT_EQ(types, (std::vector<int>{'1', '2', -1002}));
 }

@@ -180,7 +180,7 @@ class HandwritingTest : public ::testing::Test {
     for (;;) {
       EventRecord ev = NextEvent();
       if (ev.eType == penlib::kNilEvent) return;
-      if (ev.eType == penlib::kControlSelectedEvent && selected) selected(ev.word17);
+      if (ev.eType == penlib::kControlSelectedEvent && selected) selected(ev.eData);
       Handle(ev);
     }
   }

@@ -88,8 +88,8 @@ std::vector<int> LibraryTest::Pump() {
   for (;;) {
     penlib::EventRecord ev = NextEvent();
     if (ev.eType == penlib::kNilEvent) break;
-    if (ev.eType == penlib::kControlSelectedEvent) out.push_back(ev.word17);
-    if (ev.eType == penlib::kFormDeactivatedEvent) out.push_back(-static_cast<int>(ev.word17));
+    if (ev.eType == penlib::kControlSelectedEvent) out.push_back(ev.eData);
+    if (ev.eType == penlib::kFormDeactivatedEvent) out.push_back(-static_cast<int>(ev.eData));
     Handle(ev);
   }
   return out;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -116,19 +115,6 @@ int main(int argc, char** argv) {
       if (traceFile.is_open()) traceFile.close();
       std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
       return exitCode;
-    }
-    if (!options.headless && !options.kiosk) {
-      // The call trace tells when the library turns the page over: the window says which key
-      // turns the view.
-      auto write = config.trace;
-      HostBackend* window = backend.get();
-      config.trace = [write, window](const std::string& line) {
-        if (write) write(line);
-        static const std::string kSet = "WinSetOrientation(";
-        if (line.compare(0, kSet.size(), kSet) == 0) {
-          window->NoteOrientation(std::atoi(line.c_str() + kSet.size()));
-        }
-      };
     }
     if (options.kiosk) {
       // Each visit is the program's entry run afresh in a process of its own.

@@ -378,7 +378,7 @@ void SdlBackend::State::Draw() {
   dirty = view::Rect{};
 }
 
-void SdlBackend::NoteOrientation(int orientation) {
+void SdlBackend::OrientationSet(int orientation) {
   State& s = *s_;
   if (orientation != 2 || s.turnHinted || s.settings.kiosk || s.rotation.quarters == 2) return;
   s.turnHinted = true;

@@ -37,7 +37,7 @@ class SdlBackend : public HostBackend {
   void SetView(int quarters) override;
   // The first time the library turns the page over while the view is upright, the title and
   // standard error say that F9 turns the view.
-  void NoteOrientation(int orientation) override;
+  void OrientationSet(int orientation) override;
 
   view::Rotation rotation() const;
   // Where the picture lies in the window's drawable, in device pixels.

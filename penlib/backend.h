@@ -43,6 +43,11 @@ class Backend {
 
   // Milliseconds since the backend started (virtual time when there is no display).
   virtual uint32_t NowMs() = 0;
+
+  // The library set the display's orientation (0 landscape, 1 portrait, 2 turned over for the
+  // left hand), each time it sets one. The panel's pixels are delivered as before; a backend
+  // with a window may tell its user how to turn the view. Nothing by default.
+  virtual void OrientationSet(int orientation) { (void)orientation; }
 };
 
 }  // namespace penlib

@@ -235,6 +235,7 @@ void handler::WinSetOrientation(const Args<Op::WinSetOrientation>& call) {
     d->bounds =
         Rect{0, 0, static_cast<int16_t>(ScreenWidth(o)), static_cast<int16_t>(ScreenHeight(o))};
   }
+  if (rt.backend) rt.backend->OrientationSet(o);
 }
 
 // WinGetOrientation() -> the display's orientation.

@@ -122,11 +122,11 @@ TEST_F(SdlBackendTest, PresentsAndTakesTheLeftButtonAsThePen) {
 TEST_F(SdlBackendTest, APageTurnedOverForTheLeftHandGetsAHintOnce) {
   auto b = Make();
   ASSERT_TRUE(b);
-  b->NoteOrientation(1);
+  b->OrientationSet(1);
   EXPECT_EQ(b->title().find("F9"), std::string::npos) << b->title();
   testing::internal::CaptureStderr();
-  b->NoteOrientation(2);
-  b->NoteOrientation(2);
+  b->OrientationSet(2);
+  b->OrientationSet(2);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(b->title().find("F9 turns the view"), std::string::npos) << b->title();
   EXPECT_EQ(err,

@@ -78,6 +78,13 @@ TEST_F(DrawingTest, SmallFormInEachOrientation) {
   }
 }
 
+// The backend hears of every orientation the library sets, and of nothing it refuses; the pen's
+// orientation is no part of the display.
+TEST_F(DrawingTest, TheBackendIsToldEachOrientationSet) {
+  for (uint8_t o : {2, 3, 0, 1, 1}) SetOrientation(o);
+  EXPECT_EQ(backend.orientations, (std::vector<int>{2, 0, 1, 1}));
+}
+
 TEST_F(DrawingTest, TextInTheSystemFontAndALoadedFont) {
   std::vector<uint8_t> font = TestFont10x12();
   EXPECT_EQ(CallOpWord(Op::FntLineHeight, {}), 16);

@@ -29,10 +29,12 @@ class FakeBackend : public penlib::Backend {
   int presents = 0;
   std::vector<uint8_t> lastPresented;
   uint32_t now = 1000;
+  std::vector<int> orientations;  // as the library told them
 
   void Present(const uint8_t* panel) override;
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override { return now; }
+  void OrientationSet(int orientation) override { orientations.push_back(orientation); }
 
   // Digitiser points, as delivered on the panel.
   void Tap(int x, int y);

@@ -8,10 +8,6 @@
 
 namespace penlib {
 
-Runtime& Rt() {
-  return Library().Part<Runtime>();
-}
-
 const uint8_t* PanelPixels() {
   return Rt().panel.empty() ? nullptr : Rt().panel.data();
 }
@@ -167,22 +163,28 @@ void HLine(const Canvas& c, int x, int y, int length) {
 }
 
 void DrawLine(const Canvas& c, int x0, int y0, int x1, int y1) {
-  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    SetPixel(c, x0, y0, true);
-    if (x0 == x1 && y0 == y1) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
+  ForEachLinePoint({x0, y0}, {x1, y1}, [&](int x, int y) { SetPixel(c, x, y, true); });
+}
+
+void OverlayInk(InkOverlay& ink, Point screen) {
+  Runtime& rt = Rt();
+  const uint8_t o = rt.displayOrientation;
+  if (screen.x < 0 || screen.y < 0 || screen.x >= ScreenWidth(o) || screen.y >= ScreenHeight(o)) {
+    return;
   }
+  const Point p = ScreenToPanel(o, screen);
+  const size_t index = static_cast<size_t>(p.y) * kPanelPixelsWide + static_cast<size_t>(p.x);
+  if (rt.panel[index]) return;
+  rt.panel[index] = 1;
+  rt.dirty = true;
+  ink.blackened.push_back(index);
+}
+
+void TakeBackInk(InkOverlay& ink) {
+  Runtime& rt = Rt();
+  for (size_t index : ink.blackened) rt.panel[index] = 0;
+  if (!ink.blackened.empty()) rt.dirty = true;
+  ink.blackened.clear();
 }
 
 void DrawBitmap(const Canvas& c, const Bitmap& bitmap, int left, int top) {

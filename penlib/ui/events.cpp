@@ -88,31 +88,11 @@ bool WaitForInput(EventRecord& ev) {
 struct Trail {
   bool down = false;
   Point last;
-  std::vector<std::pair<size_t, uint8_t>> covered;  // panel pixels drawn over, with their value
+  InkOverlay ink;
 };
 
 Trail& CurrentTrail() {
   return Library().Part<Trail>();
-}
-
-void InkSegment(Point from, Point to) {
-  Runtime& rt = Rt();
-  Trail& t = CurrentTrail();
-  int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
-  int steps = std::max(dx, dy);
-  for (int i = 0; i <= steps; ++i) {
-    int x = steps ? from.x + (to.x - from.x) * i / steps : from.x;
-    int y = steps ? from.y + (to.y - from.y) * i / steps : from.y;
-    if (x < 0 || y < 0 || x >= ScreenWidth(rt.displayOrientation) ||
-        y >= ScreenHeight(rt.displayOrientation))
-      continue;
-    Point p = ScreenToPanel(rt.displayOrientation, {x, y});
-    size_t index = static_cast<size_t>(p.y) * kPanelPixelsWide + p.x;
-    if (rt.panel[index]) continue;
-    t.covered.emplace_back(index, rt.panel[index]);
-    rt.panel[index] = 1;
-    rt.dirty = true;
-  }
 }
 
 void FollowTrail(const EventRecord& ev) {
@@ -125,14 +105,13 @@ void FollowTrail(const EventRecord& ev) {
       t.last = p;
       break;
     case kPenMoveEvent:
-      if (t.down && rt.inking) InkSegment(t.last, p);
+      if (t.down && rt.inking) {
+        ForEachLinePoint(t.last, p, [&](int x, int y) { OverlayInk(t.ink, Point{x, y}); });
+      }
       t.last = p;
       break;
     case kPenUpEvent:
-      for (auto it = t.covered.rbegin(); it != t.covered.rend(); ++it) {
-        rt.panel[it->first] = it->second;
-        rt.dirty = true;
-      }
+      TakeBackInk(t.ink);
       t = Trail{};
       break;
     default:

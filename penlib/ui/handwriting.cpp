@@ -19,7 +19,6 @@ uint32_t Now() {
 // Paints the pen's 2 x 2 pixels at a form point. Inside the field they are simply drawn;
 // outside, each white pixel turned black is remembered so that it can be put back.
 void InkDot(const Canvas& c, const FormField& f, int x, int y) {
-  Runtime& rt = Rt();
   for (int dy = 0; dy < 2; ++dy) {
     for (int dx = 0; dx < 2; ++dx) {
       int fx = x + dx, fy = y + dy;
@@ -29,42 +28,9 @@ void InkDot(const Canvas& c, const FormField& f, int x, int y) {
       }
       int sx = c.originX + fx, sy = c.originY + fy;
       if (sx < c.clipLeft || sx >= c.clipRight || sy < c.clipTop || sy >= c.clipBottom) continue;
-      Point p = ScreenToPanel(rt.displayOrientation, {sx, sy});
-      size_t index = static_cast<size_t>(p.y) * kPanelPixelsWide + static_cast<size_t>(p.x);
-      if (rt.panel[index]) continue;
-      rt.panel[index] = 1;
-      rt.dirty = true;
-      rt.entry.outside.push_back(index);
+      OverlayInk(Rt().entry.outside, Point{sx, sy});
     }
   }
-}
-
-// Visits every point of the line from a to b (both ends included).
-template <typename Plot>
-void LinePoints(Point a, Point b, Plot plot) {
-  int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
-  int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    plot(a.x, a.y);
-    if (a.x == b.x && a.y == b.y) return;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      a.x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      a.y += sy;
-    }
-  }
-}
-
-void RestoreOutside(PendingEntry& entry) {
-  Runtime& rt = Rt();
-  for (size_t index : entry.outside) rt.panel[index] = 0;
-  if (!entry.outside.empty()) rt.dirty = true;
-  entry.outside.clear();
 }
 
 // The ink of the entry together with the extent of the text the field already shows, as
@@ -108,7 +74,7 @@ void HandwritingStrokePoint(Window& window, size_t field, Point p) {
   FormField& f = window.form->fields[field];
   if (p == e.last || f.ink.empty()) return;
   Canvas c = WindowCanvas(window);
-  LinePoints(e.last, p, [&](int x, int y) { InkDot(c, f, x, y); });
+  ForEachLinePoint(e.last, p, [&](int x, int y) { InkDot(c, f, x, y); });
   f.ink.back().push_back({p.x, p.y});
   e.last = p;
 }
@@ -122,7 +88,7 @@ void HandwritingStrokeEnd(Window& window, size_t field, bool gaveFocus, bool bes
   if (ink::IsScratchOut(EntryExtent(f, f.ink.size() - 1), f.ink.back())) {
     f.ink.clear();
     f.text.clear();
-    RestoreOutside(e);
+    TakeBackInk(e.outside);
     e = PendingEntry{};
     DrawField(WindowCanvas(window), *window.form, field);
     return;
@@ -135,7 +101,7 @@ void HandwritingStrokeEnd(Window& window, size_t field, bool gaveFocus, bool bes
     tap = tap && std::abs(q.x - last.front().x) <= 1 && std::abs(q.y - last.front().y) <= 1;
   if (beside || (gaveFocus && tap && f.ink.size() == 1)) {
     f.ink.pop_back();
-    RestoreOutside(e);
+    TakeBackInk(e.outside);
     if (f.ink.empty()) e = PendingEntry{};
     DrawField(WindowCanvas(window), *window.form, field);
   }
@@ -176,7 +142,7 @@ void FinishPendingEntry() {
   PendingEntry e = std::move(rt.entry);
   rt.entry = PendingEntry{};
   if (!f) return;  // the form is gone, and its ink with it
-  RestoreOutside(e);
+  TakeBackInk(e.outside);
   if (FieldTakesCharacters(*f) && !e.declined) {
     ink::EntryOptions options;
     options.fieldHeight = f->bounds.height;
@@ -216,7 +182,7 @@ void FieldTextSet(uint16_t form, size_t index) {
   f->fields[index].ink.clear();
   PendingEntry& e = Rt().entry;
   if (e.form == form && e.field == index) {
-    RestoreOutside(e);
+    TakeBackInk(e.outside);
     e = PendingEntry{};
   }
 }
@@ -227,7 +193,7 @@ void DrawFieldInk(const Canvas& c, const FormField& f) {
     Point last{stroke.front().x, stroke.front().y};
     for (const ink::InkPoint& q : stroke) {
       Point p{q.x, q.y};
-      LinePoints(last, p, [&](int x, int y) {
+      ForEachLinePoint(last, p, [&](int x, int y) {
         for (int dy = 0; dy < 2; ++dy) {
           for (int dx = 0; dx < 2; ++dx) SetPixel(c, x + dx, y + dy, true);
         }

@@ -9,8 +9,9 @@
 
 #include "penlib/backend.h"
 #include "penlib/core/abi.h"
+#include "penlib/core/library.h"
 #include "penlib/penlib.h"
-#include "penlib/ui/font_api.h"
+#include "penlib/rsc/font.h"
 #include "penlib/ui/orientation.h"
 #include "penlib/ui/windows.h"
 
@@ -53,16 +54,23 @@ struct ControlRecordBytes {
 static_assert(sizeof(ControlRecordBytes) == 40);
 constexpr uint16_t kControlMagic = 0xC7B1;
 
+// Ink drawn over the page for a while and then taken back (the pen's trail, a hand-written
+// entry's ink outside its field): each panel pixel it turned from white to black is kept, so
+// that taking it back leaves the page as it was.
+struct InkOverlay {
+  std::vector<size_t> blackened;  // panel indexes
+};
+
 // A hand-writing field's entry while the visitor writes: the strokes are in the field's ink,
 // here is what is needed to read them and to clean the ink off the page afterwards.
 struct PendingEntry {
   uint16_t form = 0;  // 0: no entry pending
   size_t field = 0;
-  bool penDown = false;         // a stroke of the entry is being written
-  uint32_t due = 0;             // backend time at which the entry is read (pen lifted)
-  Point last;                   // the stroke's last point, form coordinates
-  std::vector<size_t> outside;  // panel pixels the ink blackened outside the field (were white)
-  bool declined = false;        // the entry was not read: its ink is shown until due, then cleared
+  bool penDown = false;   // a stroke of the entry is being written
+  uint32_t due = 0;       // backend time at which the entry is read (pen lifted)
+  Point last;             // the stroke's last point, form coordinates
+  InkOverlay outside;     // the ink drawn outside the field
+  bool declined = false;  // the entry was not read: its ink is shown until due, then cleared
 };
 
 constexpr size_t kEventQueueCapacity = 32;
@@ -95,7 +103,10 @@ struct Runtime {
   uint32_t openedAt = 0;
 };
 
-Runtime& Rt();
+// The run-time managers' part of the library state.
+inline Runtime& Rt() {
+  return Library().Part<Runtime>();
+}
 bool RuntimeIsOpen();
 
 // LibOpen and LibClose: a fresh run-time state, and its end (forms stay with the form manager).
@@ -130,6 +141,34 @@ void InvertRect(const Canvas& c, int left, int top, int width, int height);
 void FrameRect(const Canvas& c, int left, int top, int width, int height, int thickness);
 void HLine(const Canvas& c, int x, int y, int length);
 void DrawLine(const Canvas& c, int x0, int y0, int x1, int y1);
+
+// Visits every point of the straight line from a to b, both ends included, in order: the one
+// line walk of the library (drawn lines, the pen's trail, hand-writing ink).
+template <typename Visit>
+void ForEachLinePoint(Point a, Point b, Visit visit) {
+  int dx = b.x > a.x ? b.x - a.x : a.x - b.x, sx = a.x < b.x ? 1 : -1;
+  int dy = -(b.y > a.y ? b.y - a.y : a.y - b.y), sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    visit(a.x, a.y);
+    if (a.x == b.x && a.y == b.y) return;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      a.x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      a.y += sy;
+    }
+  }
+}
+
+// Blackens the screen point (display orientation) as ink of the overlay, when it lies on the
+// screen and is white.
+void OverlayInk(InkOverlay& ink, Point screen);
+// Puts every pixel the overlay's ink blackened back to white, and empties the overlay.
+void TakeBackInk(InkOverlay& ink);
 // A run of n pixels of a row, read (clipped pixels read white) or written.
 void ReadRow(const Canvas& c, int x, int y, int n, uint8_t* out);
 void WriteRow(const Canvas& c, int x, int y, int n, const uint8_t* in);

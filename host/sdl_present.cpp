@@ -74,8 +74,7 @@ bool Presenter::Open(SDL_Window* window, std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!composeAsked && SDL_GetWindowSurface(window)) {
       drawing_ = Drawing::kSurface;
-      what_ =
-          what_.empty() ? "window surface" : "window surface; " + what_ + " draws on the processor";
+      what_ = what_.empty() ? "window surface" : "window surface, not " + what_;
       return true;
     }
     renderer_ = SDL_CreateRenderer(window, -1, 0);

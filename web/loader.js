@@ -13,7 +13,11 @@
 //   ?no-library        start without the library (the program's own refusal)
 //   ?script=URL        a script from this site played in real time first (tour.script: the
 //                      tour), then the pen is the visitor's
+//   ?speed=X           the script X times as fast (0.1 to 10)
+//   ?kiosk             a kiosk for a stand: the desktop kiosk's rules, the tour as its attract
+//                      loop (page.js: the page's part)
 //   ?clock=virtual     for tests: time passes only with input and queued waits
+//   ?clock=fast        for tests of the kiosk: the clock twenty times as fast
 //   ?fingers, ?fit=integer|sharp   the panel's own (page.js)
 'use strict';
 
@@ -75,6 +79,11 @@
       showFailure(failure);
       return;
     }
+    if (status === 0 && page.kiosk) {
+      // After QUIT the kiosk's next visit begins at once.
+      page.newVisit(3);
+      return;
+    }
     if (status === 0) {
       showEnd('The demonstration has ended.', 'Start again', page.startAgain, false);
       return;
@@ -104,8 +113,23 @@
       check: (v) => (v.trim() ? null : 'The setting "script" needs the address of a script, such as script=tour.script.'),
       args: () => ['--script=/script.txt'],
     },
+    speed: {
+      check: (v) =>
+        /^\d+(\.\d+)?$/.test(v) && Number(v) >= 0.1 && Number(v) <= 10
+          ? null
+          : 'The setting "speed" needs a number from 0.1 to 10, such as speed=2.',
+      args: (v) => ['--speed=' + v],
+    },
     clock: {
-      check: (v) => (v === 'virtual' ? null : 'The setting "clock" can only be "virtual" (for tests).'),
+      check: (v) =>
+        v === 'virtual' || v === 'fast' ? null : 'The setting "clock" can only be "virtual" or "fast" (for tests).',
+      args: () => [],
+    },
+    kiosk: {
+      check: (v, params) =>
+        v !== '' ? 'The setting "kiosk" takes no value.'
+          : params.has('script') ? 'A kiosk plays its own tour: the setting "script" does not go with "kiosk".'
+          : null,
       args: () => [],
     },
     // Read by page.js.
@@ -138,7 +162,7 @@
         throw new Failure('The setting ' + quoted(name) + ' is given twice in the page\'s address.', '', false);
       }
       seen.add(name);
-      const refusal = SETTINGS[name].check(value);
+      const refusal = SETTINGS[name].check(value, params);
       if (refusal) throw new Failure(refusal, name + '=' + value, false);
       args.push(...SETTINGS[name].args(value));
     }
@@ -351,6 +375,8 @@
       Module.FS.writeFile('/cafe-orsa', file('data').result);
       const visit = files.find((f) => f.kind === 'visit');
       if (visit) Module.FS.writeFile('/script.txt', visit.result);
+      const attract = file('attract');
+      if (attract) Module.FS.writeFile('/attract.txt', attract.result);
       const argv = Module._malloc(4 * (args.length + 1));
       args.forEach((a, i) => (Module.HEAP32[(argv >> 2) + i] = Module.allocateUTF8(a)));
       Module.HEAP32[(argv >> 2) + args.length] = 0;
@@ -426,7 +452,14 @@
   try {
     args = readSettings(params);
     page.virtualClock = params.get('clock') === 'virtual';
+    page.clockRate = params.get('clock') === 'fast' ? 20 : 1;
     addVisit(params);
+    if (params.has('kiosk')) {
+      // The kiosk's attract loop is the tour the page ships.
+      page.kiosk = true;
+      page.startKiosk();
+      files.push({ kind: 'attract', url: new URL('tour.script', location.href).href, name: 'tour.script', size: 0, received: 0, result: null });
+    }
   } catch (failure) {
     ended(2, failure);
     return;

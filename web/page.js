@@ -6,6 +6,7 @@
 // around the panel; this file reads the settings of the panel itself:
 //   ?fingers           fingers write and press even after a stylus was seen (no palm rejection)
 //   ?fit=integer       whole numbers of device pixels a panel pixel only (default: sharp)
+// and does the page's part of the kiosk (?kiosk, read by loader.js).
 //
 // Input waits for the program: until its first panel is drawn (and after its end) pen, keys and
 // the buttons that act on the panel are ignored, never queued.
@@ -31,6 +32,10 @@
 
   const page = {
     virtualClock: false, // set by loader.js from the address (?clock=virtual)
+    clockRate: 1,        // set by loader.js: the clock this many times as fast (?clock=fast)
+    kiosk: false,        // set by loader.js (?kiosk)
+    attracting: false,   // the kiosk's attract loop plays
+    kioskVisit: null,    // why the kiosk's visit began: 'idle', 'attract', 'quit' (null: the first)
     received: 0,        // pen and key entries queued so far
     idle: false,        // the program sleeps with nothing queued
     running: false,     // the first panel is drawn and the program has not ended
@@ -53,6 +58,8 @@
     },
 
     sleep(ms, resume) {
+      // A kiosk's visit that is over sleeps until the page is loaded again.
+      if (page.restarting) return;
       if (queue.length > 0) {
         resume(1);
         return;
@@ -527,6 +534,56 @@
     if (next.href === location.href) location.reload();
     else location.assign(next.href);
   }
+
+  // ---- The kiosk (?kiosk) ----
+  // The desktop kiosk's rules run in the backend (host/kiosk.cpp through web_backend.cpp): a
+  // visit starts afresh after QUIT and after two minutes without input, and an introduction left
+  // alone for half a minute plays the tour as an attract loop until a touch. The page's part: no
+  // tool bar, full screen at the first touch where the browser allows it, the screen kept on
+  // (Screen Wake Lock), and a fresh visit as the page loaded again. ?clock=fast runs the clock
+  // twenty times as fast, for tests.
+  const VISIT_REASONS = { 1: 'idle', 2: 'attract', 3: 'quit' };
+  page.newVisit = (why) => {
+    try {
+      sessionStorage.setItem('orsa-kiosk-visit', VISIT_REASONS[why] || 'idle');
+    } catch (e) {
+      // No storage: the reason is only for tests.
+    }
+    page.restarting = true;
+    location.reload();
+  };
+  function startKiosk() {
+    try {
+      page.kioskVisit = sessionStorage.getItem('orsa-kiosk-visit');
+      sessionStorage.removeItem('orsa-kiosk-visit');
+    } catch (e) {
+      // No storage.
+    }
+    document.body.classList.add('kiosk');
+    document.addEventListener(
+      'pointerdown',
+      () => {
+        if (!document.fullscreenElement && document.fullscreenEnabled) {
+          document.documentElement.requestFullscreen().catch(() => {});
+        }
+      },
+      true,
+    );
+    let wakeLock = null;
+    const keepAwake = () => {
+      if (!navigator.wakeLock || wakeLock || document.visibilityState !== 'visible') return;
+      navigator.wakeLock
+        .request('screen')
+        .then((lock) => {
+          wakeLock = lock;
+          lock.addEventListener('release', () => (wakeLock = null));
+        })
+        .catch(() => {});
+    };
+    document.addEventListener('visibilitychange', keepAwake);
+    keepAwake();
+  }
+  page.startKiosk = startKiosk;
 
   window.orsaPage = page;
 })();

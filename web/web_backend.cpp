@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/backends.h"
+#include "host/kiosk.h"
 #include "host/run_end.h"
 #include "host/script.h"
 #include "host/view.h"
@@ -36,6 +38,15 @@ EM_JS(void, orsa_web_show,
       { Module.orsaPage.show(pixels, x, y, w, h, width, height, quarters, presented); });
 // Whether the page keeps virtual time (for tests): 1 or 0.
 EM_JS(int, orsa_web_virtual_clock, (), { return Module.orsaPage.virtualClock ? 1 : 0; });
+// How many times as fast as real time the clock runs (1; more for tests of the kiosk).
+EM_JS(int, orsa_web_clock_rate, (), { return Module.orsaPage.clockRate || 1; });
+// Whether the page is a kiosk (?kiosk): 1 or 0.
+EM_JS(int, orsa_web_kiosk, (), { return Module.orsaPage.kiosk ? 1 : 0; });
+// The kiosk's visit is over: the page starts a fresh one. `why`: 1 the idle time ran out, 2 the
+// attract loop ended (played to its end or stopped by a touch).
+EM_JS(void, orsa_web_new_visit, (int why), { Module.orsaPage.newVisit(why); });
+// The kiosk's attract loop plays (1) or not (0).
+EM_JS(void, orsa_web_attracting, (int on), { Module.orsaPage.attracting = on != 0; });
 
 namespace {
 
@@ -51,12 +62,18 @@ enum Entry : int {
 
 class WebBackend : public HostBackend {
  public:
-  WebBackend(bool virtualClock, script::Script script)
+  WebBackend(bool virtualClock, script::Script script, double speed,
+             std::optional<Kiosk::Settings> kiosk)
       : virtualClock_(virtualClock),
+        clockRate_(std::max(1, orsa_web_clock_rate())),
         startMs_(emscripten_get_now()),
-        pacer_(std::move(script)),
+        pacer_(std::move(script), speed),
         panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {
     pacer_.Start(ScriptClock());
+    if (kiosk) {
+      kiosk_ = std::make_unique<Kiosk>(pageInput_, std::move(*kiosk));
+      kiosk_->StartVisit();
+    }
     Redraw();
   }
 
@@ -76,6 +93,67 @@ class WebBackend : public HostBackend {
   }
 
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
+    return kiosk_ ? KioskWaitInput(event, timeoutMs) : PageWaitInput(event, timeoutMs);
+  }
+
+  void SetView(int quarters) override {
+    rotation_.quarters = ((quarters % 4) + 4) % 4;
+    Redraw();
+  }
+
+  uint32_t NowMs() override {
+    if (virtualClock_) return static_cast<uint32_t>(now_);
+    return static_cast<uint32_t>(
+        static_cast<long long>((emscripten_get_now() - startMs_) * clockRate_));
+  }
+
+  const uint8_t* panel() const { return panel_.data(); }
+
+ private:
+  // The kiosk's rules (host/kiosk.h) between the library and the page's input, as on the
+  // desktop. A fresh visit is the page loaded again (a fresh program), with one exception: an
+  // introduction nobody touched goes over to the attract loop in the same program, which is
+  // still as fresh as a new one. The rest of the touch that stops the attract loop goes to the
+  // page being left, so it is swallowed.
+  bool KioskWaitInput(penlib::InputEvent& event, int timeoutMs) {
+    for (;;) {
+      switch (kiosk_->WaitInput(event, timeoutMs)) {
+        case Kiosk::Result::kEvent:
+          if (!kiosk_->attracting()) visitTouched_ = true;
+          return true;
+        case Kiosk::Result::kTimeout:
+          return false;
+        case Kiosk::Result::kRestart:
+          break;
+      }
+      if (!kiosk_->attracting() && !visitTouched_ && !attracted_) {
+        attracted_ = true;
+        kiosk_->StartVisit();
+        orsa_web_attracting(kiosk_->attracting() ? 1 : 0);
+        continue;
+      }
+      orsa_web_new_visit(visitTouched_ ? 1 : 2);
+      // The page loads again; this program waits for nothing more meanwhile.
+      for (;;) orsa_web_sleep(-1);
+    }
+  }
+
+  // What the kiosk's rules see of the page: its input, clock and view.
+  class PageInput : public HostBackend {
+   public:
+    explicit PageInput(WebBackend& page) : page_(page) {}
+    void Present(const uint8_t*) override {}
+    bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
+      return page_.PageWaitInput(event, timeoutMs);
+    }
+    uint32_t NowMs() override { return page_.NowMs(); }
+    void SetView(int quarters) override { page_.SetView(quarters); }
+
+   private:
+    WebBackend& page_;
+  };
+
+  bool PageWaitInput(penlib::InputEvent& event, int timeoutMs) {
     const double start = emscripten_get_now();
     if (!pacer_.Ended()) {
       bool timedOut = false;
@@ -138,28 +216,16 @@ class WebBackend : public HostBackend {
         orsa_web_sleep(-1);
         continue;
       }
-      int remaining = -1;
+      int remaining = -1;  // real milliseconds
       if (timeoutMs > 0) {
-        remaining = timeoutMs - static_cast<int>(emscripten_get_now() - start);
+        remaining = static_cast<int>(std::ceil(timeoutMs / static_cast<double>(clockRate_) -
+                                               (emscripten_get_now() - start)));
         if (remaining <= 0) return false;
       }
       if (!orsa_web_sleep(remaining)) return false;
     }
   }
 
-  void SetView(int quarters) override {
-    rotation_.quarters = ((quarters % 4) + 4) % 4;
-    Redraw();
-  }
-
-  uint32_t NowMs() override {
-    if (virtualClock_) return static_cast<uint32_t>(now_);
-    return static_cast<uint32_t>(static_cast<long long>(emscripten_get_now() - startMs_));
-  }
-
-  const uint8_t* panel() const { return panel_.data(); }
-
- private:
   // The whole turned picture to the page (at the start and after a view turn).
   void Redraw() {
     view::Render(rotation_, panel_.data(), pixels_);
@@ -267,6 +333,7 @@ class WebBackend : public HostBackend {
   }
 
   bool virtualClock_;
+  int clockRate_;  // the clock runs this many times as fast as real time
   double startMs_;
   script::Pacer pacer_;  // on ScriptClock()
   long now_ = 0;         // virtual clock
@@ -274,6 +341,10 @@ class WebBackend : public HostBackend {
   view::Rotation rotation_;
   std::vector<uint8_t> panel_;
   std::vector<uint32_t> pixels_;
+  PageInput pageInput_{*this};
+  std::unique_ptr<Kiosk> kiosk_;  // with ?kiosk
+  bool visitTouched_ = false;     // the kiosk's visit had the visitor's input
+  bool attracted_ = false;        // the attract loop has played in this program
 };
 
 WebBackend* current = nullptr;
@@ -311,7 +382,18 @@ std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::stri
     exitCode = kExitScriptError;
     return nullptr;
   }
-  auto backend = std::make_unique<WebBackend>(orsa_web_virtual_clock() != 0, std::move(steps));
+  // The page's kiosk plays the tour the page fetched as its attract script.
+  std::optional<Kiosk::Settings> kiosk;
+  if (orsa_web_kiosk()) {
+    kiosk.emplace();
+    kiosk->attract = script::Load("/attract.txt", error);
+    if (!kiosk->attract) {
+      exitCode = kExitScriptError;
+      return nullptr;
+    }
+  }
+  auto backend = std::make_unique<WebBackend>(orsa_web_virtual_clock() != 0, std::move(steps),
+                                              options.speed, std::move(kiosk));
   current = backend.get();
   return backend;
 }

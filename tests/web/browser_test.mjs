@@ -413,24 +413,6 @@ const pageChecks = [
     },
   },
   {
-    name: 'page-plays-the-tour-script',
-    async run(browser, origin, problems) {
-      // ?script=tour.script plays the whole tour by itself, to QUIT, in real time.
-      const { context, page } = await openPage(browser, origin, '?date=1990-03-15&trace&script=tour.script');
-      await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 60000 });
-      const end = await page.evaluate(() => ({
-        status: window.orsaPage.ended.status,
-        trace: Module.FS.readFile('/trace.txt', { encoding: 'utf8' }),
-      }));
-      if (end.status !== 0) problems.push(`exit code ${end.status}`);
-      if (nativeProgram) {
-        const native = nativeTrace('tour').join('\n');
-        if (sameProgramPath(end.trace) !== native) problems.push("the page's trace is not the native tour's");
-      }
-      await context.close();
-    },
-  },
-  {
     name: 'page-script-then-the-visitor',
     async run(browser, origin, problems) {
       // A script that ends with the demonstration still running hands the pen to the visitor;

@@ -5,13 +5,35 @@
 //
 //   node tests/web/play_test.mjs --site DIR [--only NAME] [--native PROGRAM]
 //
+// With --native, the played tour's call trace is checked against the native headless run's.
+//
 // Exit codes: 0 all passed, 1 a failure, 77 skipped (as browser_test.mjs).
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { findChromium, launchChromium, loadPlaywright, openPage, option, startServer, treeRoot as root } from './site.mjs';
 
 const site = option('--site', path.join(root, 'build-web/site'));
 const only = option('--only', null);
+// The native program (a build's cafe-orsa): the played tour's call trace must be its own.
+const nativeProgram = option('--native', null);
+
+// The call trace of the native headless run of a script, the program's own path written the
+// same way as the page's.
+function sameProgramPath(trace) {
+  return trace.replace(/RscOpenResourceFile\("[^"]*"/g, 'RscOpenResourceFile("PROGRAM"');
+}
+function nativeTrace(script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-play-native-'));
+  try {
+    const trace = path.join(dir, 'trace.txt');
+    spawnSync(nativeProgram, ['--headless', '--date', '1990-03-15', '--script', script, '--snapshots', dir, '--trace', trace], { stdio: 'ignore' });
+    return sameProgramPath(fs.readFileSync(trace, 'utf8'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 function skipOrFail(reason) {
   if (process.getuid?.() === 0) {
@@ -153,6 +175,82 @@ const kScreens = [
 ];
 
 const checks = [
+  {
+    // ?script=tour.script plays the tour at a visitor's pace (here ten times as fast) to QUIT,
+    // with the native tour's trace; Start again is then the visitor's own visit.
+    name: 'play-tour-paced-then-the-visitor',
+    async run(browser, origin, problems) {
+      const tour = fs.readFileSync(path.join(root, 'examples/tour.script'), 'utf8');
+      const waits = [...tour.matchAll(/^wait (\d+)/gm)].reduce((sum, m) => sum + Number(m[1]), 0);
+      if (waits < 20000) problems.push(`the tour pauses for only ${waits} ms in all`);
+      const started = Date.now();
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15&trace&script=tour.script&speed=10');
+      await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 60000 });
+      const elapsed = Date.now() - started;
+      if (elapsed < (0.9 * waits) / 10) problems.push(`the tour took ${elapsed} ms, less than its pauses (${waits / 10} ms)`);
+      const end = await page.evaluate(() => ({
+        status: window.orsaPage.ended.status,
+        trace: Module.FS.readFile('/trace.txt', { encoding: 'utf8' }),
+      }));
+      if (end.status !== 0) problems.push(`exit code ${end.status}`);
+      if (nativeProgram) {
+        const native = nativeTrace(path.join(root, 'examples/tour.script'));
+        if (sameProgramPath(end.trace) !== native) problems.push("the page's trace is not the native tour's");
+      }
+      await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
+      if (new URL(page.url()).searchParams.has('script')) problems.push(`Start again plays the script again: ${page.url()}`);
+      await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      const { penTap, settle } = await inputOn(context, page);
+      await penTap(400, 150);
+      await settle(2);
+      if (await differsFrom(page, 'tour/02-intro-right-hand')) problems.push("after Start again the visitor's tap did not choose the right hand");
+      await context.close();
+    },
+  },
+  {
+    // ?kiosk on the fast clock (twenty times as fast): no tool bar; a visit left alone for two
+    // minutes starts afresh; an introduction left alone for half a minute plays the tour, which
+    // ends with QUIT and a fresh visit; a touch stops the next attract loop and is swallowed.
+    name: 'play-kiosk',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?kiosk&clock=fast&date=1990-03-15');
+      const newVisit = async (timeout) => {
+        await page.waitForEvent('load', { timeout });
+        await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+        await page.evaluate(() => window.orsaPage.whenIdle());
+        return page.evaluate(() => ({ why: window.orsaPage.kioskVisit, received: window.orsaPage.received }));
+      };
+      if (await page.evaluate(() => getComputedStyle(document.getElementById('bar')).display !== 'none')) {
+        problems.push('the kiosk shows the tool bar');
+      }
+      const { penTap, settle } = await inputOn(context, page);
+      await penTap(200, 150); // the left hand
+      await settle(2);
+      if (!(await differsFrom(page, 'tour/01-intro'))) problems.push('the left hand was not taken');
+      const touched = Date.now();
+      let visit = await newVisit(20000);
+      const idle = Date.now() - touched;
+      if (visit.why !== 'idle' || idle < 5000) problems.push(`the visit started again after ${idle} ms (${visit.why}), not the idle time`);
+      if (await differsFrom(page, 'tour/01-intro')) problems.push('the fresh visit is not at the introduction');
+      // Left alone: the attract loop plays the tour to QUIT, and a fresh visit follows.
+      await page.waitForFunction(() => window.orsaPage.attracting, null, { timeout: 10000 });
+      visit = await newVisit(20000);
+      if (visit.why !== 'quit') problems.push(`after the attract loop's QUIT the visit began for "${visit.why}"`);
+      // The next attract loop: a touch stops it, and nothing of the touch reaches the new visit.
+      await page.waitForFunction(() => window.orsaPage.attracting && window.orsaPage.received === 0, null, { timeout: 10000 });
+      await page.waitForTimeout(400);
+      const pen = await inputOn(context, page);
+      await Promise.all([page.waitForEvent('load'), pen.penTap(400, 150)]);
+      await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      const after = await page.evaluate(() => ({ why: window.orsaPage.kioskVisit, received: window.orsaPage.received, attracting: window.orsaPage.attracting }));
+      if (after.why !== 'attract' || after.attracting) problems.push(`the touch did not stop the attract loop: ${JSON.stringify(after)}`);
+      if (after.received !== 0) problems.push(`${after.received} pen entries of the stopping touch reached the fresh visit`);
+      if (await differsFrom(page, 'tour/01-intro')) problems.push('after the touch the visit is not at the introduction');
+      await context.close();
+    },
+  },
   {
     // On every screen of the table the panel's limiting side fills at least 95 % of the stage
     // (the space the tool bar leaves), the canvas's box is exactly the rule's size in device

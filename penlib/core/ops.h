@@ -1,8 +1,8 @@
 // The library's operations by number: the list they are named in (formats/operations.h), each
 // operation's arguments by the names the list gives them, and the code that performs them. The
 // code of every listed operation is declared here from the list, with its arguments and its
-// result typed by the list's kinds; the library's handler table (penlib/library/) is written
-// from the same list, so an operation without code does not link.
+// result typed by the list's kinds; the library's handler table is written from the same list,
+// so an operation without code does not link.
 #pragma once
 
 #include <array>
@@ -159,6 +159,18 @@ machine::FarResult Perform(const Call& call) {
   } else {
     return machine::FarResult{static_cast<uint16_t>(kHandler(args)), 0, nullptr};
   }
+}
+
+// Every listed operation's code at its number, written from the list: an operation without code
+// does not link (Install takes the table).
+constexpr std::array<OpHandler, 256> HandlerTable() {
+  std::array<OpHandler, 256> handlers{};
+#define ORSA_HANDLER_ENTRY(number, name, ...) handlers[number] = &Perform<Op::name, &handler::name>;
+#define ORSA_HANDLER_NO_ARG(kind, name, meaning)
+  ORSA_OPERATIONS(ORSA_HANDLER_ENTRY, ORSA_HANDLER_NO_ARG)
+#undef ORSA_HANDLER_ENTRY
+#undef ORSA_HANDLER_NO_ARG
+  return handlers;
 }
 
 }  // namespace penlib

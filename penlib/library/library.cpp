@@ -3,8 +3,6 @@
 // removing it again.
 #include "penlib/core/library.h"
 
-#include <array>
-
 #include "penlib/core/ops.h"
 #include "penlib/penlib.h"
 #include "penlib/rsc/font.h"
@@ -17,18 +15,6 @@ namespace {
 // The program passes 2 in CX: the version of the calling convention it speaks. The library
 // answers with its own version.
 constexpr uint16_t kLibraryVersion = 2;
-
-// Every listed operation's code, at its number: written from the list, so an operation without
-// code does not link.
-constexpr std::array<OpHandler, 256> kHandlers = [] {
-  std::array<OpHandler, 256> handlers{};
-#define ORSA_HANDLER_ENTRY(number, name, ...) handlers[number] = &Perform<Op::name, &handler::name>;
-#define ORSA_HANDLER_NO_ARG(kind, name, meaning)
-  ORSA_OPERATIONS(ORSA_HANDLER_ENTRY, ORSA_HANDLER_NO_ARG)
-#undef ORSA_HANDLER_ENTRY
-#undef ORSA_HANDLER_NO_ARG
-  return handlers;
-}();
 
 }  // namespace
 
@@ -53,7 +39,7 @@ void Install(uint8_t vector, const Config& config) {
   library.vector = vector;
   library.config = config;
   library.systemFont = SystemFontData();
-  library.handlers = kHandlers;
+  library.handlers = HandlerTable();
   PlaceEntry(vector);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 
 #include "formats/call_records.h"
 
@@ -225,31 +226,21 @@ constexpr size_t KindIndex(const OperationInfo& info, Arg kind) {
 // What an operation gives back, as both sides see it: nothing, a word, a signed word, a byte or
 // a far pointer.
 template <Result kResult>
-struct ResultTypeOf {
-  using type = void;
-};
-template <>
-struct ResultTypeOf<Result::kWord> {
-  using type = uint16_t;
-};
-template <>
-struct ResultTypeOf<Result::kSigned> {
-  using type = int16_t;
-};
-template <>
-struct ResultTypeOf<Result::kByte> {
-  using type = uint8_t;
-};
-template <>
-struct ResultTypeOf<Result::kPointer> {
-  using type = const void*;
-};
-template <>
-struct ResultTypeOf<Result::kFont> {
-  using type = const void*;
-};
+constexpr auto ResultTypeTag() {
+  if constexpr (kResult == Result::kWord) {
+    return std::type_identity<uint16_t>{};
+  } else if constexpr (kResult == Result::kSigned) {
+    return std::type_identity<int16_t>{};
+  } else if constexpr (kResult == Result::kByte) {
+    return std::type_identity<uint8_t>{};
+  } else if constexpr (kResult == Result::kNone) {
+    return std::type_identity<void>{};
+  } else {
+    return std::type_identity<const void*>{};  // kPointer, kFont
+  }
+}
 template <Op kOp>
-using ResultOf = typename ResultTypeOf<Info(kOp).result>::type;
+using ResultOf = typename decltype(ResultTypeTag<Info(kOp).result>())::type;
 
 // --- The library's signature and the event record's types ----------------------------------
 

@@ -34,53 +34,32 @@ constexpr int kLibraryFaultExitCode = 70;
 
 // How the library sees an argument of each kind.
 template <ops::Arg kKind>
-struct ArgTypeOf {
-  using type = uint16_t;  // kWord
-};
-template <>
-struct ArgTypeOf<ops::Arg::kSigned> {
-  using type = int16_t;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kByte> {
-  using type = uint8_t;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kStatus> {
-  using type = uint16_t*;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kRect> {
-  using type = Rect*;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kText> {
-  using type = TextDescriptor*;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kCounted> {
-  using type = const char*;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kPath> {
-  using type = const char*;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kVariable> {
-  using type = uint16_t*;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kEvent> {
-  using type = EventRecord*;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kControl> {
-  using type = void*;
-};
-template <>
-struct ArgTypeOf<ops::Arg::kFont> {
-  using type = const uint8_t*;
-};
+constexpr auto ArgTypeTag() {
+  using ops::Arg;
+  if constexpr (kKind == Arg::kWord) {
+    return std::type_identity<uint16_t>{};
+  } else if constexpr (kKind == Arg::kSigned) {
+    return std::type_identity<int16_t>{};
+  } else if constexpr (kKind == Arg::kByte) {
+    return std::type_identity<uint8_t>{};
+  } else if constexpr (kKind == Arg::kStatus || kKind == Arg::kVariable) {
+    return std::type_identity<uint16_t*>{};
+  } else if constexpr (kKind == Arg::kRect) {
+    return std::type_identity<Rect*>{};
+  } else if constexpr (kKind == Arg::kText) {
+    return std::type_identity<TextDescriptor*>{};
+  } else if constexpr (kKind == Arg::kCounted || kKind == Arg::kPath) {
+    return std::type_identity<const char*>{};
+  } else if constexpr (kKind == Arg::kEvent) {
+    return std::type_identity<EventRecord*>{};
+  } else if constexpr (kKind == Arg::kControl) {
+    return std::type_identity<void*>{};
+  } else {
+    return std::type_identity<const uint8_t*>{};  // kFont
+  }
+}
+template <ops::Arg kKind>
+using ArgType = typename decltype(ArgTypeTag<kKind>())::type;
 
 // An argument's name as a template argument: call.Get<"bounds">().
 template <size_t N>
@@ -118,8 +97,8 @@ class Args {
 
  private:
   template <ops::Arg kKind>
-  typename ArgTypeOf<kKind>::type Read(size_t i) const {
-    using T = typename ArgTypeOf<kKind>::type;
+  ArgType<kKind> Read(size_t i) const {
+    using T = ArgType<kKind>;
     if constexpr (kKind == ops::Arg::kWord) {
       return call_.Word(i);
     } else if constexpr (kKind == ops::Arg::kSigned) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "penlib/core/library.h"
 #include "penlib/core/ops.h"
@@ -101,49 +103,37 @@ namespace reference_test {
 
 // How the reference names each kind of argument and result.
 const char* KindText(ops::Arg kind) {
-  switch (kind) {
-    case ops::Arg::kWord:
-      return "word";
-    case ops::Arg::kSigned:
-      return "signed word";
-    case ops::Arg::kByte:
-      return "byte";
-    case ops::Arg::kStatus:
-      return "address of the status word";
-    case ops::Arg::kRect:
-      return "address of a Rect";
-    case ops::Arg::kText:
-      return "address of a TextDescriptor";
-    case ops::Arg::kCounted:
-      return "address of characters, counted by the next argument";
-    case ops::Arg::kPath:
-      return "address of a zero-terminated text";
-    case ops::Arg::kVariable:
-      return "address of a word variable";
-    case ops::Arg::kEvent:
-      return "address of an EventRecord";
-    case ops::Arg::kControl:
-      return "address of a 40-byte control record";
-    case ops::Arg::kFont:
-      return "address of a font";
+  static constexpr std::pair<ops::Arg, const char*> kTexts[] = {
+      {ops::Arg::kWord, "word"},
+      {ops::Arg::kSigned, "signed word"},
+      {ops::Arg::kByte, "byte"},
+      {ops::Arg::kStatus, "address of the status word"},
+      {ops::Arg::kRect, "address of a Rect"},
+      {ops::Arg::kText, "address of a TextDescriptor"},
+      {ops::Arg::kCounted, "address of characters, counted by the next argument"},
+      {ops::Arg::kPath, "address of a zero-terminated text"},
+      {ops::Arg::kVariable, "address of a word variable"},
+      {ops::Arg::kEvent, "address of an EventRecord"},
+      {ops::Arg::kControl, "address of a 40-byte control record"},
+      {ops::Arg::kFont, "address of a font"},
+  };
+  for (const auto& [k, text] : kTexts) {
+    if (k == kind) return text;
   }
   return "?";
 }
 
 const char* ResultText(ops::Result result) {
-  switch (result) {
-    case ops::Result::kNone:
-      return "nothing";
-    case ops::Result::kWord:
-      return "word";
-    case ops::Result::kSigned:
-      return "signed word";
-    case ops::Result::kByte:
-      return "byte";
-    case ops::Result::kPointer:
-      return "far pointer to a resource";
-    case ops::Result::kFont:
-      return "far pointer to a font";
+  static constexpr std::pair<ops::Result, const char*> kTexts[] = {
+      {ops::Result::kNone, "nothing"},
+      {ops::Result::kWord, "word"},
+      {ops::Result::kSigned, "signed word"},
+      {ops::Result::kByte, "byte"},
+      {ops::Result::kPointer, "far pointer to a resource"},
+      {ops::Result::kFont, "far pointer to a font"},
+  };
+  for (const auto& [k, text] : kTexts) {
+    if (k == result) return text;
   }
   return "?";
 }

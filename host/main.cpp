@@ -3,7 +3,9 @@
 // before the program), then runs the demonstration.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -43,13 +45,17 @@ int main(int argc, char** argv) {
                  argv[0]);
     return kUsageExitCode;
   }
-  if (options.help) {
-    std::fputs(HostUsage(argv[0]).c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("cafe-orsa %s\n", kHostVersion);
-    return 0;
+  if (options.help || options.version) {
+    if (options.help) {
+      std::fputs(HostUsage(argv[0]).c_str(), stdout);
+    } else {
+      std::printf("cafe-orsa %s\n", kHostVersion);
+    }
+    // Said when it could not be written (a full disk, a pipe nobody reads).
+    if (std::fflush(stdout) != 0) {
+      NoteOutputFailure(std::string("cannot write standard output: ") + std::strerror(errno));
+    }
+    return FinalExitCode(0);
   }
 
   // An output never overwrites an input: checked before anything is opened.

@@ -182,6 +182,11 @@ TEST_F(RunFiles, APipeWhoseReaderLeftIsSaidOnceAndTheRunGoesOn) {
   const fs::path other = dir_ / "other.txt";
   EXPECT_EQ(RunIntoAClosedPipe(1, {"--no-library"}, other), 5);
   EXPECT_EQ(Read(other), "cafe-orsa: cannot write standard output: Broken pipe\n");
+  EXPECT_EQ(RunIntoAClosedPipe(1, {"--version"}, other), 5);
+  EXPECT_EQ(Read(other), "cafe-orsa: cannot write standard output: Broken pipe\n");
+  auto full = testing_support::RunCommand(std::string(ORSA_PROGRAM) + " --help 2>&1 >/dev/full");
+  EXPECT_EQ(full.exitCode, 5);
+  EXPECT_EQ(full.output, "cafe-orsa: cannot write standard output: No space left on device\n");
   EXPECT_EQ(RunIntoAClosedPipe(2, {"--frobnicate"}, other), 2);
   const fs::path used = Write("used.script", "tap 1 1\n");
   EXPECT_EQ(RunIntoAClosedPipe(2, {"--headless", "--script", used.string()}, other), 3);

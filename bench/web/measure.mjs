@@ -1,14 +1,20 @@
 // Measures the web page (docs/web.md has the figures):
-//   - transfer size of what the page loads (wasm, js, data, page files), plain and gzip -9;
-//   - time from navigation start to the first panel drawn, in headless Chromium;
+//   - size of the site's files, plain, gzip -9 and brotli (the build's .br copies where there are
+//     some), and the bytes a first visit takes on the wire (the test server sends the .br copies);
+//   - time from navigation start to the first panel drawn, in headless Chromium, on the local
+//     server and on a slow mobile network (1.6 Mbit/s, 150 ms, the processor slowed four times),
+//     with how often the progress bar moved before it;
+//   - a reload after one visit with the server gone (the service worker's copy);
 //   - time from a pen event to its ink on the screen (the frame after the panel was drawn);
 //   - main-thread time an idle page uses over 10 s;
 //   - the processor time of a 500-point pen stroke in a writing field and of 500 moves of a
 //     hovering pen: the page's own process (the renderer's ProcessTime, from the DevTools
 //     protocol's Performance metrics) and all of Chromium's processes together (from /proc),
-//     with --baseline DIR for another build of the page measured side by side.
+// With --baseline DIR another build of the page is measured side by side (the loading figures
+// and the stroke's).
 //
-//   node bench/web/measure.mjs [--site DIR] [--runs N] [--baseline DIR] [--only stroke]
+//   node bench/web/measure.mjs [--site DIR] [--runs N] [--slow-runs N] [--baseline DIR]
+//                              [--only stroke]
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -16,6 +22,7 @@ import { findChromium, launchChromium, loadPlaywright, openPage, option, startSe
 
 const site = option('--site', path.join(root, 'build-web/site'));
 const runs = Number(option('--runs', 5));
+const slowRuns = Number(option('--slow-runs', 3));
 const baseline = option('--baseline', null);
 const onlyStroke = option('--only', null) === 'stroke';
 const playwright = loadPlaywright();
@@ -31,34 +38,113 @@ const median = (xs) => {
 };
 const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
 
-if (!onlyStroke) await loadFigures();
+if (!onlyStroke) {
+  await loadFigures(site, 'this build');
+  if (baseline) await loadFigures(baseline, 'baseline');
+}
 await strokeFigures();
 
-async function loadFigures() {
-  // Transfer size.
+async function loadFigures(dir, label) {
+  console.log(`-- ${label}: ${dir}`);
+  // Sizes of the site's files (not the compressed copies themselves).
   let plain = 0;
   let gzipped = 0;
-  console.log('file                  bytes      gzip -9');
-  for (const f of fs.readdirSync(site).sort()) {
-    const data = fs.readFileSync(path.join(site, f));
+  let brotlied = 0;
+  console.log('file                     bytes    gzip -9     brotli');
+  for (const f of fs.readdirSync(dir).sort()) {
+    if (/\.(br|gz)$/.test(f)) continue;
+    const data = fs.readFileSync(path.join(dir, f));
     const z = zlib.gzipSync(data, { level: 9 }).length;
+    const copy = path.join(dir, f + '.br');
+    const b = fs.existsSync(copy)
+      ? fs.statSync(copy).size
+      : zlib.brotliCompressSync(data, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
     plain += data.length;
     gzipped += z;
-    console.log(`${f.padEnd(20)} ${String(data.length).padStart(8)} ${String(z).padStart(10)}`);
+    brotlied += b;
+    console.log(`${f.padEnd(22)} ${String(data.length).padStart(8)} ${String(z).padStart(10)} ${String(b).padStart(10)}`);
   }
-  console.log(`total                ${kb(plain).padStart(8)} ${kb(gzipped).padStart(10)}`);
+  console.log(`total                  ${kb(plain).padStart(8)} ${kb(gzipped).padStart(10)} ${kb(brotlied).padStart(10)}`);
 
-  const server = await startServer({ '/': site });
+  const server = await startServer({ '/': dir });
   const browser = await launchChromium(playwright, chromium);
   try {
     // Load to the first panel drawn, each time in a new context (nothing cached).
     const loads = [];
+    let wire = 0;
     for (let i = 0; i < runs; ++i) {
       const { context, page } = await openPage(browser, server.origin, '?date=1990-03-15');
       loads.push(await page.evaluate(() => window.orsaPage.firstPresentMs));
+      wire = await page.evaluate(() =>
+        [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')].reduce((n, e) => n + e.encodedBodySize, 0),
+      );
       await context.close();
     }
+    console.log(`first visit on the wire: ${kb(wire)} (bodies as sent, until the first page)`);
     console.log(`first page drawn: median ${median(loads).toFixed(0)} ms, max ${Math.max(...loads).toFixed(0)} ms (${runs} loads)`);
+
+    // The same on a slow mobile network, with the processor slowed four times; the progress
+    // bar's value is looked at every 50 ms until the first page.
+    {
+      const times = [];
+      const moves = [];
+      for (let i = 0; i < slowRuns; ++i) {
+        const context = await browser.newContext({ viewport: { width: 1320, height: 900 }, deviceScaleFactor: 1 });
+        await context.addInitScript(() => {
+          window.orsaBarValues = [];
+          const look = setInterval(() => {
+            const bar = document.getElementById('progress');
+            const values = window.orsaBarValues;
+            if (bar && bar.value > 0 && bar.value !== values[values.length - 1]) values.push(bar.value);
+            if (window.orsaPage && window.orsaPage.firstPresentMs >= 0) clearInterval(look);
+          }, 50);
+        });
+        const page = await context.newPage();
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', {
+          offline: false,
+          latency: 150,
+          downloadThroughput: 1.6e6 / 8,
+          uploadThroughput: 750e3 / 8,
+        });
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        await page.goto(`${server.origin}/index.html?date=1990-03-15`);
+        await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0, null, { timeout: 120000, polling: 100 });
+        times.push(await page.evaluate(() => window.orsaPage.firstPresentMs));
+        moves.push(await page.evaluate(() => window.orsaBarValues.length));
+        await context.close();
+      }
+      console.log(
+        `first page on slow 4G (1.6 Mbit/s, 150 ms, CPU x4): median ${(median(times) / 1000).toFixed(2)} s, ` +
+          `max ${(Math.max(...times) / 1000).toFixed(2)} s (${slowRuns} loads); the progress bar moved ${median(moves)} times`,
+      );
+    }
+
+    // A reload after one visit, with the server gone.
+    {
+      const own = await startServer({ '/': dir });
+      const context = await browser.newContext({ viewport: { width: 1320, height: 900 }, deviceScaleFactor: 1 });
+      const page = await context.newPage();
+      await page.goto(`${own.origin}/index.html?date=1990-03-15`);
+      await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+      const worker = await page.evaluate(async () => {
+        if (!navigator.serviceWorker || !document.querySelector('meta[name="orsa-version"]')) return false;
+        await navigator.serviceWorker.ready;
+        for (let i = 0; i < 200 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
+        return !!navigator.serviceWorker.controller;
+      });
+      await own.close();
+      const drawn = await page
+        .reload()
+        .then(() => page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0, null, { timeout: 10000 }))
+        .then(() => page.evaluate(() => window.orsaPage.firstPresentMs))
+        .catch(() => null);
+      console.log(
+        `offline reload after one visit: ${drawn === null ? 'no first page' : `first page drawn in ${drawn.toFixed(0)} ms`}${worker ? '' : ' (no service worker)'}`,
+      );
+      await context.close();
+    }
 
     // Pen to ink: to the check page, then strokes in the tip field, each move drawn as it comes.
     {

@@ -100,11 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!IsLineError(error) || error.size() > 300) std::abort();
     return 0;
   }
-  std::vector<Timed> played = Play(script::Expand(*commands), 0);
+  auto steps = script::Expand(*commands, "in", error);
+  if (!steps) return 0;  // too large to play, and said so
+  std::vector<Timed> played = Play(std::move(*steps), 0);
   std::string recorded = Record(played);
   auto again = script::Parse(recorded, "recorded", error);
   if (!again) std::abort();
-  std::vector<Timed> replayed = Play(script::Expand(*again), 0);
+  auto stepsAgain = script::Expand(*again, "recorded", error);
+  if (!stepsAgain) std::abort();
+  std::vector<Timed> replayed = Play(std::move(*stepsAgain), 0);
   if (!Same(Input(played), Input(replayed))) std::abort();
   if (Record(replayed) != recorded) std::abort();
   return 0;

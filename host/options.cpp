@@ -1,32 +1,17 @@
 #include "host/options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <string_view>
+#include <type_traits>
 
 #include "host/script.h"
 
 namespace {
-
-bool ParseInt(const std::string& text, long min, long max, long& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 0);
-  if (*end != '\0' || v < min || v > max) return false;
-  value = v;
-  return true;
-}
-
-bool ParseSpeed(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0.1 || v > 10) return false;
-  value = v;
-  return true;
-}
 
 // A whole number of decimal digits, 1 to `maxDigits` of them; the digits are counted before
 // they are added up, so a field however long cannot overflow.
@@ -57,21 +42,63 @@ bool ParseDate(const std::string& text, machine::DosDate& date) {
   return true;
 }
 
-// The options that take no value, each turning one switch on.
-struct Switch {
-  const char* name;
-  bool HostOptions::*on;
-};
-constexpr Switch kSwitches[] = {
-    {"--help", &HostOptions::help},
-    {"-h", &HostOptions::help},
-    {"--no-library", &HostOptions::noLibrary},
-    {"--headless", &HostOptions::headless},
-    {"--fullscreen", &HostOptions::fullscreen},
-    {"--version", &HostOptions::version},
-    {"--kiosk", &HostOptions::kiosk},
-    {"--pointer", &HostOptions::pointer},
-};
+// The readers of the table's entries.
+template <bool HostOptions::*kMember>
+bool ReadSwitch(const HostOption&, const std::string&, HostOptions& options) {
+  options.*kMember = true;
+  return true;
+}
+
+template <std::string HostOptions::*kMember>
+bool ReadText(const HostOption&, const std::string& text, HostOptions& options) {
+  options.*kMember = text;
+  return true;
+}
+
+// A whole number (decimal, or hexadecimal after 0x) within the option's range.
+template <auto kMember>
+bool ReadWhole(const HostOption& option, const std::string& text, HostOptions& options) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text.c_str(), &end, 0);
+  if (*end != '\0' || errno != 0 || v < option.min || v > option.max) return false;
+  options.*kMember = static_cast<std::remove_reference_t<decltype(options.*kMember)>>(v);
+  return true;
+}
+
+template <double HostOptions::*kMember>
+bool ReadDecimal(const HostOption& option, const std::string& text, HostOptions& options) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < option.min || v > option.max) return false;
+  options.*kMember = v;
+  return true;
+}
+
+bool ReadDate(const HostOption&, const std::string& text, HostOptions& options) {
+  machine::DosDate date;
+  if (!ParseDate(text, date)) return false;
+  options.date = date;
+  return true;
+}
+
+bool ReadFit(const HostOption&, const std::string& text, HostOptions& options) {
+  if (text == "sharp") {
+    options.fit = view::FitMode::kSharp;
+  } else if (text == "integer") {
+    options.fit = view::FitMode::kInteger;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Help texts are wrapped to this many columns of the usage.
+constexpr size_t kUsageColumns = 88;
+// The help text starts in this column, after the name and its value.
+constexpr size_t kUsageHelpColumn = 22;
 
 }  // namespace
 
@@ -91,46 +118,151 @@ const char* const kWindowKeysShort =
     "keys: F7/F8 quarter turn, F9 half turn, F11 fullscreen, F12 snapshot, F6 pause, "
     "Ctrl+Alt+Q end";
 
+const std::vector<HostOption>& HostOptionTable() {
+  static const std::vector<HostOption> table = {
+      {.name = "--no-library",
+       .read = ReadSwitch<&HostOptions::noLibrary>,
+       .help = "start without the pen-interface library loaded"},
+      {.name = "--vector",
+       .value = "N",
+       .read = ReadWhole<&HostOptions::vector>,
+       .min = 0x60,
+       .max = 0x67,
+       .hex = true,
+       .takes = "a vector",
+       .help = "interrupt vector 0x60..0x67 the library announces itself in (default 0x60)"},
+      {.name = "--date",
+       .value = "YYYY-MM-DD",
+       .read = ReadDate,
+       .takes = "a date YYYY-MM-DD from 1980 on",
+       .help = "the tablet clock's date (default: today)"},
+      {.name = "--headless",
+       .read = ReadSwitch<&HostOptions::headless>,
+       .help = "no window: pen input comes from --script only"},
+      {.name = "--script",
+       .value = "FILE",
+       .read = ReadText<&HostOptions::script>,
+       .once = "one script is played (join them into one file)",
+       .help = "play pen and key input from FILE (see docs/script-format.md)"},
+      {.name = "--speed",
+       .value = "X",
+       .read = ReadDecimal<&HostOptions::speed>,
+       .min = 0.1,
+       .max = 10,
+       .takes = "a number",
+       .help = "play a script in a window X times as fast, 0.1..10 (default 1)"},
+      {.name = "--record",
+       .value = "FILE",
+       .read = ReadText<&HostOptions::record>,
+       .help = "write the visit in the window (a played script included) as a script"},
+      {.name = "--snapshots",
+       .value = "DIR",
+       .read = ReadText<&HostOptions::snapshots>,
+       .help = "where snapshot commands and F12 write PNG files (default .)"},
+      {.name = "--trace",
+       .value = "FILE",
+       .read = ReadText<&HostOptions::trace>,
+       .help = "write one line per library call to FILE"},
+      {.name = "--scale",
+       .value = "N",
+       .read = ReadWhole<&HostOptions::scale>,
+       .min = 1,
+       .max = 8,
+       .takes = "a whole number",
+       .help = "device pixels per panel pixel, 1..8 (default: the largest that fits the "
+               "screen; a scale too large is lowered)"},
+      {.name = "--fit",
+       .value = "sharp|integer",
+       .read = ReadFit,
+       .takes = "sharp or integer",
+       .help = "how the panel fills the window: sharp fills it (whole numbers where they fill "
+               "it nearly as well), integer keeps whole numbers (default: sharp fullscreen, "
+               "integer in a window)"},
+      {.name = "--fullscreen",
+       .read = ReadSwitch<&HostOptions::fullscreen>,
+       .help = "fill the screen with the window"},
+      {.name = "--kiosk",
+       .read = ReadSwitch<&HostOptions::kiosk>,
+       .help = "for a stand left alone: fullscreen, no pointer, no close by the window "
+               "manager; after QUIT or a spell without input the visit starts again "
+               "(Ctrl+Alt+Q ends the run)"},
+      {.name = "--pointer",
+       .read = ReadSwitch<&HostOptions::pointer>,
+       .goesWith = "--kiosk",
+       .help = "with --kiosk: show the pointer (a stand with a mouse)"},
+      {.name = "--idle-reset",
+       .value = "S",
+       .read = ReadWhole<&HostOptions::idleResetSeconds>,
+       .min = 10,
+       .max = 86400,
+       .takes = "whole seconds",
+       .goesWith = "--kiosk",
+       .help = "with --kiosk: seconds without input before a visit starts again, 10..86400 "
+               "(default 120)"},
+      {.name = "--attract",
+       .value = "FILE",
+       .read = ReadText<&HostOptions::attract>,
+       .goesWith = "--kiosk",
+       .help = "with --kiosk: a script played while nobody uses the panel; the first touch "
+               "stops it and starts a fresh visit"},
+      {.name = "--version", .read = ReadSwitch<&HostOptions::version>, .help = "show the version"},
+      {.name = "--help",
+       .alias = "-h",
+       .read = ReadSwitch<&HostOptions::help>,
+       .help = "show this text"},
+  };
+  return table;
+}
+
+std::string HostOptionRange(const HostOption& option) {
+  if (option.min == 0 && option.max == 0) return "";
+  char text[64];
+  if (option.hex) {
+    std::snprintf(text, sizeof text, "0x%lX to 0x%lX", static_cast<long>(option.min),
+                  static_cast<long>(option.max));
+  } else {
+    std::snprintf(text, sizeof text, "%g to %g", option.min, option.max);
+  }
+  return text;
+}
+
 std::string HostUsage(const char* program) {
   std::string p = program ? program : "cafe-orsa";
-  return "usage: " + p +
-         " [options]\n"
-         "Runs the Le Cafe Orsa demonstration on a stand-in pen tablet.\n"
-         "\n"
-         "  --no-library        start without the pen-interface library loaded\n"
-         "  --vector N          interrupt vector 0x60..0x67 the library announces itself in\n"
-         "                      (default 0x60)\n"
-         "  --date YYYY-MM-DD   the tablet clock's date (default: today)\n"
-         "  --headless          no window: pen input comes from --script only\n"
-         "  --script FILE       play pen and key input from FILE (see docs/script-format.md)\n"
-         "  --speed X           play a script in a window X times as fast, 0.1..10 (default 1)\n"
-         "  --record FILE       write the visit in the window (a played script included) as a\n"
-         "                      script\n"
-         "  --snapshots DIR     where snapshot commands and F12 write PNG files (default .)\n"
-         "  --trace FILE        write one line per library call to FILE\n"
-         "  --scale N           device pixels per panel pixel, 1..8 (default: the largest\n"
-         "                      that fits the screen; a scale too large is lowered)\n"
-         "  --fit sharp|integer how the panel fills the window: sharp fills it (whole\n"
-         "                      numbers where they fill it nearly as well), integer keeps\n"
-         "                      whole numbers (default: sharp fullscreen, integer in a window)\n"
-         "  --fullscreen        fill the screen with the window\n"
-         "  --kiosk             for a stand left alone: fullscreen, no pointer, no close by\n"
-         "                      the window manager; after QUIT or a spell without input the\n"
-         "                      visit starts again (Ctrl+Alt+Q ends the run)\n"
-         "  --pointer           with --kiosk: show the pointer (a stand with a mouse)\n"
-         "  --idle-reset S      with --kiosk: seconds without input before a visit starts\n"
-         "                      again, 10..86400 (default 120)\n"
-         "  --attract FILE      with --kiosk: a script played while nobody uses the panel;\n"
-         "                      the first touch stops it and starts a fresh visit\n"
-         "  --version           show the version\n"
-         "  --help              show this text\n"
-         "\n"
-         "Keys in the window:\n" +
-         kWindowKeysHelp;
+  std::string usage = "usage: " + p +
+                      " [options]\n"
+                      "Runs the Le Cafe Orsa demonstration on a stand-in pen tablet.\n"
+                      "\n";
+  for (const HostOption& o : HostOptionTable()) {
+    std::string line = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+    // The help's words, wrapped; it starts on the next line after a long name.
+    if (line.size() >= kUsageHelpColumn) {
+      usage += line + "\n";
+      line.clear();
+    }
+    std::string_view words = o.help;
+    while (!words.empty()) {
+      size_t end = words.find(' ');
+      std::string_view word = words.substr(0, end);
+      words = end == std::string_view::npos ? std::string_view{} : words.substr(end + 1);
+      if (line.size() > kUsageHelpColumn && line.size() + 1 + word.size() > kUsageColumns) {
+        usage += line + "\n";
+        line.clear();
+      }
+      if (line.size() < kUsageHelpColumn) {
+        line.resize(kUsageHelpColumn, ' ');
+      } else {
+        line += ' ';
+      }
+      line += word;
+    }
+    usage += line + "\n";
+  }
+  return usage + "\nKeys in the window:\n" + kWindowKeysHelp;
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
-  bool idleResetGiven = false;
+  const std::vector<HostOption>& table = HostOptionTable();
+  std::vector<bool> given(table.size(), false);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -141,108 +273,49 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       arg = arg.substr(0, eq);
       hasInlineValue = true;
     }
-    auto needValue = [&](std::string& out) {
-      if (hasInlineValue) {
-        out = value;
-        return true;
-      }
-      if (i + 1 >= argc) {
-        error = "option " + script::Quote(arg) + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    auto noValue = [&]() {
+    const auto found = std::find_if(table.begin(), table.end(), [&](const HostOption& o) {
+      return arg == o.name || (o.alias && arg == o.alias);
+    });
+    if (found == table.end()) {
+      error = "unknown option " + script::Quote(argv[i]);
+      return false;
+    }
+    const HostOption& option = *found;
+    const size_t index = static_cast<size_t>(found - table.begin());
+    if (option.once && given[index]) {
+      error = std::string(option.name) + " is given twice; " + option.once;
+      return false;
+    }
+    given[index] = true;
+    if (!option.value) {
       if (hasInlineValue) {
         error = "option " + script::Quote(arg) + " takes no value";
         return false;
       }
-      return true;
-    };
-    const auto* switchOption = std::find_if(std::begin(kSwitches), std::end(kSwitches),
-                                            [&](const Switch& s) { return arg == s.name; });
-    if (switchOption != std::end(kSwitches)) {
-      if (!noValue()) return false;
-      options.*(switchOption->on) = true;
-    } else if (arg == "--speed") {
-      std::string v;
-      if (!needValue(v)) return false;
-      if (!ParseSpeed(v, options.speed)) {
-        error = "--speed takes a number from 0.1 to 10, not " + script::Quote(v);
+    } else if (!hasInlineValue) {
+      if (i + 1 >= argc) {
+        error = "option " + script::Quote(arg) + " needs a value";
         return false;
       }
-    } else if (arg == "--idle-reset") {
-      std::string v;
-      if (!needValue(v)) return false;
-      if (!ParseInt(v, 10, 86400, options.idleResetSeconds)) {
-        error = "--idle-reset takes whole seconds from 10 to 86400, not " + script::Quote(v);
-        return false;
-      }
-      idleResetGiven = true;
-    } else if (arg == "--attract") {
-      if (!needValue(options.attract)) return false;
-    } else if (arg == "--vector") {
-      std::string v;
-      long n = 0;
-      if (!needValue(v)) return false;
-      if (!ParseInt(v, 0x60, 0x67, n)) {
-        error = "--vector takes a vector from 0x60 to 0x67, not " + script::Quote(v);
-        return false;
-      }
-      options.vector = static_cast<uint8_t>(n);
-    } else if (arg == "--date") {
-      std::string v;
-      machine::DosDate d;
-      if (!needValue(v)) return false;
-      if (!ParseDate(v, d)) {
-        error = "--date takes a date YYYY-MM-DD from 1980 on, not " + script::Quote(v);
-        return false;
-      }
-      options.date = d;
-    } else if (arg == "--scale") {
-      std::string v;
-      long n = 0;
-      if (!needValue(v)) return false;
-      if (!ParseInt(v, 1, 8, n)) {
-        error = "--scale takes a whole number from 1 to 8, not " + script::Quote(v);
-        return false;
-      }
-      options.scale = static_cast<int>(n);
-    } else if (arg == "--fit") {
-      std::string v;
-      if (!needValue(v)) return false;
-      if (v == "sharp") {
-        options.fit = view::FitMode::kSharp;
-      } else if (v == "integer") {
-        options.fit = view::FitMode::kInteger;
-      } else {
-        error = "--fit takes sharp or integer, not " + script::Quote(v);
-        return false;
-      }
-    } else if (arg == "--script") {
-      if (!options.script.empty()) {
-        error = "--script is given twice; one script is played (join them into one file)";
-        return false;
-      }
-      if (!needValue(options.script)) return false;
-    } else if (arg == "--record") {
-      if (!needValue(options.record)) return false;
-    } else if (arg == "--snapshots") {
-      if (!needValue(options.snapshots)) return false;
-    } else if (arg == "--trace") {
-      if (!needValue(options.trace)) return false;
-    } else {
-      error = "unknown option " + script::Quote(argv[i]);
+      value = argv[++i];
+    }
+    if (!option.read(option, value, options)) {
+      std::string range = HostOptionRange(option);
+      error = std::string(option.name) + " takes " + (option.takes ? option.takes : "a value") +
+              (range.empty() ? "" : " from " + range) + ", not " + script::Quote(value);
       return false;
     }
   }
-  if (!options.kiosk && (idleResetGiven || !options.attract.empty() || options.pointer)) {
-    error = std::string(idleResetGiven    ? "--idle-reset"
-                        : options.pointer ? "--pointer"
-                                          : "--attract") +
-            " goes with --kiosk";
-    return false;
+  for (size_t i = 0; i < table.size(); ++i) {
+    const char* with = table[i].goesWith;
+    if (!given[i] || !with) continue;
+    const auto needed = std::find_if(table.begin(), table.end(), [&](const HostOption& o) {
+      return std::strcmp(o.name, with) == 0;
+    });
+    if (needed == table.end() || !given[static_cast<size_t>(needed - table.begin())]) {
+      error = std::string(table[i].name) + " goes with " + with;
+      return false;
+    }
   }
   if (options.headless && options.script.empty()) {
     error = "--headless needs --script FILE: without a window the pen input comes from a script";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/view.h"
 #include "machine/machine.h"
@@ -29,6 +30,31 @@ struct HostOptions {
   long idleResetSeconds = 120;
   std::string attract;
 };
+
+// One option of the host, as the parser, the usage text and the host guide know it. Adding an
+// option is adding one entry to the table in options.cpp.
+struct HostOption {
+  const char* name;             // "--scale"
+  const char* alias = nullptr;  // a second name ("-h")
+  const char* value = nullptr;  // the value's name in the usage ("N"); null: takes no value
+  // Reads the value (an empty text for an option without one) into the options; false when
+  // it is not a value the option takes.
+  bool (*read)(const HostOption& option, const std::string& text, HostOptions& options);
+  // The range of a number's value: refusals and the host guide say "from MIN to MAX".
+  double min = 0, max = 0;
+  bool hex = false;  // the range is written in hexadecimal
+  // What a refused value is told the option takes, before the range ("a whole number").
+  const char* takes = nullptr;
+  const char* goesWith = nullptr;  // an option it is refused without ("--kiosk")
+  const char* once = nullptr;      // refused when given twice, with this reason
+  const char* help = "";           // the usage text, wrapped there
+};
+
+// Every option, in the order the usage lists them.
+const std::vector<HostOption>& HostOptionTable();
+// "MIN to MAX" of an option with a range, as refusals and the host guide write it; empty
+// without one.
+std::string HostOptionRange(const HostOption& option);
 
 // Parses argv[1..]; false with a message in `error` for an unknown option or a bad value.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);

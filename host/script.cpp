@@ -22,6 +22,9 @@ constexpr NamedKeyEntry kNamedKeys[] = {
     {"Escape", penlib::kKeyEscape},
 };
 
+// Why a script that parses is refused all the same.
+constexpr const char* kTooLarge = "the script is too large to play";
+
 // What separates words and makes a line blank: space, tab, CR, vertical tab, form feed. The
 // blank-line test and the word splitter use this one set.
 constexpr std::string_view kBlanks = " \t\r\v\f";
@@ -98,118 +101,157 @@ class LineParser {
   std::string& reason_;
 };
 
+// One command of the script format: its word, and how the rest of its line is read into a
+// command (false with the reason). `words` are the line's words, the comment left out; `line`
+// is the whole line, the blanks before the command left out.
+struct CommandSpec {
+  const char* name;
+  Command::Kind kind;
+  bool (*read)(const std::vector<std::string_view>& words, std::string_view line, Command& cmd,
+               std::string& reason);
+};
+
+bool ReadOnePoint(const std::vector<std::string_view>& words, std::string_view, Command& cmd,
+                  std::string& reason) {
+  if (!LineParser(words, reason).Points(cmd.points)) return false;
+  if (cmd.points.size() != 1) {
+    reason = std::string(words[0]) + " takes one point X Y";
+    return false;
+  }
+  return true;
+}
+
+bool ReadStroke(const std::vector<std::string_view>& words, std::string_view, Command& cmd,
+                std::string& reason) {
+  if (!LineParser(words, reason).Points(cmd.points)) return false;
+  if (cmd.points.size() < 2) {
+    reason = "stroke takes two or more points X1 Y1 X2 Y2 ...";
+    return false;
+  }
+  return true;
+}
+
+bool ReadNothing(const std::vector<std::string_view>& words, std::string_view, Command&,
+                 std::string& reason) {
+  if (words.size() != 1) {
+    reason = std::string(words[0]) + " takes nothing after it";
+    return false;
+  }
+  return true;
+}
+
+// Everything after the one space that follows the command word, verbatim (a `#` included).
+bool ReadType(const std::vector<std::string_view>&, std::string_view line, Command& cmd,
+              std::string& reason) {
+  if (line.size() <= 5 || line[4] != ' ') {
+    reason = "type takes the text to type after one space";
+    return false;
+  }
+  cmd.text = std::string(line.substr(5));
+  for (unsigned char c : cmd.text) {
+    if (c < 32 || c > 126) {
+      reason = "type takes printable characters only";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadKey(const std::vector<std::string_view>& words, std::string_view, Command& cmd,
+             std::string& reason) {
+  if (words.size() == 2) {
+    for (const auto& k : kNamedKeys) {
+      if (words[1] == k.name) {
+        cmd.key = k.key;
+        return true;
+      }
+    }
+  }
+  reason = "key takes one of Tab, Backspace, Enter, Escape";
+  return false;
+}
+
+bool ReadWait(const std::vector<std::string_view>& words, std::string_view, Command& cmd,
+              std::string& reason) {
+  std::vector<long> n;
+  if (!LineParser(words, reason).Numbers(n)) return false;
+  if (n.size() != 1 || n[0] < 0) {
+    reason = "wait takes one number of milliseconds, 0 or more";
+    return false;
+  }
+  if (n[0] > kMaxWaitMs) {
+    reason = "wait of " + std::to_string(n[0]) + " ms is longer than a day";
+    return false;
+  }
+  cmd.ms = n[0];
+  return true;
+}
+
+bool ReadSnapshot(const std::vector<std::string_view>& words, std::string_view, Command& cmd,
+                  std::string& reason) {
+  if (words.size() != 2) {
+    reason = "snapshot takes one NAME";
+    return false;
+  }
+  cmd.text = std::string(words[1]);
+  if (cmd.text.find('/') != std::string::npos || cmd.text.find("..") != std::string::npos) {
+    reason = "snapshot name " + Quote(cmd.text) + " may not contain '/' or '..'";
+    return false;
+  }
+  // A control character (a zero byte above all) would make the file another name.
+  for (unsigned char c : cmd.text) {
+    if (c < 32 || c == 127) {
+      reason = "snapshot name " + Quote(cmd.text) + " may not contain control characters";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadView(const std::vector<std::string_view>& words, std::string_view, Command& cmd,
+              std::string& reason) {
+  std::vector<long> n;
+  if (!LineParser(words, reason).Numbers(n)) return false;
+  if (n.size() != 1 || n[0] < 0 || n[0] > 270 || n[0] % 90 != 0) {
+    reason = "view takes one of 0, 90, 180, 270 (degrees clockwise)";
+    return false;
+  }
+  cmd.quarters = static_cast<int>(n[0] / 90);
+  return true;
+}
+
+// Every command, in the order the script format lists them.
+constexpr CommandSpec kCommands[] = {
+    {"tap", Command::Kind::kTap, ReadOnePoint},
+    {"stroke", Command::Kind::kStroke, ReadStroke},
+    {"down", Command::Kind::kDown, ReadOnePoint},
+    {"move", Command::Kind::kMove, ReadOnePoint},
+    {"up", Command::Kind::kUp, ReadNothing},
+    {"type", Command::Kind::kType, ReadType},
+    {"key", Command::Kind::kKey, ReadKey},
+    {"wait", Command::Kind::kWait, ReadWait},
+    {"snapshot", Command::Kind::kSnapshot, ReadSnapshot},
+    {"view", Command::Kind::kView, ReadView},
+    {"close", Command::Kind::kClose, ReadNothing},
+};
+
 // Parses one line that holds a command; false with the reason.
 bool ParseCommand(std::string_view line, Command& cmd, std::string& reason) {
   while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  if (line.starts_with("type") && (line.size() == 4 || IsBlank(line[4]))) {
-    cmd.kind = Command::Kind::kType;
-    if (line.size() <= 5 || line[4] != ' ') {
-      reason = "type takes the text to type after one space";
-      return false;
-    }
-    cmd.text = std::string(line.substr(5));
-    for (unsigned char c : cmd.text) {
-      if (c < 32 || c > 126) {
-        reason = "type takes printable characters only";
-        return false;
-      }
-    }
-    return true;
+  std::string_view code = line;
+  // A typed text keeps its `#`; after any other command it starts a comment.
+  if (!(code.starts_with("type") && (code.size() == 4 || IsBlank(code[4])))) {
+    code = code.substr(0, code.find('#'));
   }
-  size_t hash = line.find('#');
-  if (hash != std::string_view::npos) line = line.substr(0, hash);
-  std::vector<std::string_view> words = SplitWords(line);
+  const std::vector<std::string_view> words = SplitWords(code);
   if (words.empty()) return true;  // not reached: blank lines are skipped before
-  const std::string_view name = words[0];
-  LineParser p(words, reason);
-  if (name == "tap" || name == "down" || name == "move") {
-    cmd.kind = name == "tap"    ? Command::Kind::kTap
-               : name == "down" ? Command::Kind::kDown
-                                : Command::Kind::kMove;
-    if (!p.Points(cmd.points)) return false;
-    if (cmd.points.size() != 1) {
-      reason = std::string(name) + " takes one point X Y";
-      return false;
+  for (const CommandSpec& spec : kCommands) {
+    if (words[0] == spec.name) {
+      cmd.kind = spec.kind;
+      return spec.read(words, line, cmd, reason);
     }
-    return true;
   }
-  if (name == "stroke") {
-    cmd.kind = Command::Kind::kStroke;
-    if (!p.Points(cmd.points)) return false;
-    if (cmd.points.size() < 2) {
-      reason = "stroke takes two or more points X1 Y1 X2 Y2 ...";
-      return false;
-    }
-    return true;
-  }
-  if (name == "up" || name == "close") {
-    cmd.kind = name == "up" ? Command::Kind::kUp : Command::Kind::kClose;
-    if (words.size() != 1) {
-      reason = std::string(name) + " takes nothing after it";
-      return false;
-    }
-    return true;
-  }
-  if (name == "wait") {
-    cmd.kind = Command::Kind::kWait;
-    std::vector<long> n;
-    if (!p.Numbers(n)) return false;
-    if (n.size() != 1 || n[0] < 0) {
-      reason = "wait takes one number of milliseconds, 0 or more";
-      return false;
-    }
-    if (n[0] > kMaxWaitMs) {
-      reason = "wait of " + std::to_string(n[0]) + " ms is longer than a day";
-      return false;
-    }
-    cmd.ms = n[0];
-    return true;
-  }
-  if (name == "view") {
-    cmd.kind = Command::Kind::kView;
-    std::vector<long> n;
-    if (!p.Numbers(n)) return false;
-    if (n.size() != 1 || n[0] < 0 || n[0] > 270 || n[0] % 90 != 0) {
-      reason = "view takes one of 0, 90, 180, 270 (degrees clockwise)";
-      return false;
-    }
-    cmd.quarters = static_cast<int>(n[0] / 90);
-    return true;
-  }
-  if (name == "key") {
-    cmd.kind = Command::Kind::kKey;
-    if (words.size() == 2) {
-      for (const auto& k : kNamedKeys) {
-        if (words[1] == k.name) {
-          cmd.key = k.key;
-          return true;
-        }
-      }
-    }
-    reason = "key takes one of Tab, Backspace, Enter, Escape";
-    return false;
-  }
-  if (name == "snapshot") {
-    cmd.kind = Command::Kind::kSnapshot;
-    if (words.size() != 2) {
-      reason = "snapshot takes one NAME";
-      return false;
-    }
-    cmd.text = std::string(words[1]);
-    if (cmd.text.find('/') != std::string::npos || cmd.text.find("..") != std::string::npos) {
-      reason = "snapshot name " + Quote(cmd.text) + " may not contain '/' or '..'";
-      return false;
-    }
-    // A control character (a zero byte above all) would make the file another name.
-    for (unsigned char c : cmd.text) {
-      if (c < 32 || c == 127) {
-        reason = "snapshot name " + Quote(cmd.text) + " may not contain control characters";
-        return false;
-      }
-    }
-    return true;
-  }
-  reason = "unknown command " + Quote(name);
+  reason = "unknown command " + Quote(words[0]);
   return false;
 }
 
@@ -259,6 +301,12 @@ class Reader {
 };
 
 }  // namespace
+
+std::vector<std::string_view> CommandNames() {
+  std::vector<std::string_view> names;
+  for (const CommandSpec& spec : kCommands) names.push_back(spec.name);
+  return names;
+}
 
 const char* KeyName(int key) {
   for (const auto& k : kNamedKeys) {
@@ -330,7 +378,7 @@ std::optional<Script> Load(const std::string& path, std::string& error) {
     bool isCommand = false;
     if (!reader.Line(line, cmd, isCommand, error)) return std::nullopt;
     if (isCommand && !script.Add(cmd)) {
-      error = reader.Where() + "the script is too large to play";
+      error = reader.Where() + kTooLarge;
       return std::nullopt;
     }
   }
@@ -341,9 +389,15 @@ std::optional<Script> Load(const std::string& path, std::string& error) {
   return script;
 }
 
-Script Expand(const std::vector<Command>& commands) {
+std::optional<Script> Expand(const std::vector<Command>& commands, const std::string& fileName,
+                             std::string& error) {
   Script script;
-  for (const Command& c : commands) script.Add(c);
+  for (const Command& c : commands) {
+    if (!script.Add(c)) {
+      error = fileName + ":" + std::to_string(c.line) + ": " + kTooLarge;
+      return std::nullopt;
+    }
+  }
   return script;
 }
 

@@ -120,8 +120,13 @@ std::optional<Script> Load(const std::string& path, std::string& error);
 // when the file cannot be read or has an error.
 bool LoadGiven(const std::string& path, Script& steps, std::string& error);
 
-// The steps the commands stand for, in order.
-Script Expand(const std::vector<Command>& commands);
+// The steps the commands stand for, in order; nothing, with "FILE:LINE: the script is too
+// large to play" in `error` (as Load says it), when they grow past what a script can hold.
+std::optional<Script> Expand(const std::vector<Command>& commands, const std::string& fileName,
+                             std::string& error);
+
+// The command words of the script format, in the order its guide lists them.
+std::vector<std::string_view> CommandNames();
 
 // A key name as scripts write it ("Tab", "Backspace", "Enter", "Escape"), or null.
 const char* KeyName(int key);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/backends.h"
@@ -440,8 +441,10 @@ EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
   static std::string json;
   std::string error;
   auto commands = script::Parse(text ? text : "", "script", error);
+  std::optional<script::Script> steps;
+  if (commands) steps = script::Expand(*commands, "script", error);
   json.clear();
-  if (!commands) {
+  if (!steps) {
     json = "{\"error\":";
     AppendJsonString(json, error);
     json += "}";
@@ -450,7 +453,7 @@ EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
   json = "{\"steps\":[";
   // Played on a clock of its own: the script's waits are written as waits, the player's step
   // before each input event is left to whoever plays the steps.
-  script::Pacer pacer(script::Expand(*commands));
+  script::Pacer pacer(std::move(*steps));
   uint32_t clock = 0;
   bool first = true;
   for (;;) {

@@ -2,6 +2,7 @@
 // stays the same however long the line (it once grew with the line's length).
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "host/script.h"
@@ -12,13 +13,14 @@ void BM_PlayALongTypeLine(benchmark::State& state) {
   const std::string text = "type " + std::string(static_cast<size_t>(state.range(0)), '7') + "\n";
   std::string error;
   auto commands = script::Parse(text, "bench", error);
-  if (!commands) {
+  std::optional<script::Script> steps;
+  if (commands) steps = script::Expand(*commands, "bench", error);
+  if (!steps) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const script::Script steps = script::Expand(*commands);
   for (auto _ : state) {
-    script::Player player(steps);
+    script::Player player(*steps);
     long keys = 0;
     while (!player.Ended()) keys += player.Take().event.key;
     benchmark::DoNotOptimize(keys);

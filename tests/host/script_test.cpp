@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ std::vector<Command> ParseOk(const std::string& text) {
   auto commands = script::Parse(text, "s.txt", error);
   EXPECT_TRUE(commands.has_value()) << error;
   return commands.value_or(std::vector<Command>{});
+}
+
+script::Script StepsOk(const std::string& text) {
+  std::string error;
+  auto steps = script::Expand(ParseOk(text), "s.txt", error);
+  EXPECT_TRUE(steps) << error;
+  return steps.value_or(script::Script{});
 }
 
 TEST(ScriptParse, GoodLines) {
@@ -74,6 +82,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
       {"wait 86400001\n", "s.txt:1: wait of 86400001 ms is longer than a day"},
       {"key Space\n", "s.txt:1: key takes one of Tab, Backspace, Enter, Escape"},
       {"type\n", "s.txt:1: type takes the text to type after one space"},
+      {"type#x\n", "s.txt:1: type takes the text to type after one space"},
       {"snapshot\n", "s.txt:1: snapshot takes one NAME"},
       {"snapshot a/b\n", "s.txt:1: snapshot name 'a/b' may not contain '/' or '..'"},
       {"snapshot ..x\n", "s.txt:1: snapshot name '..x' may not contain '/' or '..'"},
@@ -145,11 +154,28 @@ TEST(ScriptParse, AScriptTakesFourBytesAStep) {
   std::string error;
   auto commands = script::Parse(text, "s", error);
   ASSERT_TRUE(commands) << error;
-  script::Script s = script::Expand(*commands);
+  script::Script s = script::Expand(*commands, "s", error).value();
   EXPECT_EQ(s.steps().size(), 5000u);
   EXPECT_EQ(sizeof(script::Step), 4u);
   EXPECT_EQ(s.Text(s.steps()[3]), "hello");
   EXPECT_EQ(s.Text(s.steps()[4]), "s");
+}
+
+// The commands' table is the one list: the script format's guide lists the same commands, in
+// the same order.
+TEST(ScriptParse, TheGuideListsEveryCommandOfTheTable) {
+  std::ifstream guide(std::string(ORSA_SOURCE_DIR) + "/docs/script-format.md");
+  ASSERT_TRUE(guide);
+  std::vector<std::string> listed;
+  bool inCommands = false;
+  for (std::string line; std::getline(guide, line);) {
+    if (line.rfind("## ", 0) == 0) inCommands = line == "## Commands";
+    if (!inCommands || line.rfind("| `", 0) != 0) continue;
+    listed.push_back(line.substr(3, line.find_first_of(" `", 3) - 3));
+  }
+  std::vector<std::string> names;
+  for (std::string_view name : script::CommandNames()) names.emplace_back(name);
+  EXPECT_EQ(listed, names);
 }
 
 // Everything a script's steps stand for, in order, as a player hands it out.
@@ -162,7 +188,8 @@ Played Play(const std::string& text) {
   std::string error;
   auto commands = script::Parse(text, "s", error);
   EXPECT_TRUE(commands) << error;
-  script::Player player(script::Expand(commands.value_or(std::vector<Command>{})));
+  script::Player player(
+      script::Expand(commands.value_or(std::vector<Command>{}), "s", error).value());
   Played p;
   for (;;) {
     long waited = player.PassWaits(-1);
@@ -212,7 +239,7 @@ TEST(ScriptPlayer, CommandsBecomeEventsInOrder) {
 }
 
 TEST(ScriptPlayer, ABudgetStopsPartWayThroughAWait) {
-  script::Player player(script::Expand(ParseOk("wait 100\nwait 50\ntap 1 1\n")));
+  script::Player player(StepsOk("wait 100\nwait 50\ntap 1 1\n"));
   EXPECT_EQ(player.PassWaits(30), 30);
   EXPECT_TRUE(player.AtWait());
   EXPECT_EQ(player.WaitLeftMs(), 70);
@@ -225,7 +252,7 @@ TEST(ScriptPlayer, ABudgetStopsPartWayThroughAWait) {
 }
 
 TEST(ScriptPlayer, EachStepTakesItsTimeBeforeItIsTaken) {
-  script::Player player(script::Expand(ParseOk("wait 40\ntype ab\nsnapshot x\nview 90\n")));
+  script::Player player(StepsOk("wait 40\ntype ab\nsnapshot x\nview 90\n"));
   EXPECT_EQ(player.NextStepMs(), 40);
   player.PassWaits(-1);
   for (int i = 0; i < 2; ++i) {
@@ -245,7 +272,7 @@ TEST(ScriptPlayer, EachStepTakesItsTimeBeforeItIsTaken) {
 // every step's time, a pause moving what is due by its length, and the clock's wrap.
 TEST(ScriptPacer, AnswersASleepOrTheStepThatIsDue) {
   using A = script::Pacer::Answer::Kind;
-  script::Pacer pacer(script::Expand(ParseOk("wait 100\ntap 1 1\nsnapshot x\nwait 0\nview 90\n")));
+  script::Pacer pacer(StepsOk("wait 100\ntap 1 1\nsnapshot x\nwait 0\nview 90\n"));
   auto next = pacer.Next(1000);  // the clock starts here
   EXPECT_EQ(next.kind, A::kSleep);
   EXPECT_EQ(next.untilMs, 1100u);
@@ -269,11 +296,11 @@ TEST(ScriptPacer, AnswersASleepOrTheStepThatIsDue) {
 
 TEST(ScriptPacer, SpeedPauseAndTheClocksWrap) {
   using A = script::Pacer::Answer::Kind;
-  script::Pacer fast(script::Expand(ParseOk("wait 1001\ntap 1 1\n")), 4);
+  script::Pacer fast(StepsOk("wait 1001\ntap 1 1\n"), 4);
   EXPECT_EQ(fast.Next(0).untilMs, 250u);  // 1001 / 4, rounded
   EXPECT_EQ(fast.Next(250).untilMs, 253u);
 
-  script::Pacer pacer(script::Expand(ParseOk("wait 100\ntap 1 1\n")));
+  script::Pacer pacer(StepsOk("wait 100\ntap 1 1\n"));
   pacer.Start(0xFFFFFFF0u);
   EXPECT_EQ(pacer.Next(0xFFFFFFF0u).untilMs, 0x54u);  // across the wrap
   pacer.Pause(20);

@@ -76,7 +76,9 @@ script::Script Steps(const std::string& text) {
   std::string error;
   auto commands = script::Parse(text, "s", error);
   EXPECT_TRUE(commands) << error;
-  return script::Expand(commands.value_or(std::vector<script::Command>{}));
+  auto steps = script::Expand(commands.value_or(std::vector<script::Command>{}), "s", error);
+  EXPECT_TRUE(steps) << error;
+  return steps.value_or(script::Script{});
 }
 
 TEST_F(SdlBackendTest, PresentsAndTakesTheLeftButtonAsThePen) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 
 #include "host/options.h"
@@ -103,6 +106,71 @@ TEST(HostOptions, ParsesValuesAndRefusesBadOnes) {
   ASSERT_TRUE(ParseHostOptions(5, argv2, o, error));
   EXPECT_EQ(o.vector, 0x65);
   EXPECT_EQ(o.date->day, 22);
+}
+
+// The options' table is the one list: the host guide's table of options names the same options
+// with the same ranges, and the usage text shows each of them.
+TEST(HostOptions, TheGuideAndTheUsageListEveryOptionOfTheTable) {
+  std::ifstream guide(std::string(ORSA_SOURCE_DIR) + "/docs/host.md");
+  ASSERT_TRUE(guide);
+  std::map<std::string, std::string> rows;  // option name -> its row of the guide's table
+  for (std::string line; std::getline(guide, line);) {
+    if (line.rfind("| `-", 0) != 0) continue;
+    size_t end = line.find_first_of(" `", 3);
+    rows[line.substr(3, end - 3)] = line;
+  }
+  const std::string usage = HostUsage("cafe-orsa");
+  std::set<std::string> names;
+  for (const HostOption& o : HostOptionTable()) {
+    SCOPED_TRACE(o.name);
+    names.insert(o.name);
+    ASSERT_TRUE(rows.count(o.name)) << "docs/host.md has no row for " << o.name;
+    std::string range = HostOptionRange(o);
+    if (!range.empty()) {
+      EXPECT_NE(rows[o.name].find(range), std::string::npos) << rows[o.name];
+    }
+    EXPECT_NE(usage.find(std::string("\n  ") + o.name + " "), std::string::npos) << usage;
+  }
+  for (const auto& [name, row] : rows) EXPECT_TRUE(names.count(name)) << "not an option: " << row;
+}
+
+// Every entry's refusal names the option and, with a range, the range; an option that goes with
+// another is refused without it.
+TEST(HostOptions, RefusalsComeFromTheTable) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--scale", "9"}, "--scale takes a whole number from 1 to 8, not '9'"},
+      {{"--speed=0"}, "--speed takes a number from 0.1 to 10, not '0'"},
+      {{"--vector", "0x68"}, "--vector takes a vector from 0x60 to 0x67, not '0x68'"},
+      {{"--idle-reset", "5", "--kiosk"},
+       "--idle-reset takes whole seconds from 10 to 86400, not '5'"},
+      {{"--fit", "round"}, "--fit takes sharp or integer, not 'round'"},
+      {{"--attract", "a"}, "--attract goes with --kiosk"},
+      {{"--script", "a", "--script", "b"},
+       "--script is given twice; one script is played (join them into one file)"},
+      {{"--trace"}, "option '--trace' needs a value"},
+      {{"--kiosk=yes"}, "option '--kiosk' takes no value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("cafe-orsa")};
+    for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    HostOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(static_cast<int>(argv.size()), argv.data(), o, error));
+    EXPECT_EQ(error, c.error);
+  }
+  char* argv[] = {const_cast<char*>("x"),       const_cast<char*>("-h"),
+                  const_cast<char*>("--kiosk"), const_cast<char*>("--idle-reset=0x10"),
+                  const_cast<char*>("--speed"), const_cast<char*>("2.5")};
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions(6, argv, o, error)) << error;
+  EXPECT_TRUE(o.help);
+  EXPECT_EQ(o.idleResetSeconds, 16);
+  EXPECT_EQ(o.speed, 2.5);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 //   - main-thread time an idle page uses over 10 s;
 //   - the processor time of a 500-point pen stroke in a writing field and of 500 moves of a
 //     hovering pen: the page's own process (the renderer's ProcessTime, from the DevTools
-//     protocol's Performance metrics) and all of Chromium's processes together (from /proc),
+//     protocol's Performance metrics, with its script time) and all of Chromium's processes
+//     together (from /proc), median of up to three tries.
 // With --baseline DIR another build of the page is measured side by side (the loading figures
 // and the stroke's).
 //
@@ -229,8 +230,8 @@ function chromiumCpuSeconds(rootPid) {
 async function strokeCpu(dir, label) {
   const server = await startServer({ '/': dir });
   const browser = await launchChromium(playwright, chromium);
-  const browserPid = process.pid; // Chromium's processes are this one's children
-  const figures = { stroke: [], hover: [], strokeAll: [], hoverAll: [] };
+  const browserPid = process.pid; // Chromium's processes are this one's descendants
+  const figures = { stroke: [], hover: [], strokeScript: [], hoverScript: [], strokeAll: [], hoverAll: [] };
   try {
     for (let run = 0; run < Math.max(1, Math.min(runs, 3)); ++run) {
       const context = await browser.newContext({ viewport: { width: 1320, height: 900 }, deviceScaleFactor: 2 });
@@ -240,7 +241,12 @@ async function strokeCpu(dir, label) {
       await page.evaluate(() => window.orsaPage.whenIdle());
       const cdp = await context.newCDPSession(page);
       await cdp.send('Performance.enable');
-      const processTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ProcessTime').value;
+      // The page's process, and its script (the page's JavaScript and the program).
+      const processTime = async () => {
+        const metrics = (await cdp.send('Performance.getMetrics')).metrics;
+        const value = (name) => metrics.find((m) => m.name === name).value;
+        return [value('ProcessTime'), value('ScriptDuration')];
+      };
       const box = await page.evaluate(() => {
         const r = document.getElementById('panel').getBoundingClientRect();
         return { left: r.left, top: r.top, s: r.width / 640 };
@@ -259,15 +265,17 @@ async function strokeCpu(dir, label) {
       }
       const pace = () => new Promise((r) => setTimeout(r, 8)); // a pen at 125 points a second
       const measure = async (act) => {
-        const before = [await processTime(), browserPid ? chromiumCpuSeconds(browserPid) : NaN];
+        const [process0, script0] = await processTime();
+        const all0 = chromiumCpuSeconds(browserPid);
         await act();
         await page.evaluate(() => window.orsaPage.whenIdle());
         await page.waitForTimeout(100);
-        return [(await processTime()) - before[0], (browserPid ? chromiumCpuSeconds(browserPid) : NaN) - before[1]];
+        const [process1, script1] = await processTime();
+        return [process1 - process0, script1 - script0, chromiumCpuSeconds(browserPid) - all0];
       };
       // The stroke: down in the tip field, 499 moves up and down across it, up.
       const at = (k) => [336 + (k % 60), 206 + Math.abs((k % 24) - 12)];
-      const [stroke, strokeAll] = await measure(async () => {
+      const [stroke, strokeScript, strokeAll] = await measure(async () => {
         await pen('mousePressed', ...at(0), 1);
         for (let k = 1; k < 499; ++k) {
           await pen('mouseMoved', ...at(k), 1);
@@ -276,13 +284,15 @@ async function strokeCpu(dir, label) {
         await pen('mouseReleased', ...at(499), 0);
       });
       await page.waitForTimeout(2000); // the hand-writing pause passes, the entry is read
-      const [hover, hoverAll] = await measure(async () => {
+      const [hover, hoverScript, hoverAll] = await measure(async () => {
         for (let k = 0; k < 500; ++k) {
           await pen('mouseMoved', 100 + (k % 400), 100 + ((k * 7) % 200), 0);
           await pace();
         }
       });
       figures.stroke.push(stroke);
+      figures.strokeScript.push(strokeScript);
+      figures.hoverScript.push(hoverScript);
       figures.strokeAll.push(strokeAll);
       figures.hover.push(hover);
       figures.hoverAll.push(hoverAll);
@@ -292,10 +302,11 @@ async function strokeCpu(dir, label) {
     await browser.close();
     await server.close();
   }
-  const s = (xs) => (Number.isNaN(median(xs)) ? 'n/a' : median(xs).toFixed(2) + ' s');
+  const s = (xs) => median(xs).toFixed(2) + ' s';
   console.log(
-    `${label.padEnd(10)} 500-point stroke: page ${s(figures.stroke)}, all of Chromium ${s(figures.strokeAll)}; ` +
-      `500 hovering moves: page ${s(figures.hover)}, all of Chromium ${s(figures.hoverAll)}`,
+    `${label.padEnd(10)} 500-point stroke: page ${s(figures.stroke)} (script ${s(figures.strokeScript)}), ` +
+      `all of Chromium ${s(figures.strokeAll)}; 500 hovering moves: page ${s(figures.hover)} ` +
+      `(script ${s(figures.hoverScript)}), all of Chromium ${s(figures.hoverAll)}`,
   );
 }
 

@@ -284,10 +284,14 @@ class WebBackend : public HostBackend {
       const script::Pacer::Answer next = pacer_.Next(ScriptClock());
       if (next.kind == script::Pacer::Answer::Kind::kEnded) break;
       if (next.kind == script::Pacer::Answer::Kind::kSleep) {
-        double until = startMs_ + next.untilMs;
-        if (timeoutMs >= 0) until = std::min(until, start + timeoutMs);
-        double now = emscripten_get_now();
+        const double due = startMs_ + next.untilMs;
+        const bool limited = timeoutMs >= 0 && start + timeoutMs < due;
+        const double until = limited ? start + timeoutMs : due;
+        const double now = emscripten_get_now();
         if (now >= until) {
+          // Only the library's limit ends the wait: a step that fell due since the pacer was
+          // asked is taken now (the clock moved on between the two readings).
+          if (!limited) continue;
           timedOut = true;
           return false;
         }

@@ -15,7 +15,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { findChromium, launchChromium, loadPlaywright, openPage, option, startServer, treeRoot as root } from './site.mjs';
+import { browserOrSkip, launchChromium, openPage, option, startServer, treeRoot as root } from './site.mjs';
 
 const site = option('--site', path.join(root, 'build-web/site'));
 const out = option('--out', path.join(process.cwd(), 'web-actual'));
@@ -24,19 +24,7 @@ const only = option('--only', null);
 // be the one the native headless run of the same script gives.
 const nativeProgram = option('--native', null);
 
-function skipOrFail(reason) {
-  if (process.getuid?.() === 0) {
-    console.error(`browser tests: ${reason} (tools/setup-deps installs it)`);
-    process.exit(1);
-  }
-  console.log(`SKIPPED: browser tests: ${reason}; run tools/setup-deps as root to install it`);
-  process.exit(77);
-}
-
-const playwright = loadPlaywright();
-if (!playwright) skipOrFail('the node package playwright-core is not installed');
-const chromium = findChromium();
-if (!chromium) skipOrFail('Chromium is not installed');
+const { playwright, chromium } = browserOrSkip('browser tests');
 if (!fs.existsSync(path.join(site, 'cafe-orsa.wasm'))) {
   console.error(`browser tests: no page in ${site} (tools/build-web builds it)`);
   process.exit(1);

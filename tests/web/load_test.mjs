@@ -11,23 +11,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { findChromium, launchChromium, loadPlaywright, openPage, option, startServer, treeRoot as root } from './site.mjs';
+import { browserOrSkip, openPage, option, runChecks, startServer, treeRoot as root } from './site.mjs';
 
 const site = option('--site', path.join(root, 'build-web/site'));
 const only = option('--only', null);
 
-function skipOrFail(reason) {
-  if (process.getuid?.() === 0) {
-    console.error(`load tests: ${reason} (tools/setup-deps installs it)`);
-    process.exit(1);
-  }
-  console.log(`SKIPPED: load tests: ${reason}; run tools/setup-deps as root to install it`);
-  process.exit(77);
-}
-const playwright = loadPlaywright();
-if (!playwright) skipOrFail('the node package playwright-core is not installed');
-const chromium = findChromium();
-if (!chromium) skipOrFail('Chromium is not installed');
+const { playwright, chromium } = browserOrSkip('load tests');
 if (!fs.existsSync(path.join(site, 'cafe-orsa.wasm'))) {
   console.error(`load tests: no page in ${site} (tools/build-web builds it)`);
   process.exit(1);
@@ -288,33 +277,4 @@ const checks = [
   },
 ];
 
-const server = await startServer({ '/': site });
-const browser = await launchChromium(playwright, chromium);
-let passed = 0;
-let failed = 0;
-try {
-  for (const check of checks) {
-    if (only && check.name !== only) continue;
-    const started = Date.now();
-    const problems = [];
-    try {
-      await check.run(browser, server.origin, problems);
-    } catch (e) {
-      problems.push(String(e.stack || e));
-    }
-    const seconds = ((Date.now() - started) / 1000).toFixed(1);
-    if (problems.length === 0) {
-      passed++;
-      console.log(`ok   ${check.name} (${seconds} s)`);
-    } else {
-      failed++;
-      console.log(`FAIL ${check.name} (${seconds} s)`);
-      for (const p of problems) console.log(`     ${p}`);
-    }
-  }
-} finally {
-  await browser.close();
-  await server.close();
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+await runChecks(checks, { playwright, chromium, mounts: { '/': site }, only });

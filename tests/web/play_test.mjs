@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { findChromium, launchChromium, loadPlaywright, openPage, option, startServer, treeRoot as root } from './site.mjs';
+import { browserOrSkip, launchChromium, openPage, option, runChecks, treeRoot as root } from './site.mjs';
 
 const site = option('--site', path.join(root, 'build-web/site'));
 const only = option('--only', null);
@@ -35,18 +35,7 @@ function nativeTrace(script) {
   }
 }
 
-function skipOrFail(reason) {
-  if (process.getuid?.() === 0) {
-    console.error(`play tests: ${reason} (tools/setup-deps installs it)`);
-    process.exit(1);
-  }
-  console.log(`SKIPPED: play tests: ${reason}; run tools/setup-deps as root to install it`);
-  process.exit(77);
-}
-const playwright = loadPlaywright();
-if (!playwright) skipOrFail('the node package playwright-core is not installed');
-const chromium = findChromium();
-if (!chromium) skipOrFail('Chromium is not installed');
+const { playwright, chromium } = browserOrSkip('play tests');
 
 // How many panel pixels differ between the panel as delivered and a golden image of the tour.
 async function differsFrom(page, golden) {
@@ -142,7 +131,7 @@ async function screenAgainstPicture(page) {
 // with that ratio as its own (as a phone's browser lays pages out in device pixels; the
 // ratio's emulation lays them out in CSS pixels and scales the result), one browser a ratio.
 const screenBrowsers = new Map();
-async function openScreen(width, height, ratio, query = '?date=1990-03-15') {
+async function openScreen(origin, width, height, ratio, query = '?date=1990-03-15') {
   if (!screenBrowsers.has(ratio)) {
     screenBrowsers.set(ratio, await launchChromium(playwright, chromium, [`--force-device-scale-factor=${ratio}`]));
   }
@@ -259,7 +248,7 @@ const checks = [
     name: 'play-panel-fills-every-screen',
     async run(browser, origin, problems) {
       for (const [kind, width, height, ratio] of kScreens) {
-        const { context, page } = await openScreen(width, height, ratio);
+        const { context, page } = await openScreen(origin, width, height, ratio);
         for (const turn of kind === 'phone' ? [0, 1] : [0]) {
           const where = `${width}x${height} at ${ratio}${turn ? ', turned' : ''}`;
           if (turn) {
@@ -297,7 +286,7 @@ const checks = [
     // A finger on a phone's panel (sharp scale) ticks the check box it touches.
     name: 'play-tap-at-phone-size',
     async run(browser, origin, problems) {
-      const { context, page } = await openScreen(390, 844, 3);
+      const { context, page } = await openScreen(origin, 390, 844, 3);
       // Held upright: the page says once that turning the phone gives a larger panel.
       const hint = () => page.evaluate(() => !document.getElementById('turn-hint').hidden);
       if (!(await hint())) problems.push('the page does not say that turning the phone gives a larger panel');
@@ -368,35 +357,12 @@ const checks = [
   },
 ];
 
-const server = await startServer({ '/': site, '/golden/': path.join(root, 'tests/e2e/golden') });
-const origin = server.origin;
-const browser = await launchChromium(playwright, chromium);
-let passed = 0;
-let failed = 0;
-try {
-  for (const check of checks) {
-    if (only && check.name !== only) continue;
-    const started = Date.now();
-    const problems = [];
-    try {
-      await check.run(browser, server.origin, problems);
-    } catch (e) {
-      problems.push(String(e.stack || e));
-    }
-    const seconds = ((Date.now() - started) / 1000).toFixed(1);
-    if (problems.length === 0) {
-      passed++;
-      console.log(`ok   ${check.name} (${seconds} s)`);
-    } else {
-      failed++;
-      console.log(`FAIL ${check.name} (${seconds} s)`);
-      for (const p of problems) console.log(`     ${p}`);
-    }
-  }
-} finally {
-  await browser.close();
-  for (const b of screenBrowsers.values()) await b.close();
-  await server.close();
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+await runChecks(checks, {
+  playwright,
+  chromium,
+  mounts: { '/': site, '/golden/': path.join(root, 'tests/e2e/golden') },
+  only,
+  cleanup: async () => {
+    for (const b of screenBrowsers.values()) await b.close();
+  },
+});

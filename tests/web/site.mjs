@@ -141,3 +141,60 @@ export async function openPage(browser, origin, query, viewport = { width: 1320,
   await page.evaluate(() => window.orsaPage.whenIdle());
   return { context, page, errors };
 }
+
+// Playwright and Chromium for a file of browser tests ({playwright, chromium}). Without one of
+// them the tests are skipped (exit code 77) with a message, except as root (CI, where
+// tools/setup-deps installs them): there a missing one fails.
+export function browserOrSkip(label) {
+  const skipOrFail = (reason) => {
+    if (process.getuid?.() === 0) {
+      console.error(`${label}: ${reason} (tools/setup-deps installs it)`);
+      process.exit(1);
+    }
+    console.log(`SKIPPED: ${label}: ${reason}; run tools/setup-deps as root to install it`);
+    process.exit(77);
+  };
+  const playwright = loadPlaywright();
+  if (!playwright) skipOrFail('the node package playwright-core is not installed');
+  const chromium = findChromium();
+  if (!chromium) skipOrFail('Chromium is not installed');
+  return { playwright, chromium };
+}
+
+// Runs the checks ({name, run(browser, origin, problems)}, each adding what is wrong to
+// `problems`; only the one named `only` when given) against a server of `mounts` and one
+// headless Chromium, a line each, then exits: 0 when all passed, else 1. `cleanup` runs at the
+// end, before the browser and the server stop.
+export async function runChecks(checks, { playwright, chromium, mounts, only, cleanup }) {
+  const server = await startServer(mounts);
+  const browser = await launchChromium(playwright, chromium);
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const check of checks) {
+      if (only && check.name !== only) continue;
+      const started = Date.now();
+      const problems = [];
+      try {
+        await check.run(browser, server.origin, problems);
+      } catch (e) {
+        problems.push(String(e.stack || e));
+      }
+      const seconds = ((Date.now() - started) / 1000).toFixed(1);
+      if (problems.length === 0) {
+        passed++;
+        console.log(`ok   ${check.name} (${seconds} s)`);
+      } else {
+        failed++;
+        console.log(`FAIL ${check.name} (${seconds} s)`);
+        for (const p of problems) console.log(`     ${p}`);
+      }
+    }
+  } finally {
+    if (cleanup) await cleanup();
+    await browser.close();
+    await server.close();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}

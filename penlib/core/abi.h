@@ -24,7 +24,8 @@ using ops::kPenDownEvent;
 using ops::kPenMoveEvent;
 using ops::kPenUpEvent;
 
-// The arguments of one call, in the order the caller listed them.
+// The arguments of one call, by their places in the order the caller listed them: how the call
+// entry and the trace see them. Handlers read them by name through Args (penlib/core/ops.h).
 class Call {
  public:
   explicit Call(const machine::FarCallFrame& frame) : frame_(frame) {}
@@ -42,17 +43,6 @@ class Call {
  private:
   const machine::FarCallFrame& frame_;
 };
-
-// Result helpers.
-inline machine::FarResult NoResult() {
-  return {};
-}
-inline machine::FarResult WordResult(uint16_t w) {
-  return machine::FarResult{w, 0, nullptr};
-}
-inline machine::FarResult PointerResult(const void* p) {
-  return machine::FarResult{0, 0, const_cast<void*>(p)};
-}
 
 // Writes a status through an ErrorWord pointer (tolerates null).
 inline void SetStatus(uint16_t* status, uint16_t value) {

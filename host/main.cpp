@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "host/backends.h"
@@ -59,9 +60,11 @@ int main(int argc, char** argv) {
   }
 
   // An output never overwrites an input: checked before anything is opened.
-  if (!CheckRunFiles({{options.script, "the script"}, {options.attract, "the attract script"}},
-                     {{options.trace, "the trace file"}, {options.record, "the recording"}},
-                     error)) {
+  const std::vector<RunFile> inputs = {{options.script, "the script"},
+                                       {options.attract, "the attract script"}};
+  if (!CheckRunFiles(inputs, {{options.trace, "the trace file"}, {options.record, "the recording"}},
+                     error) ||
+      !CheckSnapshotsSpareScripts({inputs[0]}, options.snapshots, error)) {
     std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
     return kUsageExitCode;
   }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "host/script.h"
 
@@ -57,6 +58,28 @@ bool CheckRunFiles(const std::vector<RunFile>& inputs, const std::vector<RunFile
     }
   }
   for (const RunFile& in : inputs) KeepRunFile(in.path, in.what);
+  return true;
+}
+
+bool CheckSnapshotsSpareScripts(const std::vector<RunFile>& scripts, const std::string& snapshotDir,
+                                std::string& error) {
+  for (const RunFile& f : scripts) {
+    if (f.path.empty()) continue;
+    const std::filesystem::path path(f.path);
+    if (path.extension() != ".png") continue;
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    if (!SameFile(folder, snapshotDir.empty() ? "." : snapshotDir)) continue;
+    std::string unread;
+    std::optional<script::Script> steps = script::Load(f.path, unread);
+    if (!steps) continue;  // said as the script is read for the run
+    const std::string name = path.stem().string();
+    for (const script::Step& step : steps->steps()) {
+      if (step.kind() != script::Step::Kind::kSnapshot || steps->Text(step) != name) continue;
+      error = Named(f) + " is the snapshot " + script::Quote(name) +
+              " it takes: an output never overwrites an input";
+      return false;
+    }
+  }
   return true;
 }
 

@@ -20,6 +20,13 @@ struct RunFile {
 bool CheckRunFiles(const std::vector<RunFile>& inputs, const std::vector<RunFile>& outputs,
                    std::string& error);
 
+// False, with the reason in `error`, when a script among `scripts` lies in the snapshot folder
+// `snapshotDir` under the file name of a snapshot it takes (`snapshot NAME` and it is
+// NAME.png there). Only a script that lies there as a .png file is read for this. (An attract
+// script's snapshots are not taken.)
+bool CheckSnapshotsSpareScripts(const std::vector<RunFile>& scripts, const std::string& snapshotDir,
+                                std::string& error);
+
 // Notes the file at `path` (when there is one) as a file of the run, named `what` in messages.
 void KeepRunFile(const std::string& path, const char* what);
 // What names the file of the run with this device and inode ("the script 'visit.txt'"), or

@@ -98,7 +98,6 @@ TEST_F(RunFiles, SnapshotsAreNeverWrittenThroughALinkNorOverTheScript) {
   } cases[] = {
       {Write("a.script", "snapshot shot\n").string(), "is a link"},
       {Write("b.script", "snapshot gone\n").string(), "is a link"},
-      {self.string(), "is the script"},
   };
   for (const auto& c : cases) {
     auto run = Run("--headless --script " + c.script + " --snapshots " + shots.string());
@@ -108,7 +107,19 @@ TEST_F(RunFiles, SnapshotsAreNeverWrittenThroughALinkNorOverTheScript) {
   }
   EXPECT_EQ(Read(outside), "keep");
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "made.txt")));
+  // A script that is the picture of one of its own snapshots is refused before the run (a
+  // name for the folder that differs from the script's too); one that only lies there is run.
+  for (const std::string& folder : {shots.string(), (dir_ / "shots/../shots").string()}) {
+    auto run = Run("--headless --script " + self.string() + " --snapshots " + folder);
+    EXPECT_EQ(run.exitCode, 2) << folder;
+    EXPECT_NE(run.output.find("is the snapshot 'self' it takes"), std::string::npos) << run.output;
+    EXPECT_EQ(Lines(run.output), 1) << run.output;
+  }
   EXPECT_EQ(Read(self), "snapshot self\n");
+  const fs::path other = Write("shots/other.png", "snapshot another\n");
+  EXPECT_EQ(
+      Run("--headless --script " + other.string() + " --snapshots " + shots.string()).exitCode, 3);
+  EXPECT_TRUE(fs::exists(shots / "another.png"));
   // F12's numbering takes a link leading nowhere for a name in use.
   fs::create_symlink(dir_ / "nowhere", shots / "snapshot-001.png");
   EXPECT_EQ(NextNumberedSnapshotName(shots.string()), "snapshot-002");

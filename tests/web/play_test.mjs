@@ -299,6 +299,9 @@ const checks = [
       }
       if (!(await page.evaluate(() => window.orsaPage.fit.sharp))) problems.push('the phone is not at a sharp scale');
       if (await differsFrom(page, 'tour/08-beef-ticked')) problems.push('the tap at phone size did not tick Boeuf Bourgignon');
+      // The pages and the tick came as changed parts of the panel: the screen shows them all.
+      const wrong = await screenAgainstPicture(page);
+      if (wrong) problems.push(`after the taps ${wrong} pixels on the phone's screen are not the picture's`);
       await page.reload();
       await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
       if (await hint()) problems.push('the page says again after a reload that turning the phone gives a larger panel');

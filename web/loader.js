@@ -89,9 +89,22 @@
       return;
     }
     console.error('cafe-orsa: the program ended with exit code ' + status + '\n' + page.consoleText());
-    const text = page.firstPresentMs < 0 ? 'The demonstration could not start' : 'The demonstration stopped';
-    showEnd(text + ' because of a fault (code ' + status + ').', 'Start again', page.startAgain, true);
+    const visit = files.find((f) => f.kind === 'visit');
+    let text;
+    if (status === EXIT_USAGE && visit) {
+      // The host's refusal of a script: its line and reason are under Details.
+      text = 'The visit to play (' + visit.name + ') has a mistake and cannot be played.';
+    } else if (status === EXIT_USAGE && page.firstPresentMs < 0) {
+      text = 'The demonstration could not start with the settings in the page\'s address.';
+    } else {
+      text = page.firstPresentMs < 0 ? 'The demonstration could not start' : 'The demonstration stopped';
+      text += ' because of a fault (code ' + status + ').';
+    }
+    showEnd(text, 'Start again', page.startAgain, true);
   }
+
+  // The host's exit code for a refused option or script (host/run_end.h: kExitScriptError).
+  const EXIT_USAGE = 2;
 
   // ---- Settings from the page's address ----
 
@@ -281,7 +294,13 @@
         count(f, Math.max(0, f.size - f.received));
         resolve(true);
       };
-      s.onerror = () => reject(new Error('the script did not load'));
+      // The element tells nothing of why: a second look at the address tells a missing file
+      // from a lost connection.
+      s.onerror = () =>
+        fetch(f.url, { method: 'HEAD', cache: 'no-store' }).then(
+          (r) => reject(Object.assign(new Error('the script did not load'), r.ok ? {} : { status: r.status })),
+          (e) => reject(e),
+        );
       document.body.appendChild(s);
     });
   }

@@ -1,14 +1,16 @@
 // The web page's loading in headless Chromium: a failed download (an error from the server, a
 // lost connection, a stalled one, the page opened from the disk) ends in the visitor's message
 // with Retry, and Retry works once the file is back; input during loading changes nothing; the
-// page reloads with no network through its service worker; every refused address setting says
-// which; and the build's compressed copies are the files they sit beside.
+// page reloads with no network through its service worker, and a new build replaces the copy it
+// keeps; every refused address setting says which; and the build's compressed copies are the
+// files they sit beside.
 //
 //   node tests/web/load_test.mjs --site DIR [--only NAME]
 //
 // Exit codes: 0 all passed, 1 a failure, 77 skipped (no Chromium or playwright-core, and not
 // run as root).
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { browserOrSkip, openPage, option, runChecks, startServer, treeRoot as root } from './site.mjs';
@@ -23,6 +25,7 @@ if (!fs.existsSync(path.join(site, 'cafe-orsa.wasm'))) {
 }
 const golden = path.join(root, 'tests/e2e/golden');
 const introPng = fs.readFileSync(path.join(golden, 'tour/01-intro.png')).toString('base64');
+const rightHandPng = fs.readFileSync(path.join(golden, 'tour/02-intro-right-hand.png')).toString('base64');
 
 // A page opened without waiting for the panel, its console errors collected.
 async function newPage(browser, init) {
@@ -64,8 +67,6 @@ async function panelIs(page, pngBase64) {
   }, pngBase64);
 }
 
-const kData = (url) => url.pathname === '/cafe-orsa.data';
-
 const checks = [
   {
     name: 'load-compressed-copies',
@@ -85,25 +86,32 @@ const checks = [
   {
     name: 'load-failed-download-and-retry',
     async run(browser, origin, problems) {
-      // The container: not on the server, then a lost connection, then stalled; each time the
-      // visitor's message with Retry, and Retry once the file is back starts the demonstration.
+      // The container not on the server, cut off or stalled, the program's script not on the
+      // server, its wasm cut off: each time the visitor's message with Retry, and Retry once the
+      // file is back starts the demonstration.
+      const missing = (route) => route.fulfill({ status: 404, body: '' });
+      const cut = (route) => route.abort('internetdisconnected');
       const cases = [
-        ['404', (route) => route.fulfill({ status: 404, body: '' }), 'The server does not have'],
-        ['network drop', (route) => route.abort('internetdisconnected'), 'The connection was lost'],
-        ['stall', () => {}, 'The connection stopped'],
+        ['cafe-orsa.data', '404', missing, 'The server does not have a part of the demonstration (cafe-orsa.data)'],
+        ['cafe-orsa.data', 'network drop', cut, 'The connection was lost'],
+        ['cafe-orsa.data', 'stall', () => {}, 'The connection stopped'],
+        ['cafe-orsa.js', '404', missing, 'The server does not have a part of the demonstration (cafe-orsa.js)'],
+        ['cafe-orsa.wasm', 'network drop', cut, 'The connection was lost'],
       ];
-      for (const [what, fail, expected] of cases) {
+      for (const [file, how, fail, expected] of cases) {
+        const what = `${file}, ${how}`;
+        const matches = (url) => url.pathname === '/' + file;
         const { context, page, consoleErrors } = await newPage(browser, () => {
           window.orsaLoadLimits = { stallMs: 600 };
         });
-        await page.route(kData, fail);
+        await page.route(matches, fail);
         await page.goto(`${origin}/index.html?date=1990-03-15`);
         const message = await messageOf(page);
         if (!message.text.includes(expected)) problems.push(`${what}: the page says "${message.text}"`);
         if (message.button !== 'Retry') problems.push(`${what}: the button is "${message.button}"`);
         if (!message.live) problems.push(`${what}: the message is not in a live region`);
-        if (!consoleErrors.some((e) => e.includes('cafe-orsa.data'))) problems.push(`${what}: no detail in the console: ${consoleErrors}`);
-        await page.unroute(kData);
+        if (!consoleErrors.some((e) => e.includes(file))) problems.push(`${what}: no detail in the console: ${consoleErrors}`);
+        await page.unroute(matches);
         await page.click('#restart');
         await waitForPanel(page).catch((e) => problems.push(`${what}: Retry did not start the demonstration: ${e.message}`));
         if (!(await panelIs(page, introPng))) problems.push(`${what}: after Retry the introduction is not shown`);
@@ -173,31 +181,52 @@ const checks = [
     },
   },
   {
-    name: 'load-offline-reload',
+    name: 'load-offline-and-a-new-build',
     async run(browser, origin, problems) {
-      // One visit online, then the server is gone: the reload comes from the service worker.
-      const own = await startServer({ '/': site });
+      // One visit online; then a new build on the server (the same files under a new version)
+      // replaces the kept one, and with the server gone the reload comes from the new copy.
+      const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-site-'));
+      fs.cpSync(site, copy, { recursive: true });
+      const own = await startServer({ '/': copy });
       const { context, page } = await newPage(browser);
-      try {
-        await page.goto(`${own.origin}/index.html?date=1990-03-15`);
-        await waitForPanel(page);
-        const kept = await page.evaluate(async () => {
+      const kept = () =>
+        page.evaluate(async () => {
           await navigator.serviceWorker.ready;
           const deadline = Date.now() + 15000;
           while (!navigator.serviceWorker.controller && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
-          const names = await caches.keys();
-          return { controlled: !!navigator.serviceWorker.controller, names };
+          return { controlled: !!navigator.serviceWorker.controller, caches: await caches.keys() };
         });
-        if (!kept.controlled || kept.names.length !== 1) problems.push(`the service worker does not keep the build: ${JSON.stringify(kept)}`);
+      try {
+        await page.goto(`${own.origin}/index.html?date=1990-03-15`);
+        await waitForPanel(page);
+        const first = await kept();
+        const version = fs.readFileSync(path.join(site, 'sw.js'), 'utf8').match(/const VERSION = '(\w+)'/)[1];
+        if (!first.controlled || first.caches.join() !== `cafe-orsa-${version}`) problems.push(`the first visit is not kept: ${JSON.stringify(first)}`);
+        const next = 'f'.repeat(version.length);
+        for (const name of ['index.html', 'sw.js']) {
+          const file = path.join(copy, name);
+          fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replaceAll(version, next));
+          for (const ext of ['.br', '.gz']) fs.rmSync(file + ext);
+        }
+        await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+        const replaced = await page.evaluate(async (want) => {
+          const deadline = Date.now() + 15000;
+          while ((await caches.keys()).join() !== want && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+          return (await caches.keys()).join() === want;
+        }, `cafe-orsa-${next}`);
+        if (!replaced) problems.push(`the new build did not replace the kept one: ${JSON.stringify(await page.evaluate(() => caches.keys()))}`);
         await own.close();
         await page.reload();
         await waitForPanel(page);
         if (!(await panelIs(page, introPng))) problems.push('the offline reload does not show the introduction');
+        const shown = await page.evaluate(() => document.querySelector('meta[name="orsa-version"]').content);
+        if (shown !== next) problems.push(`the offline reload shows build ${shown}, not the new one`);
       } catch (e) {
-        problems.push(`offline reload: ${e.message}`);
+        problems.push(`offline: ${e.message}`);
       } finally {
         await context.close();
         await own.close().catch(() => {});
+        fs.rmSync(copy, { recursive: true, force: true });
       }
     },
   },
@@ -232,13 +261,22 @@ const checks = [
         if (status !== 2) problems.push(`${query}: ended with ${status}, expected 2`);
         await context.close();
       }
-      // A script sent on within the site is taken.
+      // A script with a mistake: the host refuses it, and the page says so in its words.
+      {
+        const { context, page } = await newPage(browser);
+        await page.goto(`${origin}/index.html?date=1990-03-15&script=/extra/broken.script`);
+        const message = await messageOf(page);
+        if (!message.text.includes('has a mistake')) problems.push(`a script with a mistake: the page says "${message.text}"`);
+        await context.close();
+      }
+      // A script sent on within the site is taken and played.
       const { context, page } = await newPage(browser);
-      await page.route((url) => url.pathname === '/extra/moved.script', (route) => route.fulfill({ status: 302, headers: { location: '/tour.script' } }));
+      await page.route((url) => url.pathname === '/extra/moved.script', (route) => route.fulfill({ status: 302, headers: { location: '/extra/short.script' } }));
       await page.goto(`${origin}/index.html?date=1990-03-15&script=/extra/moved.script`);
-      await page.waitForFunction(() => window.orsaPage.ended, null, { timeout: 60000 });
-      const status = await page.evaluate(() => window.orsaPage.ended.status);
-      if (status !== 0) problems.push(`a script moved within the site: ended with ${status}`);
+      const played = await page
+        .waitForFunction(() => window.orsaPage.consoleText && window.orsaPage.consoleText().includes('the pen is yours'), null, { timeout: 15000 })
+        .then(() => true, () => false);
+      if (!played || !(await panelIs(page, rightHandPng))) problems.push('a script moved within the site was not played');
       await context.close();
     },
   },
@@ -277,4 +315,14 @@ const checks = [
   },
 ];
 
-await runChecks(checks, { playwright, chromium, mounts: { '/': site }, only });
+// Scripts the checks fetch: a short one, and one with a mistake.
+const extra = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-load-'));
+fs.writeFileSync(path.join(extra, 'short.script'), 'tap 400 150\nwait 100\n');
+fs.writeFileSync(path.join(extra, 'broken.script'), 'tap 1\n');
+await runChecks(checks, {
+  playwright,
+  chromium,
+  mounts: { '/': site, '/extra/': extra },
+  only,
+  cleanup: () => fs.rmSync(extra, { recursive: true, force: true }),
+});

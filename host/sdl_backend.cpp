@@ -65,16 +65,42 @@ struct Timed {
   uint64_t timeMs;  // since the backend started, on a clock that does not wrap
 };
 
+constexpr size_t kPanelBytes =
+    static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh;
+
+// Frees the handles SDL gives out, for their owners.
+struct SdlFree {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  void operator()(SDL_Cursor* cursor) const { SDL_FreeCursor(cursor); }
+};
+
+// SDL's video and events, started by Start and quit when the owner goes.
+class SdlLibrary {
+ public:
+  SdlLibrary() = default;
+  SdlLibrary(const SdlLibrary&) = delete;
+  SdlLibrary& operator=(const SdlLibrary&) = delete;
+  ~SdlLibrary() {
+    if (started_) SDL_Quit();
+  }
+  bool Start() {
+    started_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    return started_;
+  }
+
+ private:
+  bool started_ = false;
+};
+
 }  // namespace
 
 struct SdlBackend::State {
   explicit State(Settings s)
       : settings(std::move(s)),
-        panel(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0),
-        shown(panel.size(), 0),
-        pacer(std::move(settings.script), settings.speed) {}
+        playing{script::Pacer(std::move(settings.script), settings.speed)} {}
 
   bool Open(std::string& error);
+  SDL_Window* Window() const { return screen.window.get(); }
   [[noreturn]] void Close();
   uint32_t Now() const { return SDL_GetTicks() - startTicks; }
   // The time of an event's 32-bit stamp (just past, as SDL gives it) on the 64-bit clock since
@@ -110,35 +136,57 @@ struct SdlBackend::State {
   bool ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut);
 
   Settings settings;
-  SDL_Window* window = nullptr;
-  std::unique_ptr<Presenter> presenter;
-  SDL_Cursor* cursor = nullptr;
-  int scale = 1;  // device pixels per panel pixel the window is sized for
-  view::Rotation rotation;
-  std::vector<uint8_t> panel;  // as last presented
-  std::vector<uint8_t> shown;  // as last drawn
-  view::Rect dirty;            // the panel's rectangle that differs from what the window shows
-  bool drawAll = true;
-  uint32_t lastFrame = 0;
-  uint32_t frameMs = kDefaultFrameMs;
-  long frames = 0;
-  std::deque<Timed> queue;
+  // When the backend started, on SDL's 32-bit and 64-bit clocks.
   uint32_t startTicks = 0;
   uint64_t startTicks64 = 0;
-  bool mouseDown = false;
-  bool userPenDown = false;  // a pen down was given to the library and not yet released
-  std::optional<SDL_FingerID> finger;
-  std::optional<view::PanelPoint> lastPen;
-  // Script playing.
-  script::Pacer pacer;  // on SDL's ticks
-  bool handedOver = false;
-  std::unique_ptr<script::Recorder> recorder;
-  bool recordingWritten = false;
-  int endHook = 0;
-  std::string notice;
-  uint32_t noticeUntil = 0;
-  std::string shownTitle;
-  bool turnHinted = false;
+
+  // The window and how the picture reaches it. SDL is quit after every handle is freed.
+  struct Screen {
+    SdlLibrary sdl;
+    std::unique_ptr<SDL_Window, SdlFree> window;
+    std::unique_ptr<SDL_Cursor, SdlFree> cursor;
+    std::unique_ptr<Presenter> presenter;
+    int scale = 1;  // device pixels per panel pixel the window is sized for
+    view::Rotation rotation;
+    std::vector<uint8_t> panel = std::vector<uint8_t>(kPanelBytes, 0);  // as last presented
+    std::vector<uint8_t> shown = std::vector<uint8_t>(kPanelBytes, 0);  // as last drawn
+    view::Rect dirty;  // the panel's rectangle that differs from what the window shows
+    bool drawAll = true;
+    uint32_t lastFrame = 0;
+    uint32_t frameMs = kDefaultFrameMs;
+    long frames = 0;
+  } screen;
+
+  // The mouse, a finger or a stylus as the pen, and the keys: what the user did, queued for
+  // the library.
+  struct Input {
+    std::deque<Timed> queue;
+    bool mouseDown = false;
+    bool userPenDown = false;  // a pen down was given to the library and not yet released
+    std::optional<SDL_FingerID> finger;
+    std::optional<view::PanelPoint> lastPen;
+  } input;
+
+  // A script played before the pen is the user's.
+  struct Playing {
+    script::Pacer pacer;  // on SDL's ticks
+    bool handedOver = false;
+  } playing;
+
+  // The visit written as a script.
+  struct Recording {
+    std::unique_ptr<script::Recorder> recorder;
+    bool written = false;
+    int endHook = 0;
+  } recording;
+
+  // What the title tells for a while.
+  struct Notices {
+    std::string text;
+    uint32_t until = 0;
+    std::string shownTitle;
+    bool turnHinted = false;
+  } notices;
 };
 
 SdlBackend::SdlBackend(Settings settings) : s_(std::make_unique<State>(std::move(settings))) {}
@@ -167,7 +215,7 @@ bool SdlBackend::State::Open(std::string& error) {
     drivers += "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (!screen.sdl.Start()) {
     const char* display = SDL_getenv("DISPLAY");
     if (!SDL_getenv("SDL_VIDEODRIVER") && !display && !SDL_getenv("WAYLAND_DISPLAY")) {
       error = std::string("no display to open a window on (DISPLAY is not set)") + how;
@@ -188,62 +236,60 @@ bool SdlBackend::State::Open(std::string& error) {
                  "cafe-orsa: --scale %d does not fit the screen; the window opens at scale %d\n",
                  settings.scale, fit.scale);
   }
-  scale = fit.scale;
-  window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            view::ViewWidth(rotation) * scale, view::ViewHeight(rotation) * scale,
-                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  screen.scale = fit.scale;
+  screen.window.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       view::ViewWidth(screen.rotation) * screen.scale,
+                                       view::ViewHeight(screen.rotation) * screen.scale,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   // Composed by the graphics hardware, or drawn by the processor where there is none.
   std::string drawError;
-  if (window) {
-    presenter = std::make_unique<Presenter>();
-    if (!presenter->Open(window, drawError)) presenter.reset();
+  if (Window()) {
+    screen.presenter = std::make_unique<Presenter>();
+    if (!screen.presenter->Open(Window(), drawError)) screen.presenter.reset();
   }
-  if (!window || !presenter) {
+  if (!Window() || !screen.presenter) {
     error =
-        std::string("cannot open a window (") + (window ? drawError : SDL_GetError()) + ")" + how;
-    presenter.reset();
-    if (window) SDL_DestroyWindow(window);
-    window = nullptr;
-    SDL_Quit();
-    return false;
+        std::string("cannot open a window (") + (Window() ? drawError : SDL_GetError()) + ")" + how;
+    return false;  // what was opened goes with the backend
   }
   SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(Window())), &mode) == 0 &&
       mode.refresh_rate > 0) {
-    frameMs = static_cast<uint32_t>(std::max(1, 1000 / mode.refresh_rate));
+    screen.frameMs = static_cast<uint32_t>(std::max(1, 1000 / mode.refresh_rate));
   }
-  SDL_SetWindowMinimumSize(window, view::ViewWidth(rotation), view::ViewHeight(rotation));
+  SDL_SetWindowMinimumSize(Window(), view::ViewWidth(screen.rotation),
+                           view::ViewHeight(screen.rotation));
   if (Density() != 1) SizeWindow();
   if (settings.kiosk || settings.fullscreen) SetFullscreen(true);
   if (settings.kiosk && !settings.pointer) {
     SDL_ShowCursor(SDL_DISABLE);
   } else {
-    cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
-    if (cursor) SDL_SetCursor(cursor);
+    screen.cursor.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR));
+    if (screen.cursor) SDL_SetCursor(screen.cursor.get());
   }
   SDL_StartTextInput();
   startTicks64 = SDL_GetTicks64();
   startTicks = static_cast<uint32_t>(startTicks64);
-  if (!settings.recordPath.empty()) recorder = std::make_unique<script::Recorder>();
+  if (!settings.recordPath.empty()) recording.recorder = std::make_unique<script::Recorder>();
   // Nothing is lost when the run ends from inside the library: the recording is written and
   // the window closed before the process goes.
-  endHook = AddRunEndHook([this] {
+  recording.endHook = AddRunEndHook([this] {
     WriteRecording();
     SDL_Quit();
   });
-  if (pacer.Ended()) handedOver = true;
+  if (playing.pacer.Ended()) playing.handedOver = true;
   UpdateTitle();
   Draw();
   return true;
 }
 
 void SdlBackend::State::DrawableSize(int& w, int& h) const {
-  presenter->DrawableSize(w, h);
+  screen.presenter->DrawableSize(w, h);
 }
 
 float SdlBackend::State::Density() const {
   int ww = 0, wh = 0, pw = 0, ph = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetWindowSize(Window(), &ww, &wh);
   DrawableSize(pw, ph);
   if (ww <= 0 || pw <= 0) return 1;
   return static_cast<float>(pw) / static_cast<float>(ww);
@@ -254,12 +300,12 @@ view::StartScale SdlBackend::State::FitScreen(int requested, float density) cons
   // frame (when the window system tells it).
   SDL_Rect usable{0, 0, 0, 0};
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (window) SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
-  int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+  if (Window()) SDL_GetWindowBordersSize(Window(), &top, &left, &bottom, &right);
+  int display = Window() ? std::max(0, SDL_GetWindowDisplayIndex(Window())) : 0;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
     return view::StartScale{requested > 0 ? requested : 2, false};
   }
-  return view::FitScale(rotation, requested,
+  return view::FitScale(screen.rotation, requested,
                         static_cast<int>(static_cast<float>(usable.w - left - right) * density),
                         static_cast<int>(static_cast<float>(usable.h - top - bottom) * density));
 }
@@ -268,30 +314,27 @@ void SdlBackend::State::SizeWindow() {
   // The window is never smaller than the picture at one device pixel a panel pixel, and turns
   // at the scale it opened at, lowered where the screen has no room.
   float d = Density();
-  int vw = view::ViewWidth(rotation);
-  int vh = view::ViewHeight(rotation);
-  SDL_SetWindowMinimumSize(window, static_cast<int>(std::ceil(static_cast<float>(vw) / d)),
+  int vw = view::ViewWidth(screen.rotation);
+  int vh = view::ViewHeight(screen.rotation);
+  SDL_SetWindowMinimumSize(Window(), static_cast<int>(std::ceil(static_cast<float>(vw) / d)),
                            static_cast<int>(std::ceil(static_cast<float>(vh) / d)));
-  view::StartScale fit = FitScreen(scale, d);
-  SDL_SetWindowSize(window, static_cast<int>(static_cast<float>(vw * fit.scale) / d),
+  view::StartScale fit = FitScreen(screen.scale, d);
+  SDL_SetWindowSize(Window(), static_cast<int>(static_cast<float>(vw * fit.scale) / d),
                     static_cast<int>(static_cast<float>(vh * fit.scale) / d));
-  drawAll = true;
+  screen.drawAll = true;
 }
 
 SdlBackend::~SdlBackend() {
   s_->WriteRecording();
-  RemoveRunEndHook(s_->endHook);
-  s_->presenter.reset();
-  if (s_->cursor) SDL_FreeCursor(s_->cursor);
-  if (s_->window) SDL_DestroyWindow(s_->window);
-  SDL_Quit();
+  RemoveRunEndHook(s_->recording.endHook);
+  // The state's handles are freed as it goes, SDL quit after them.
 }
 
 void SdlBackend::State::WriteRecording() {
-  if (!recorder || recordingWritten) return;
-  recordingWritten = true;
+  if (!recording.recorder || recording.written) return;
+  recording.written = true;
   std::ofstream out(settings.recordPath, std::ios::out | std::ios::trunc);
-  out << "# Recorded pen and key input; play it with --script.\n" << recorder->Text();
+  out << "# Recorded pen and key input; play it with --script.\n" << recording.recorder->Text();
   out.flush();
   if (!out) NoteOutputFailure("cannot write the recording '" + settings.recordPath + "'");
 }
@@ -301,7 +344,7 @@ uint32_t SdlBackend::NowMs() {
 }
 
 view::Rotation SdlBackend::rotation() const {
-  return s_->rotation;
+  return s_->screen.rotation;
 }
 
 view::Layout SdlBackend::layout() const {
@@ -309,15 +352,15 @@ view::Layout SdlBackend::layout() const {
 }
 
 std::string SdlBackend::title() const {
-  return SDL_GetWindowTitle(s_->window);
+  return SDL_GetWindowTitle(s_->Window());
 }
 
 long SdlBackend::frames() const {
-  return s_->frames;
+  return s_->screen.frames;
 }
 
 std::string SdlBackend::drawing() const {
-  const Presenter& p = *s_->presenter;
+  const Presenter& p = *s_->screen.presenter;
   return std::string(p.drawing() == Presenter::Drawing::kSurface ? "surface" : "compose") + " (" +
          p.what() + ")";
 }
@@ -329,23 +372,23 @@ view::Layout SdlBackend::State::Layout() const {
   DrawableSize(w, h);
   // Unless --fit says, sharp scaling fills a screen, a window that can be resized keeps whole
   // numbers; --scale N keeps N, but for --fit sharp, where it is only the window's first size.
-  bool full = settings.kiosk || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  bool full = settings.kiosk || (SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
   view::FitMode mode = settings.fit ? *settings.fit
                        : full       ? view::FitMode::kSharp
                                     : view::FitMode::kInteger;
   bool sharpAsked = settings.fit == view::FitMode::kSharp;
-  return view::Fit(rotation, w, h, mode, sharpAsked ? 0 : settings.scale);
+  return view::Fit(screen.rotation, w, h, mode, sharpAsked ? 0 : settings.scale);
 }
 
 void SdlBackend::Present(const uint8_t* panel) {
   State& s = *s_;
-  std::memcpy(s.panel.data(), panel, s.panel.size());
+  std::memcpy(s.screen.panel.data(), panel, s.screen.panel.size());
   // The rectangle that differs from what the window shows; drawn at the next frame.
   const int w = penlib::kPanelPixelsWide;
   int top = -1, bottom = -1, left = w, right = -1;
   for (int y = 0; y < penlib::kPanelPixelsHigh; ++y) {
-    const uint8_t* now = &s.panel[static_cast<size_t>(y) * w];
-    const uint8_t* was = &s.shown[static_cast<size_t>(y) * w];
+    const uint8_t* now = &s.screen.panel[static_cast<size_t>(y) * w];
+    const uint8_t* was = &s.screen.shown[static_cast<size_t>(y) * w];
     if (std::memcmp(now, was, w) == 0) continue;
     if (top < 0) top = y;
     bottom = y;
@@ -355,56 +398,64 @@ void SdlBackend::Present(const uint8_t* panel) {
     left = std::min(left, x0);
     right = std::max(right, x1);
   }
-  s.dirty = top < 0 ? view::Rect{} : view::Rect{left, top, right - left + 1, bottom - top + 1};
+  s.screen.dirty =
+      top < 0 ? view::Rect{} : view::Rect{left, top, right - left + 1, bottom - top + 1};
   s.Pump(SDL_GetTicks());
 }
 
 void SdlBackend::State::MaybeDraw() {
-  bool wanted = drawAll || dirty.w > 0;
-  if (wanted && !Before(SDL_GetTicks(), lastFrame + frameMs)) Draw();
+  bool wanted = screen.drawAll || screen.dirty.w > 0;
+  if (wanted && !Before(SDL_GetTicks(), screen.lastFrame + screen.frameMs)) Draw();
 }
 
 void SdlBackend::State::Draw() {
-  presenter->Draw(panel.data(), rotation, Layout(), dirty, drawAll);
+  screen.presenter->Draw(screen.panel.data(), screen.rotation, Layout(), screen.dirty,
+                         screen.drawAll);
   const size_t w = penlib::kPanelPixelsWide;
-  if (drawAll) dirty = view::Rect{0, 0, penlib::kPanelPixelsWide, penlib::kPanelPixelsHigh};
-  if (dirty.w > 0) {
-    std::memcpy(&shown[static_cast<size_t>(dirty.y) * w], &panel[static_cast<size_t>(dirty.y) * w],
-                static_cast<size_t>(dirty.h) * w);
+  if (screen.drawAll) {
+    screen.dirty = view::Rect{0, 0, penlib::kPanelPixelsWide, penlib::kPanelPixelsHigh};
   }
-  ++frames;
-  lastFrame = SDL_GetTicks();
-  drawAll = false;
-  dirty = view::Rect{};
+  if (screen.dirty.w > 0) {
+    std::memcpy(&screen.shown[static_cast<size_t>(screen.dirty.y) * w],
+                &screen.panel[static_cast<size_t>(screen.dirty.y) * w],
+                static_cast<size_t>(screen.dirty.h) * w);
+  }
+  ++screen.frames;
+  screen.lastFrame = SDL_GetTicks();
+  screen.drawAll = false;
+  screen.dirty = view::Rect{};
 }
 
 void SdlBackend::OrientationSet(int orientation) {
   State& s = *s_;
-  if (orientation != 2 || s.turnHinted || s.settings.kiosk || s.rotation.quarters == 2) return;
-  s.turnHinted = true;
+  if (orientation != 2 || s.notices.turnHinted || s.settings.kiosk ||
+      s.screen.rotation.quarters == 2) {
+    return;
+  }
+  s.notices.turnHinted = true;
   std::fprintf(stderr,
                "cafe-orsa: the page is turned over for the left hand; F9 turns the view upright\n");
-  s.notice = "page turned over for the left hand: F9 turns the view";
-  s.noticeUntil = SDL_GetTicks() + kHintMs;
+  s.notices.text = "page turned over for the left hand: F9 turns the view";
+  s.notices.until = SDL_GetTicks() + kHintMs;
   s.UpdateTitle();
 }
 
 void SdlBackend::SetView(int quarters) {
-  s_->Turn((quarters - s_->rotation.quarters + 4) % 4);
+  s_->Turn((quarters - s_->screen.rotation.quarters + 4) % 4);
 }
 
 void SdlBackend::State::Turn(int quarters) {
   if (quarters % 4 == 0) return;
-  bool wasSideways = rotation.Sideways();
-  rotation.quarters = (rotation.quarters + quarters) % 4;
-  if (recorder) recorder->AddView(rotation.quarters, Now64());
-  if (turnHinted && notice.find("F9") != std::string::npos) notice.clear();
-  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
-      wasSideways != rotation.Sideways()) {
+  bool wasSideways = screen.rotation.Sideways();
+  screen.rotation.quarters = (screen.rotation.quarters + quarters) % 4;
+  if (recording.recorder) recording.recorder->AddView(screen.rotation.quarters, Now64());
+  if (notices.turnHinted && notices.text.find("F9") != std::string::npos) notices.text.clear();
+  if (!(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
+      wasSideways != screen.rotation.Sideways()) {
     SizeWindow();  // the window turns with the picture
     KeepOnScreen();
   }
-  drawAll = true;
+  screen.drawAll = true;
   UpdateTitle();
   Draw();
 }
@@ -413,92 +464,94 @@ void SdlBackend::State::KeepOnScreen() {
   // A window that has turned may reach past the screen's usable area: moved back inside it
   // (its frame included), as little as it takes.
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) != 0) {
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(Window())), &usable) != 0) {
     return;
   }
   int top = 0, left = 0, bottom = 0, right = 0;
-  SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  SDL_GetWindowBordersSize(Window(), &top, &left, &bottom, &right);
   int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(window, &x, &y);
-  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowPosition(Window(), &x, &y);
+  SDL_GetWindowSize(Window(), &w, &h);
   int nx = std::max(usable.x + left, std::min(x, usable.x + usable.w - right - w));
   int ny = std::max(usable.y + top, std::min(y, usable.y + usable.h - bottom - h));
-  if (nx != x || ny != y) SDL_SetWindowPosition(window, nx, ny);
+  if (nx != x || ny != y) SDL_SetWindowPosition(Window(), nx, ny);
 }
 
 void SdlBackend::State::SetFullscreen(bool full) {
   if (full) {
     // Without a window manager nobody else makes the window as big as the screen.
-    SDL_Rect screen;
-    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) == 0) {
-      SDL_SetWindowMinimumSize(window, 1, 1);
-      SDL_SetWindowPosition(window, screen.x, screen.y);
-      SDL_SetWindowSize(window, screen.w, screen.h);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(Window())), &bounds) == 0) {
+      SDL_SetWindowMinimumSize(Window(), 1, 1);
+      SDL_SetWindowPosition(Window(), bounds.x, bounds.y);
+      SDL_SetWindowSize(Window(), bounds.w, bounds.h);
     }
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(Window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
-    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowFullscreen(Window(), 0);
     SizeWindow();
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowPosition(Window(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
-  drawAll = true;
+  screen.drawAll = true;
 }
 
 void SdlBackend::State::ToggleFullscreen() {
-  SetFullscreen(!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP));
+  SetFullscreen(!(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP));
 }
 
 void SdlBackend::State::Close() {
-  if (recorder) recorder->AddClose(Now64());
+  if (recording.recorder) recording.recorder->AddClose(Now64());
   EndRun(kExitWindowClosed);
 }
 
 void SdlBackend::State::Snapshot() {
   std::string name = NextNumberedSnapshotName(settings.snapshotDir);
   std::string error;
-  if (WriteSnapshot(settings.snapshotDir, name, panel.data(), error)) {
+  if (WriteSnapshot(settings.snapshotDir, name, screen.panel.data(), error)) {
     std::string file = settings.snapshotDir + "/" + name + ".png";
     std::fprintf(stderr, "cafe-orsa: wrote %s\n", file.c_str());
-    notice = "wrote " + file;
-    if (recorder) recorder->AddSnapshot(name, Now64());
+    notices.text = "wrote " + file;
+    if (recording.recorder) recording.recorder->AddSnapshot(name, Now64());
   } else {
     std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
-    notice = "no snapshot written";
+    notices.text = "no snapshot written";
   }
-  noticeUntil = SDL_GetTicks() + kNoticeMs;
+  notices.until = SDL_GetTicks() + kNoticeMs;
   UpdateTitle();
 }
 
 void SdlBackend::State::ShowKeyHelp() {
   std::string text = std::string("Keys of the window:\n") + kWindowKeysHelp;
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Le Cafe Orsa: keys", text.c_str(),
-                               window) != 0) {
+                               Window()) != 0) {
     // No message box on this window system (an X server without its core fonts): the keys go
     // to standard error and, for a while, into the title.
     std::fputs(text.c_str(), stderr);
-    notice = kWindowKeysShort;
-    noticeUntil = SDL_GetTicks() + kHintMs;
+    notices.text = kWindowKeysShort;
+    notices.until = SDL_GetTicks() + kHintMs;
     UpdateTitle();
   }
-  drawAll = true;
+  screen.drawAll = true;
 }
 
 void SdlBackend::State::UpdateTitle() {
   std::string t = kTitle;
-  if (rotation.quarters != 0) t += " - view turned " + std::to_string(rotation.Degrees());
-  if (!handedOver) t += pacer.paused() ? " - replay paused" : " - replaying";
-  if (recorder) t += " - recording";
-  if (!notice.empty()) {
-    if (Before(SDL_GetTicks(), noticeUntil)) {
-      t += " - " + notice;
+  if (screen.rotation.quarters != 0) {
+    t += " - view turned " + std::to_string(screen.rotation.Degrees());
+  }
+  if (!playing.handedOver) t += playing.pacer.paused() ? " - replay paused" : " - replaying";
+  if (recording.recorder) t += " - recording";
+  if (!notices.text.empty()) {
+    if (Before(SDL_GetTicks(), notices.until)) {
+      t += " - " + notices.text;
     } else {
-      notice.clear();
+      notices.text.clear();
     }
   }
   if (!settings.kiosk) t += " - F1: keys";
-  if (t != shownTitle) {
-    SDL_SetWindowTitle(window, t.c_str());
-    shownTitle = t;
+  if (t != notices.shownTitle) {
+    SDL_SetWindowTitle(Window(), t.c_str());
+    notices.shownTitle = t;
   }
 }
 
@@ -511,20 +564,20 @@ void SdlBackend::State::PenAtWindowPoint(penlib::InputEvent::Type type, int wind
 
 void SdlBackend::State::PenAt(penlib::InputEvent::Type type, double deviceX, double deviceY,
                               uint32_t ticks) {
-  view::PanelPoint p = view::DeviceToPanel(rotation, Layout(), deviceX, deviceY);
-  if (type == penlib::InputEvent::Type::kPenMove && lastPen && lastPen->x == p.x &&
-      lastPen->y == p.y) {
+  view::PanelPoint p = view::DeviceToPanel(screen.rotation, Layout(), deviceX, deviceY);
+  if (type == penlib::InputEvent::Type::kPenMove && input.lastPen && input.lastPen->x == p.x &&
+      input.lastPen->y == p.y) {
     return;
   }
-  lastPen = p;
-  if (!handedOver) return;  // the script has the pen
+  input.lastPen = p;
+  if (!playing.handedOver) return;  // the script has the pen
   // A press that began while the script had the pen is not finished for the library.
   if (type == penlib::InputEvent::Type::kPenDown) {
-    userPenDown = true;
-  } else if (!userPenDown) {
+    input.userPenDown = true;
+  } else if (!input.userPenDown) {
     return;
   } else if (type == penlib::InputEvent::Type::kPenUp) {
-    userPenDown = false;
+    input.userPenDown = false;
   }
   penlib::InputEvent e;
   e.type = type;
@@ -534,7 +587,7 @@ void SdlBackend::State::PenAt(penlib::InputEvent::Type type, double deviceX, dou
 }
 
 void SdlBackend::State::Key(int key, uint32_t ticks) {
-  if (!handedOver) return;
+  if (!playing.handedOver) return;
   penlib::InputEvent e;
   e.type = penlib::InputEvent::Type::kKey;
   e.key = key;
@@ -543,8 +596,8 @@ void SdlBackend::State::Key(int key, uint32_t ticks) {
 
 void SdlBackend::State::Queue(const Timed& t) {
   // Recorded as it comes, in order with the view turns and snapshots around it.
-  if (recorder) recorder->Add(t.event, t.timeMs);
-  queue.push_back(t);
+  if (recording.recorder) recording.recorder->Add(t.event, t.timeMs);
+  input.queue.push_back(t);
 }
 
 void SdlBackend::State::Handle(const SDL_Event& e) {
@@ -566,7 +619,7 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          drawAll = true;  // the whole window is drawn again, on its new drawable
+          screen.drawAll = true;  // the whole window is drawn again, on its new drawable
           break;
         default:
           break;
@@ -574,33 +627,33 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      drawAll = true;
+      screen.drawAll = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (mouseDown || finger) break;
-      mouseDown = true;
+      if (input.mouseDown || input.finger) break;
+      input.mouseDown = true;
       PenAtWindowPoint(T::kPenDown, e.button.x, e.button.y, e.button.timestamp);
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !input.mouseDown) break;
       PenAtWindowPoint(T::kPenMove, e.motion.x, e.motion.y, e.motion.timestamp);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (!mouseDown) break;
-      mouseDown = false;
+      if (!input.mouseDown) break;
+      input.mouseDown = false;
       PenAtWindowPoint(T::kPenUp, e.button.x, e.button.y, e.button.timestamp);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Finger points are fractions of the window; only the first finger down is the pen.
-      if (mouseDown) break;
+      if (input.mouseDown) break;
       if (e.type == SDL_FINGERDOWN) {
-        if (finger) break;
-        finger = e.tfinger.fingerId;
-      } else if (!finger || *finger != e.tfinger.fingerId) {
+        if (input.finger) break;
+        input.finger = e.tfinger.fingerId;
+      } else if (!input.finger || *input.finger != e.tfinger.fingerId) {
         break;
       }
       int w = 0, h = 0;
@@ -608,7 +661,7 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
       T type = e.type == SDL_FINGERDOWN ? T::kPenDown
                : e.type == SDL_FINGERUP ? T::kPenUp
                                         : T::kPenMove;
-      if (type == T::kPenUp) finger.reset();
+      if (type == T::kPenUp) input.finger.reset();
       PenAt(type, e.tfinger.x * w, e.tfinger.y * h, e.tfinger.timestamp);
       break;
     }
@@ -626,11 +679,11 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
           break;
         case SDLK_F6:
         case SDLK_PAUSE:
-          if (handedOver) break;
-          if (pacer.paused()) {
-            pacer.Resume(SDL_GetTicks());
+          if (playing.handedOver) break;
+          if (playing.pacer.paused()) {
+            playing.pacer.Resume(SDL_GetTicks());
           } else {
-            pacer.Pause(SDL_GetTicks());
+            playing.pacer.Pause(SDL_GetTicks());
           }
           UpdateTitle();
           break;
@@ -685,13 +738,13 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
     while (SDL_PollEvent(&e)) Handle(e);
     EndRunOnSignal();
     MaybeDraw();
-    if (!notice.empty()) UpdateTitle();
+    if (!notices.text.empty()) UpdateTitle();
     uint32_t now = SDL_GetTicks();
-    if (!queue.empty() || !Before(now, untilTicks)) return;
+    if (!input.queue.empty() || !Before(now, untilTicks)) return;
     uint32_t slice = std::min(untilTicks - now, kPollSliceMs);
-    if (drawAll || dirty.w > 0) {
+    if (screen.drawAll || screen.dirty.w > 0) {
       // A frame is waiting to be drawn: wake for it.
-      uint32_t due = lastFrame + frameMs;
+      uint32_t due = screen.lastFrame + screen.frameMs;
       slice = Before(now, due) ? std::min(slice, due - now) : 0;
     }
     if (SDL_WaitEventTimeout(&e, static_cast<int>(slice))) Handle(e);
@@ -701,7 +754,7 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
 bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut) {
   timedOut = false;
   for (;;) {
-    const script::Pacer::Answer next = pacer.Next(SDL_GetTicks());
+    const script::Pacer::Answer next = playing.pacer.Next(SDL_GetTicks());
     if (next.kind == script::Pacer::Answer::Kind::kEnded) break;
     if (next.kind == script::Pacer::Answer::Kind::kSleep) {
       // The window goes on while the script waits; the library's limit still holds.
@@ -716,26 +769,26 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
     const script::Player::Item& item = next.item;
     switch (item.kind) {
       case script::Player::Item::Kind::kEvent:
-        if (recorder) recorder->Add(item.event, Now64());
+        if (recording.recorder) recording.recorder->Add(item.event, Now64());
         event = item.event;
         return true;
       case script::Player::Item::Kind::kSnapshot: {
         std::string error;
-        if (!WriteSnapshot(settings.snapshotDir, item.name, panel.data(), error)) {
+        if (!WriteSnapshot(settings.snapshotDir, item.name, screen.panel.data(), error)) {
           EndRun(kExitSnapshotFailed, error);
         }
-        if (recorder) recorder->AddSnapshot(item.name, Now64());
+        if (recording.recorder) recording.recorder->AddSnapshot(item.name, Now64());
         break;
       }
       case script::Player::Item::Kind::kView:
-        Turn((item.quarters - rotation.quarters + 4) % 4);
+        Turn((item.quarters - screen.rotation.quarters + 4) % 4);
         break;
       case script::Player::Item::Kind::kClose:
         Close();
     }
   }
-  handedOver = true;
-  queue.clear();
+  playing.handedOver = true;
+  input.queue.clear();
   UpdateTitle();
   std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
   return false;
@@ -747,15 +800,15 @@ bool SdlBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
   bool limited = timeoutMs >= 0;
   uint32_t deadline = start + static_cast<uint32_t>(limited ? timeoutMs : 0);
   if (!limited) deadline = start + 0x7FFFFFFFu;
-  if (!s.handedOver) {
+  if (!s.playing.handedOver) {
     bool timedOut = false;
     if (s.ScriptEvent(event, deadline, timedOut)) return true;
     if (timedOut) return false;
   }
   for (;;) {
-    if (!s.queue.empty()) {
-      Timed t = s.queue.front();
-      s.queue.pop_front();
+    if (!s.input.queue.empty()) {
+      Timed t = s.input.queue.front();
+      s.input.queue.pop_front();
       event = t.event;
       return true;
     }

@@ -15,7 +15,7 @@
 // and the stroke's).
 //
 //   node bench/web/measure.mjs [--site DIR] [--runs N] [--slow-runs N] [--baseline DIR]
-//                              [--only stroke]
+//                              [--only stroke] [--screen WIDTHxHEIGHT@RATIO]
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -26,6 +26,12 @@ const runs = Number(option('--runs', 5));
 const slowRuns = Number(option('--slow-runs', 3));
 const baseline = option('--baseline', null);
 const onlyStroke = option('--only', null) === 'stroke';
+// The screen of the stroke's figures: WIDTHxHEIGHT@RATIO (a phone: 390x844@3, a sharp scale).
+const [, strokeWidth, strokeHeight, strokeRatio] = /^(\d+)x(\d+)@([\d.]+)$/.exec(option('--screen', '1320x900@2')) || [];
+if (!strokeWidth) {
+  console.error('--screen is WIDTHxHEIGHT@RATIO, such as 390x844@3');
+  process.exit(1);
+}
 const playwright = loadPlaywright();
 const chromium = findChromium();
 if (!playwright || !chromium) {
@@ -234,7 +240,10 @@ async function strokeCpu(dir, label) {
   const figures = { stroke: [], hover: [], strokeScript: [], hoverScript: [], strokeAll: [], hoverAll: [] };
   try {
     for (let run = 0; run < Math.max(1, Math.min(runs, 3)); ++run) {
-      const context = await browser.newContext({ viewport: { width: 1320, height: 900 }, deviceScaleFactor: 2 });
+      const context = await browser.newContext({
+        viewport: { width: Number(strokeWidth), height: Number(strokeHeight) },
+        deviceScaleFactor: Number(strokeRatio),
+      });
       const page = await context.newPage();
       await page.goto(`${server.origin}/index.html?date=1990-03-15`);
       await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
@@ -311,7 +320,7 @@ async function strokeCpu(dir, label) {
 }
 
 async function strokeFigures() {
-  console.log('processor time (median of up to 3 tries; viewport 1320 x 900, scale 2; a point every 8 ms):');
+  console.log(`processor time (median of up to 3 tries; viewport ${strokeWidth} x ${strokeHeight}, scale ${strokeRatio}; a point every 8 ms):`);
   await strokeCpu(site, 'this build');
   if (baseline) await strokeCpu(baseline, 'baseline');
 }

@@ -1,3 +1,7 @@
+// Writing panel pictures (png_writer.h): the panel packed a bit a pixel, encoded by libpng into
+// memory, then written to a new temporary file in the picture's folder and renamed into place,
+// so that a failure leaves nothing half-written and no link is followed. Used by snapshots
+// (the window's F12, a script's snapshot lines) and the tests' golden images.
 #include "host/png_writer.h"
 
 #include <fcntl.h>

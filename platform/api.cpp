@@ -1,3 +1,5 @@
+// The program's entries for the library's operations (api.h): each is one typed call through
+// the link, its arguments in the listed order, its result typed by the list of operations.
 #include "platform/api.h"
 
 #include "platform/call.h"

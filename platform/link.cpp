@@ -1,3 +1,6 @@
+// The link (link.h): finding the library's signature in vectors 0x60 to 0x67, LibOpen and
+// LibClose, the table of numbered entries, and the one path every call takes (with the
+// not-present ending when nothing is attached).
 #include "platform/link.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The one library state (library.h): made by Install, dropped by Uninstall, and a library fault
+// when reached at any other time; the manager parts' slots. Used by every manager.
 #include "penlib/core/library.h"
 
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// Decoding bitmap resources (bitmap.h): the run-length layer, then the row-delta layer, into
+// pixels, every length checked against the resource's bytes and the decoded-memory budget. Used
+// by the resource manager when a form's pictures are read.
 #include "penlib/rsc/bitmap.h"
 
 #include <cstring>

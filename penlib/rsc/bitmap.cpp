@@ -1,5 +1,5 @@
 // Decoding bitmap resources (bitmap.h): the run-length layer, then the row-delta layer, into
-// pixels, every length checked against the resource's bytes and the decoded-memory budget. Used
+// pixels, every length checked against the resource's bytes and the pixels the caller allows. Used
 // by the resource manager when a form's pictures are read.
 #include "penlib/rsc/bitmap.h"
 

@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { browserOrSkip, openPage, option, runChecks, startServer, treeRoot as root } from './site.mjs';
+import { browserOrSkip, openPage, option, panelDiffers, runChecks, startServer, treeRoot as root } from './site.mjs';
 
 const site = option('--site', path.join(root, 'build-web/site'));
 const only = option('--only', null);
@@ -52,19 +52,9 @@ async function waitForPanel(page) {
   await page.evaluate(() => window.orsaPage.whenIdle());
 }
 
-// Whether the panel is the golden picture given as base64 PNG.
+// Whether the panel is the golden picture given as base64 PNG (read before any server is gone).
 async function panelIs(page, pngBase64) {
-  return page.evaluate(async (b64) => {
-    const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
-    const c = document.createElement('canvas');
-    c.width = 640;
-    c.height = 400;
-    c.getContext('2d').drawImage(image, 0, 0);
-    const want = c.getContext('2d').getImageData(0, 0, 640, 400).data;
-    const shown = window.orsaPage.panelCanvas().getContext('2d').getImageData(0, 0, 640, 400).data;
-    for (let i = 0; i < want.length; i += 4) if (want[i] < 128 !== shown[i] < 128) return false;
-    return true;
-  }, pngBase64);
+  return (await panelDiffers(page, 'data:image/png;base64,' + pngBase64)) === 0;
 }
 
 const checks = [

@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { browserOrSkip, launchChromium, openPage, option, runChecks, treeRoot as root } from './site.mjs';
+import { browserOrSkip, launchChromium, openPage, option, panelDiffers, runChecks, treeRoot as root } from './site.mjs';
 
 const site = option('--site', path.join(root, 'build-web/site'));
 const only = option('--only', null);
@@ -38,20 +38,7 @@ function nativeTrace(script) {
 const { playwright, chromium } = browserOrSkip('play tests');
 
 // How many panel pixels differ between the panel as delivered and a golden image of the tour.
-async function differsFrom(page, golden) {
-  return page.evaluate(async (golden) => {
-    const image = await createImageBitmap(await (await fetch(`/golden/${golden}.png`)).blob());
-    const g = document.createElement('canvas');
-    g.width = 640;
-    g.height = 400;
-    g.getContext('2d').drawImage(image, 0, 0);
-    const want = g.getContext('2d').getImageData(0, 0, 640, 400).data;
-    const have = window.orsaPage.panelCanvas().getContext('2d').getImageData(0, 0, 640, 400).data;
-    let n = 0;
-    for (let i = 0; i < want.length; i += 4) if (want[i] < 128 !== have[i] < 128) n++;
-    return n;
-  }, golden);
-}
+const differsFrom = (page, golden) => panelDiffers(page, `/golden/${golden}.png`);
 
 // Input on the upright panel through the DevTools protocol, at the centre of panel pixels: a
 // stylus (`pen`), touches (`touch` with the touch points' panel places), and `settle(n)`, which

@@ -198,3 +198,20 @@ export async function runChecks(checks, { playwright, chromium, mounts, only, cl
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
+
+// How many pixels of the panel as delivered (never turned) differ from a 640 x 400 picture at
+// `imageUrl` (a golden image on the test server, or a data: address).
+export async function panelDiffers(page, imageUrl) {
+  return page.evaluate(async (url) => {
+    const image = await createImageBitmap(await (await fetch(url)).blob());
+    const g = document.createElement('canvas');
+    g.width = 640;
+    g.height = 400;
+    g.getContext('2d').drawImage(image, 0, 0);
+    const want = g.getContext('2d').getImageData(0, 0, 640, 400).data;
+    const have = window.orsaPage.panelCanvas().getContext('2d').getImageData(0, 0, 640, 400).data;
+    let n = 0;
+    for (let i = 0; i < want.length; i += 4) if (want[i] < 128 !== have[i] < 128) n++;
+    return n;
+  }, imageUrl);
+}

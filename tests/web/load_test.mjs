@@ -2,8 +2,8 @@
 // lost connection, a stalled one, the page opened from the disk) ends in the visitor's message
 // with Retry, and Retry works once the file is back; input during loading changes nothing; the
 // page reloads with no network through its service worker, and a new build replaces the copy it
-// keeps; every refused address setting says which; and the build's compressed copies are the
-// files they sit beside.
+// keeps; every refused address setting says which; each file is fetched once; the page's names,
+// keys, manifest and icon; and the build's compressed copies are the files they sit beside.
 //
 //   node tests/web/load_test.mjs --site DIR [--only NAME]
 //
@@ -273,6 +273,21 @@ const checks = [
   {
     name: 'load-page-basics',
     async run(browser, origin, problems) {
+      // The preload links and the loader ask for the same addresses: each file is fetched once.
+      {
+        const { context, page } = await newPage(browser);
+        const asked = new Map();
+        page.on('request', (r) => {
+          const name = new URL(r.url()).pathname;
+          asked.set(name, (asked.get(name) || 0) + 1);
+        });
+        await page.goto(`${origin}/index.html?date=1990-03-15`);
+        await waitForPanel(page);
+        for (const name of ['/cafe-orsa.wasm', '/cafe-orsa.data', '/cafe-orsa.js']) {
+          if (asked.get(name) !== 1) problems.push(`${name} was asked for ${asked.get(name) || 0} times`);
+        }
+        await context.close();
+      }
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
       const basics = await page.evaluate(async () => {
         const canvas = document.getElementById('panel');

@@ -42,6 +42,7 @@ void BmRecognizeCharacter(benchmark::State& state) {
     benchmark::DoNotOptimize(ink::RecognizeCharacter(inks[i]));
     i = (i + 1) % inks.size();
   }
+  state.counters["model_bytes"] = static_cast<double>(ink::ModelBytes());
 }
 BENCHMARK(BmRecognizeCharacter)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "penlib/ink/network.h"
+#include "penlib/ink/recognizer.h"
 
 // The trained model, written by the trainer (tools/train-ink).
 #include "penlib/ink/ink_model.inc"
@@ -42,6 +43,13 @@ Model DecodeBuiltin() {
 }
 
 }  // namespace
+
+size_t ModelBytes() {
+  namespace m = ink_model;
+  return sizeof m::kWidths + sizeof m::kMean + sizeof m::kScale + sizeof m::kBias +
+         sizeof m::kRowStep + sizeof m::kWeights + sizeof m::kAcceptSmall + sizeof m::kAcceptFine +
+         sizeof m::kNotDigitRatio;
+}
 
 const Model& BuiltinModel() {
   static const Model model = DecodeBuiltin();

@@ -7,6 +7,7 @@
 // rather than a guess.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct CharMatch {
 
 // Recognises the strokes of one digit, in any stroke order and stroke direction.
 CharMatch RecognizeCharacter(std::span<const InkStroke> strokes);
+
+// The bytes the compiled-in model takes in the program: its weights and its tables.
+size_t ModelBytes();
 
 struct EntryOptions {
   // Height of the field in pixels; used as the digit height when the entry holds no digit yet

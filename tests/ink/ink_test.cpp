@@ -15,6 +15,7 @@
 #include "penlib/ink/features.h"
 #include "penlib/ink/ink_box.h"
 #include "penlib/ink/ink_model.inc"
+#include "penlib/ink/network.h"
 #include "penlib/ink/pen_data.h"
 #include "penlib/ink/recognizer.h"
 #include "tools/ink/augment.h"
@@ -534,6 +535,30 @@ TEST(Model, IsCurrentWithTheTreesDataAndTrainer) {
   // The checksum itself, on the data's own list of sums.
   EXPECT_EQ(orsa_ink::Sha256OfFile(ORSA_SOURCE_DIR "/data/pendigits/pendigits-orig.tra"),
             "a66225d68d7d68591e62944df1ad33b3f5aa608e2df2505844b41f5568a80da4");
+}
+
+// The model as compiled in gives the probabilities the trainer computed for its reference inks
+// before it wrote the weights out: a fault in writing or decoding the weights cannot pass.
+TEST(Model, GivesTheTrainersOwnProbabilitiesForItsReferenceInks) {
+  ASSERT_GT(std::size(ink_model::kReferences), 0u);
+  std::map<int, std::vector<PenSegment>> files;
+  for (const ink_model::Reference& r : ink_model::kReferences) {
+    std::vector<PenSegment>& segments = files[r.file];
+    if (segments.empty()) {
+      std::string error;
+      ASSERT_TRUE(ReadPenDataFile(std::string(ORSA_SOURCE_DIR "/") +
+                                      ink_model::kDataFiles[static_cast<size_t>(r.file)].path,
+                                  segments, error))
+          << error;
+    }
+    ASSERT_LT(static_cast<size_t>(r.segment), segments.size());
+    const std::vector<InkStroke>& ink = segments[static_cast<size_t>(r.segment)].strokes;
+    const Probabilities p =
+        Classify(BuiltinModel(), DescribeInk(r.height ? ScaleToHeight(ink, r.height) : ink));
+    for (size_t c = 0; c < p.size(); ++c)
+      EXPECT_NEAR(p[c], r.p[c], 1e-5f) << "file " << r.file << " segment " << r.segment
+                                       << " height " << r.height << " class " << c;
+  }
 }
 
 }  // namespace

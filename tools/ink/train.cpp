@@ -3,9 +3,10 @@
 //
 // One run: leave-one-source-out cross-validation (each data source is its own hardware and its
 // own writers; a model like the shipped one is trained without it and reads its digits and
-// letters), the margins chosen from those readings, then the shipped networks trained on
-// everything. With --writer-folds the cross-validation is by writer instead (5 folds within
-// every source) and only reported.
+// letters), the margins chosen from those readings, then the shipped model trained on
+// everything. A model is a few networks averaged (or, with --student, one network taught by
+// them). With --writer-folds the cross-validation is by writer instead (5 folds within every
+// source) and only reported.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -41,15 +42,22 @@ struct Sample {
   int source = 0;   // index into the sources
   int writer = 0;   // writer within its file
   int file = 0;
+  int segment = 0;  // index of its segment in the file
 };
 
 struct Options {
   std::string root = ".";
   std::string output = "penlib/ink/ink_model.inc";
-  int threads = 6;
-  int networks = 7;
+  int threads = 8;
+  int networks = 2;
   int epochs = 30;
-  std::vector<int> hidden{384};
+  std::vector<int> hidden{256};
+  // Distillation: with a student, the `networks` networks are its teacher and the model is the
+  // one student network of `student` hidden units, trained on the teacher's averaged
+  // probabilities (a share `soft` of its target; the rest is the label). Off: measured, and
+  // not as good as the networks averaged (docs/ink.md).
+  std::vector<int> student;
+  double soft = 0.7;
   int scribbles = 3000;           // synthetic non-digits per epoch
   orsa_ink::Variation variation;  // how the training copies are changed
   double wrongTarget = 0.8;       // per cent of digits read wrong that the threshold allows
@@ -84,7 +92,8 @@ bool Load(const Options& o, std::vector<Sample>& out) {
     auto it = std::find(gSources.begin(), gSources.end(), f.source);
     const int source = static_cast<int>(it - gSources.begin());
     if (it == gSources.end()) gSources.push_back(f.source);
-    for (ink::PenSegment& s : segments) {
+    for (size_t k = 0; k < segments.size(); ++k) {
+      ink::PenSegment& s = segments[k];
       if (s.label.size() != 1) continue;
       Sample x;
       const char c = s.label[0];
@@ -102,6 +111,7 @@ bool Load(const Options& o, std::vector<Sample>& out) {
       x.source = source;
       x.writer = s.writer;
       x.file = file;
+      x.segment = static_cast<int>(k);
       out.push_back(std::move(x));
     }
     ++file;
@@ -138,11 +148,13 @@ Standard Standardise(const std::vector<const Sample*>& train, const Options& o) 
   return st;
 }
 
+// One network trained on fresh copies of `train` in every epoch. With a `teacher` (a model of the
+// same standardisation), its target is the teacher's probabilities mixed with the label.
 ink::Network TrainNetwork(const std::vector<const Sample*>& train, const Standard& st,
-                          uint64_t seed, const Options& o) {
+                          uint64_t seed, const Options& o, const ink::Model* teacher = nullptr) {
   Random random(seed);
   std::vector<int> widths{ink::kFeatureCount};
-  for (int h : o.hidden) widths.push_back(h);
+  for (int h : teacher ? o.student : o.hidden) widths.push_back(h);
   widths.push_back(ink::kClasses);
   ink::Network net;
   for (size_t k = 0; k + 1 < widths.size(); ++k) {
@@ -169,14 +181,16 @@ ink::Network TrainNetwork(const std::vector<const Sample*>& train, const Standar
   }
   constexpr int kBatch = 32;
   const double decay = 5e-5;
-  std::vector<float> inputs;
+  std::vector<float> inputs, targets;
   std::vector<int> labels;
+  std::vector<float> teacherWork;
   long step = 0;
   for (int epoch = 0; epoch < o.epochs; ++epoch) {
     // This epoch's copies: every training sample changed anew, and fresh scribbles.
     const size_t count = train.size() + static_cast<size_t>(o.scribbles);
     inputs.resize(count * ink::kFeatureCount);
     labels.resize(count);
+    if (teacher) targets.resize(count * ink::kClasses);
     for (size_t i = 0; i < count; ++i) {
       std::vector<ink::InkStroke> strokes =
           i < train.size()
@@ -186,6 +200,18 @@ ink::Network TrainNetwork(const std::vector<const Sample*>& train, const Standar
       for (size_t j = 0; j < ink::kFeatureCount; ++j)
         inputs[i * ink::kFeatureCount + j] = (f[j] - st.mean[j]) * st.scale[j];
       labels[i] = i < train.size() ? train[i]->label : ink::kNotDigit;
+      if (teacher) {
+        const std::span<const float> in(inputs.data() + i * ink::kFeatureCount, ink::kFeatureCount);
+        std::array<float, ink::kClasses> p{};
+        for (const ink::Network& n : teacher->networks) {
+          const ink::Probabilities q = ink::Evaluate(n, in, teacherWork);
+          for (size_t c = 0; c < p.size(); ++c) p[c] += q[c];
+        }
+        for (size_t c = 0; c < p.size(); ++c)
+          targets[i * ink::kClasses + c] =
+              static_cast<float>(o.soft * p[c] / static_cast<double>(teacher->networks.size()) +
+                                 (1.0 - o.soft) * (static_cast<int>(c) == labels[i]));
+      }
     }
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), 0);
@@ -222,7 +248,9 @@ ink::Network TrainNetwork(const std::vector<const Sample*>& train, const Standar
         float total = 0.0f;
         for (float& v : out) total += v = std::exp(v - top);
         for (size_t c = 0; c < out.size(); ++c)
-          delta[layers][c] = out[c] / total - (static_cast<int>(c) == labels[i] ? 1.0f : 0.0f);
+          delta[layers][c] = out[c] / total - (teacher ? targets[i * ink::kClasses + c]
+                                               : static_cast<int>(c) == labels[i] ? 1.0f
+                                                                                  : 0.0f);
         for (size_t k = layers; k-- > 0;) {
           const ink::Layer& l = net.layers[k];
           float* g = grad[k].data();
@@ -495,8 +523,13 @@ void Report(const std::vector<Reading>& readings, const Accept& accept, const ch
 
 // ---- Output ----
 
+// Inks the generated model's probabilities are recorded for, so that a test can compare the
+// model as compiled in with the model the trainer made: the first kReferencesPerFile samples of
+// every training file, as written and in a 16-pixel field.
+constexpr int kReferencesPerFile = 3;
+
 bool Write(const ink::Model& model, const Accept& accept, const Options& o,
-           const std::string& cvNote) {
+           const std::string& cvNote, const std::vector<Sample>& samples) {
   const std::string path = o.root + "/" + o.output;
   // A diverged training leaves the model as it was.
   bool finite =
@@ -599,7 +632,30 @@ bool Write(const ink::Model& model, const Accept& accept, const Options& o,
   floats("kRowStep", steps.begin(), steps.end());
   out << "inline constexpr int8_t kWeights[] = {";
   for (size_t i = 0; i < weights.size(); ++i) out << (i % 24 ? "" : "\n   ") << weights[i] << ",";
-  out << "\n};\n\n}  // namespace penlib::ink::ink_model\n";
+  out << "\n};\n\n";
+  out << "// The model's probabilities (the ten digits, then no digit) for segment `segment` of "
+         "data\n"
+         "// file `file` (kDataFiles), as written (height 0) or scaled to a field's height, as "
+         "the\n"
+         "// trainer computed them before writing the weights.\n";
+  out << "struct Reference {\n  int file, segment, height;\n  float p[kClassCount];\n};\n";
+  out << "inline constexpr Reference kReferences[] = {\n";
+  std::map<int, int> perFile;
+  for (const Sample& x : samples) {
+    if (perFile[x.file]++ >= kReferencesPerFile) continue;
+    for (int h : {0, 16}) {
+      const std::vector<ink::InkStroke> strokes =
+          h > 0 ? ink::ScaleToHeight(x.strokes, h) : x.strokes;
+      const ink::Probabilities p = ink::Classify(model, ink::DescribeInk(strokes));
+      out << "    {" << x.file << ", " << x.segment << ", " << h << ", {";
+      for (size_t c = 0; c < p.size(); ++c) {
+        std::snprintf(b, sizeof b, "%.9g", static_cast<double>(p[c]));
+        out << (c ? ", " : "") << b << (std::strpbrk(b, ".e") ? "f" : ".0f");
+      }
+      out << "}},\n";
+    }
+  }
+  out << "};\n\n}  // namespace penlib::ink::ink_model\n";
   out.close();
   if (!out) {
     std::fprintf(stderr, "cafe-orsa-ink-train: cannot write %s\n", path.c_str());
@@ -628,6 +684,7 @@ int Usage() {
       "                           [--writer-folds] [--accept P]\n"
       "                           [--field-share P] [--join P] [--split P] [--warp P]\n"
       "                           [--no-styles] [--repeat SOURCE:N] [--no-write]\n"
+      "                           [--student N,...] [--soft P]\n"
       "  Cross-validates leaving one data source out at a time, chooses the two acceptance\n"
       "  margins and how much more probable than a digit \"no digit\" must be to decline ink\n"
       "  (declining at least --letters-target per cent of clear letters), trains the\n"
@@ -639,7 +696,9 @@ int Usage() {
       "  --join, --split, --warp: the shares of training copies rounded to a field's size,\n"
       "  with two strokes joined, with a stroke split at its sharpest corner, warped;\n"
       "  --no-styles: no bars, feet or slashes added to 7, 1 and 0; --repeat: N copies\n"
-      "  of each sample of SOURCE in an epoch (pendigits:2).\n");
+      "  of each sample of SOURCE in an epoch (pendigits:2); --student: the model is one\n"
+      "  network of these hidden layers taught by the N networks averaged (their\n"
+      "  probabilities a share --soft of its target, 0.7).\n");
   return 2;
 }
 
@@ -697,7 +756,16 @@ int main(int argc, char** argv) {
         o.hidden.push_back(std::max(1, std::atoi(s.substr(0, comma).c_str())));
         s = comma == std::string::npos ? "" : s.substr(comma + 1);
       }
-    } else if (a == "--writer-folds")
+    } else if (a == "--student" && (v = next())) {
+      o.student.clear();
+      for (std::string s = v; !s.empty();) {
+        const size_t comma = s.find(',');
+        o.student.push_back(std::max(1, std::atoi(s.substr(0, comma).c_str())));
+        s = comma == std::string::npos ? "" : s.substr(comma + 1);
+      }
+    } else if (a == "--soft" && (v = next()))
+      o.soft = std::clamp(std::atof(v), 0.0, 1.0);
+    else if (a == "--writer-folds")
       o.writerFolds = true;
     else if (a == "--no-write")
       o.write = false;
@@ -783,6 +851,34 @@ int main(int argc, char** argv) {
     });
   RunParallel(jobs, o.threads);
   jobs.clear();
+  // With a student, each model so far is a teacher: the student takes its place.
+  if (!o.student.empty()) {
+    std::vector<ink::Network> students(static_cast<size_t>(folds) + (shipped.empty() ? 0 : 1));
+    for (size_t f = 0; f < students.size(); ++f)
+      jobs.push_back([&, f]() {
+        const bool fold = f < static_cast<size_t>(folds);
+        ink::Model teacher;
+        Standard s = st;
+        if (fold) {
+          teacher = foldModels[f];
+          s.mean = teacher.mean;
+          s.scale = teacher.scale;
+        } else {
+          teacher.mean = st.mean;
+          teacher.scale = st.scale;
+          teacher.networks = shipped;
+        }
+        students[f] = TrainNetwork(fold ? foldTrain[f] : usable, s,
+                                   (o.seed + 500 + static_cast<uint64_t>(f)) * 1000, o, &teacher);
+        Quantise(students[f]);
+        std::fprintf(stderr, "student %zu done\n", f);
+      });
+    RunParallel(jobs, o.threads);
+    jobs.clear();
+    for (int f = 0; f < folds; ++f)
+      foldModels[static_cast<size_t>(f)].networks = {students[static_cast<size_t>(f)]};
+    if (!shipped.empty()) shipped = {students.back()};
+  }
   for (int f = 0; f < folds; ++f)
     jobs.push_back([&, f]() {
       ReadAll(foldModels[static_cast<size_t>(f)], foldTest[static_cast<size_t>(f)],
@@ -822,5 +918,5 @@ int main(int argc, char** argv) {
                 "digits right with at most %.2f %% read wrong\n// at full size, in 12- and in "
                 "16-pixel fields.",
                 o.wrongTarget);
-  return Write(model, accept, o, note) ? 0 : 1;
+  return Write(model, accept, o, note, samples) ? 0 : 1;
 }

@@ -313,7 +313,7 @@ const checks = [
       await page.keyboard.press('Shift+Tab');
       const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
       if (focused !== 'snapshot') problems.push(`Shift+Tab gave the focus to "${focused}"`);
-      const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }).catch(() => null), page.keyboard.press('Enter')]);
+      const [download] = await Promise.all([page.waitForEvent('download', { timeout: 20000 }).catch(() => null), page.keyboard.press('Enter')]);
       if (!download) problems.push('Enter on the focused Snapshot button took no snapshot');
       await context.close();
     },

@@ -39,6 +39,8 @@ std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::stri
   settings.pointer = options.pointer;
   settings.fullscreen = options.fullscreen;
   settings.kiosk = options.kiosk;
+  settings.helpInKiosk = options.kioskHelp;
+  settings.viewKeysInKiosk = options.kioskViewKeys;
   settings.speed = options.speed;
   settings.snapshotDir = options.snapshots;
   settings.script = std::move(steps);

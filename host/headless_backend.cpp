@@ -58,3 +58,8 @@ bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
   now_ += budget;
   return false;
 }
+
+bool HeadlessBackend::PollInput() {
+  return !player_.Ended() && !player_.AtWait() &&
+         player_.Peek().kind == script::Player::Item::Kind::kEvent;
+}

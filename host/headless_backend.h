@@ -13,6 +13,8 @@ class HeadlessBackend : public HostBackend {
   void Present(const uint8_t* panel) override;
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override { return static_cast<uint32_t>(now_); }
+  // Input waits for a busy visit when the script's next step is an input event.
+  bool PollInput() override;
 
   // Virtual time that waits with a limit may still pass once the script is used up before the
   // run is ended as if the library waited without limit (a library polling for ever).

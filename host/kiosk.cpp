@@ -20,6 +20,7 @@ void Kiosk::StartVisit() {
   touched_ = false;
   visitStart_ = input_.NowMs();
   lastInput_ = visitStart_;
+  input_.SetView(0);  // every visit starts upright, whatever the last one did
   if (attracting_) {
     attract_ = script::Pacer(*settings_.attract);
   }
@@ -51,6 +52,7 @@ Kiosk::Result Kiosk::WaitUser(penlib::InputEvent& event, int timeoutMs) {
     }
     if (deadline && Until(*deadline, now) <= 0) {
       attractNext_ = !touched_;
+      restart_ = touched_ ? Restart::kIdle : Restart::kAttract;
       return Result::kRestart;
     }
     long limit = -1;
@@ -89,6 +91,7 @@ Kiosk::Result Kiosk::WaitAttract(penlib::InputEvent& event, int timeoutMs) {
       case Kind::kEnded:
         // Played to its end: a fresh visit, which goes over to the attract loop again later.
         EndAttract();
+        restart_ = Restart::kAttractEnded;
         return Result::kRestart;
       case Kind::kSleep: {
         uint32_t now = input_.NowMs();
@@ -104,6 +107,7 @@ Kiosk::Result Kiosk::WaitAttract(penlib::InputEvent& event, int timeoutMs) {
           if (e.type == penlib::InputEvent::Type::kPenDown ||
               e.type == penlib::InputEvent::Type::kKey) {
             EndAttract();
+            restart_ = Restart::kAttractStopped;
             return Result::kRestart;
           }
           continue;

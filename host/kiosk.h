@@ -1,7 +1,9 @@
 // The kiosk: a demonstration left alone on a stand. A visit starts again after QUIT, after a
 // spell without input, and, with an attract script, a recorded visit plays while nobody
 // touches the panel. The rules run on the backend's clock (virtual time without a window), so
-// they are the same in a window and in a headless run.
+// they are the same in a window and in a headless run. The class knows nothing of processes:
+// whoever runs the visits (a process each on the desktop, the page's own loop on the web) asks
+// it for each visit's input and starts a fresh visit when it says kRestart.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +23,22 @@ class Kiosk {
 
   Kiosk(HostBackend& input, Settings settings);
 
-  // A new visit begins: the program's entry runs afresh. An attract visit gets its input from
-  // the attract script (the user's first touch ends it).
+  // A new visit begins: the program's entry runs afresh, and the view is turned upright. An
+  // attract visit gets its input from the attract script (the user's first touch ends it).
   void StartVisit();
   bool attracting() const { return attracting_; }
+  // Whether the visit has had input of the user's.
+  bool touched() const { return touched_; }
 
   enum class Result { kEvent, kTimeout, kRestart };
   // The input the current visit gets, as the library's WaitInput would: an event, the time ran
   // out, or the visit is over and a fresh one starts (kRestart).
   Result WaitInput(penlib::InputEvent& event, int timeoutMs);
+
+  // Why the last kRestart came: the idle time ran out, an untouched introduction went over
+  // to the attract loop, the attract script was played to its end, or a touch stopped it.
+  enum class Restart { kIdle, kAttract, kAttractEnded, kAttractStopped };
+  Restart restart() const { return restart_; }
 
  private:
   Result WaitUser(penlib::InputEvent& event, int timeoutMs);
@@ -48,4 +57,5 @@ class Kiosk {
   uint32_t visitStart_ = 0;
   uint32_t lastInput_ = 0;
   script::Pacer attract_;
+  Restart restart_ = Restart::kIdle;
 };

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,24 +13,29 @@
 #include "app/startup.h"
 #include "host/backends.h"
 #include "host/kiosk.h"
+#include "host/live_file.h"
 #include "host/options.h"
 #include "host/run_end.h"
 #include "host/run_files.h"
 #include "host/script.h"
+#include "host/visit_log.h"
 #include "host/visits.h"
 #include "machine/machine.h"
 #include "penlib/penlib.h"
 
 namespace {
 
-std::ofstream traceFile;
-std::string tracePath;
+// Written as it goes: whole lines, at least every second and whenever the library waits.
+LiveFile traceFile;
+// What the trace shows of a visit, for the visit log.
+TraceObserver* observer = nullptr;
 
 // Flushes the trace and says so when it could not be written in full (a full disk).
 void FlushTrace() {
   if (!traceFile.is_open()) return;
-  traceFile.flush();
-  if (!traceFile) NoteOutputFailure("cannot write the trace file '" + tracePath + "'");
+  if (!traceFile.Flush()) {
+    NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "'");
+  }
 }
 
 }  // namespace
@@ -62,7 +66,10 @@ int main(int argc, char** argv) {
   // An output never overwrites an input: checked before anything is opened.
   const std::vector<RunFile> inputs = {{options.script, "the script"},
                                        {options.attract, "the attract script"}};
-  if (!CheckRunFiles(inputs, {{options.trace, "the trace file"}, {options.record, "the recording"}},
+  if (!CheckRunFiles(inputs,
+                     {{options.trace, "the trace file"},
+                      {options.record, "the recording"},
+                      {options.visitLog, "the visit log"}},
                      error) ||
       !CheckSnapshotsSpareScripts({inputs[0]}, options.snapshots, error)) {
     std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
@@ -75,13 +82,9 @@ int main(int argc, char** argv) {
     machine::DosDate date = *options.date;
     services.date = [date] { return date; };
   }
-  services.terminate = [](uint8_t) {
-    FlushTrace();
-    if (OutputFailed()) {
-      std::fflush(stdout);
-      ::_exit(kExitOutputFailed);
-    }
-  };
+  // The program's own process end: the trace, the recording and the visit log are written out
+  // as on any other ending.
+  services.terminate = [](uint8_t code) { EndRun(code); };
   machine::SetServices(services);
 
   // The program sees only its own path.
@@ -90,17 +93,33 @@ int main(int argc, char** argv) {
   if (!options.noLibrary) {
     penlib::Config config;
     if (!options.trace.empty()) {
-      traceFile.open(options.trace, std::ios::out | std::ios::trunc);
-      if (!traceFile) {
+      std::string why;
+      if (!traceFile.Open(options.trace, false, why)) {
         std::fprintf(stderr, "cafe-orsa: cannot write the trace file '%s'\n",
                      options.trace.c_str());
         return kUsageExitCode;
       }
-      tracePath = options.trace;
       KeepRunFile(options.trace, "the trace file");
+    }
+    VisitLog visitLog;
+    if (!options.visitLog.empty()) {
+      std::string why;
+      if (!visitLog.Open(options.visitLog, why)) {
+        std::fprintf(stderr, "cafe-orsa: cannot write the visit log '%s' (%s)\n",
+                     options.visitLog.c_str(), why.c_str());
+        return kUsageExitCode;
+      }
+      KeepRunFile(options.visitLog, "the visit log");
+    }
+    if (traceFile.is_open() || visitLog.is_open()) {
       config.trace = [](const std::string& line) {
-        traceFile << line << '\n';
-        if (!traceFile) NoteOutputFailure("cannot write the trace file '" + tracePath + "'");
+        if (traceFile.is_open()) {
+          traceFile.Append(line + "\n");
+          if (traceFile.failed()) {
+            NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "'");
+          }
+        }
+        if (observer) observer->Line(line);
       };
     }
     Kiosk::Settings kioskSettings;
@@ -121,28 +140,58 @@ int main(int argc, char** argv) {
     int exitCode = 1;
     backend = CreateBackend(options, error, exitCode);
     if (!backend) {
-      if (traceFile.is_open()) traceFile.close();
+      if (traceFile.is_open()) traceFile.Close();
       std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
       return exitCode;
     }
     if (options.kiosk) {
       // Each visit is the program's entry run afresh in a process of its own.
       Kiosk kiosk(*backend, std::move(kioskSettings));
-      int code = RunKioskVisits(*backend, kiosk, [&](penlib::Backend& visitBackend) {
-        AddRunEndHook([] { FlushTrace(); });
-        config.backend = &visitBackend;
-        penlib::Install(options.vector, config);
-        int status = OrsaMain(1, programArgs);
-        FlushTrace();
-        return FinalExitCode(status & 0xFF);
-      });
+      VisitSupervision supervision;
+      if (visitLog.is_open()) supervision.log = &visitLog;
+      int code = RunKioskVisits(
+          *backend, kiosk, supervision, [&](penlib::Backend& visitBackend, VisitNotes& notes) {
+            AddRunEndHook([] { FlushTrace(); });
+            TraceObserver visitObserver(notes);
+            if (visitLog.is_open()) observer = &visitObserver;
+            ObservedBackend observed(visitBackend, FlushTrace, &notes, nullptr);
+            config.backend = &observed;
+            penlib::Install(options.vector, config);
+            int status = OrsaMain(1, programArgs);
+            FlushTrace();
+            return FinalExitCode(status & 0xFF);
+          });
       EndRun(code);
     }
-    config.backend = backend.get();
+    // A run without the kiosk is one visit.
+    std::unique_ptr<VisitRecord> record;
+    std::unique_ptr<TraceObserver> runObserver;
+    if (visitLog.is_open()) {
+      HostBackend* clock = backend.get();
+      record = std::make_unique<VisitRecord>([clock] { return clock->NowMs(); }, false);
+      runObserver = std::make_unique<TraceObserver>(*record);
+      observer = runObserver.get();
+      AddRunEndHook([&visitLog, &record] {
+        if (!visitLog.Write(record->Json(VisitEnding::kRunEnd, RunEndCode()))) {
+          NoteOutputFailure("cannot write the visit log");
+        }
+      });
+    }
+    ObservedBackend observed(*backend, FlushTrace, record.get(), record.get());
+    config.backend = &observed;
     penlib::Install(options.vector, config);
+    int status = OrsaMain(1, programArgs);
+    FlushTrace();
+    if (record) {
+      int code = status & 0xFF;
+      if (!visitLog.Write(
+              record->Json(code == 0 ? VisitEnding::kQuit : VisitEnding::kRunEnd, code))) {
+        NoteOutputFailure("cannot write the visit log");
+      }
+    }
+    return FinalExitCode(status & 0xFF);
   }
 
   int status = OrsaMain(1, programArgs);
-  FlushTrace();
   return FinalExitCode(status & 0xFF);
 }

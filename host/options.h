@@ -29,6 +29,10 @@ struct HostOptions {
   bool kiosk = false;
   long idleResetSeconds = 120;
   std::string attract;
+  std::string visitLog;
+  // In kiosk mode: F1 shows the key help, F7/F8/F9 turn the view.
+  bool kioskHelp = false;
+  bool kioskViewKeys = false;
 };
 
 // One option of the host, as the parser, the usage text and the host guide know it. Adding an

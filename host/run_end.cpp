@@ -27,6 +27,7 @@ int nextHookId = 1;
 
 volatile std::sig_atomic_t pendingSignal = 0;
 bool outputFailed = false;
+int runEndCode = 0;
 
 void OnSignal(int sig) {
   if (pendingSignal != 0) ::_exit(128 + sig);
@@ -65,7 +66,12 @@ int FinalExitCode(int code) {
   return outputFailed ? kExitOutputFailed : code;
 }
 
+int RunEndCode() {
+  return runEndCode;
+}
+
 void EndRun(int code, const std::string& message) {
+  runEndCode = code;
   std::fflush(stdout);
   if (!message.empty()) std::fprintf(stderr, "cafe-orsa: %s\n", message.c_str());
   std::fflush(stderr);
@@ -105,6 +111,7 @@ void InstallSignalHandlers() {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
 }
 
 int PendingSignal() {

@@ -13,6 +13,9 @@ constexpr int kExitScriptError = 2;
 constexpr int kExitScriptEnded = 3;
 constexpr int kExitSnapshotFailed = 4;
 constexpr int kExitOutputFailed = 5;
+constexpr int kExitDisplayLost = 6;
+constexpr int kExitVisitsFailing = 7;
+constexpr int kExitSighup = 129;
 constexpr int kExitSigint = 130;
 constexpr int kExitSigterm = 143;
 
@@ -31,6 +34,8 @@ int FinalExitCode(int code);
 // Writes `message` (when not empty) as one line to standard error, runs the hooks, flushes
 // standard output and ends the process with `code`.
 [[noreturn]] void EndRun(int code, const std::string& message = {});
+// While the hooks run: the code EndRun was given (0 before).
+int RunEndCode();
 
 // A write to a pipe nobody reads any more, or past the file size limit, fails with its reason
 // (the signals SIGPIPE and SIGXFSZ are ignored) and is reported as any failed write is, in
@@ -40,8 +45,9 @@ void IgnoreOutputSignals();
 // ("cannot write standard output: REASON").
 void WriteStandardOutput(const char* text, size_t length);
 
-// SIGINT and SIGTERM set a flag that the backends look at while they wait (the only place the
-// run can be ended cleanly from); a second signal ends the process at once.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) set a flag that the backends look at while
+// they wait (the only place the run can be ended cleanly from); a second signal ends the process
+// at once.
 void InstallSignalHandlers();
 // 0, or the number of the first signal received.
 int PendingSignal();

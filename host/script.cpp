@@ -684,6 +684,36 @@ void Recorder::AddClose(uint64_t timeMs) {
 }
 
 std::string Recorder::Text() const {
+  return Render(entries_.size());
+}
+
+std::string Recorder::TakeSettled() {
+  using T = penlib::InputEvent::Type;
+  // What may still become part of a later line: a press not yet released (a tap or a stroke
+  // once it is), or a run of typed characters (one `type` line).
+  size_t open = entries_.size();
+  if (penDown_) {
+    while (open > 0 && !(entries_[open - 1].kind == Entry::Kind::kEvent &&
+                         entries_[open - 1].event.type == T::kPenDown)) {
+      --open;
+    }
+    if (open > 0) --open;
+  } else {
+    auto typed = [&](size_t i) {
+      const Entry& e = entries_[i];
+      return e.kind == Entry::Kind::kEvent && e.event.type == T::kKey && !KeyName(e.event.key);
+    };
+    while (open > 0 && typed(open - 1)) {
+      --open;
+      if (entries_[open].pauseMs != 0) break;
+    }
+  }
+  std::string out = Render(open);
+  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(open));
+  return out;
+}
+
+std::string Recorder::Render(size_t end) const {
   using T = penlib::InputEvent::Type;
   using EK = Entry::Kind;
   std::string out;
@@ -691,11 +721,11 @@ std::string Recorder::Text() const {
     return std::to_string(e.x) + " " + std::to_string(e.y);
   };
   auto isEvent = [&](size_t j, T type) {
-    return j < entries_.size() && entries_[j].kind == EK::kEvent && entries_[j].pauseMs == 0 &&
+    return j < end && entries_[j].kind == EK::kEvent && entries_[j].pauseMs == 0 &&
            entries_[j].event.type == type;
   };
   size_t i = 0;
-  while (i < entries_.size()) {
+  while (i < end) {
     const Entry& e = entries_[i];
     // A pause longer than a script's longest wait (a kiosk left alone) takes several lines.
     for (int64_t left = e.pauseMs; left > 0; left -= kMaxWaitMs) {

@@ -239,6 +239,9 @@ class Recorder {
   // The script so far, complete up to the last entry (a pen still down ends with `down`/`move`
   // lines and no `up`).
   std::string Text() const;
+  // The lines that no later entry can change, taken out of the recording (Text() then holds
+  // only the rest): a file written as it goes appends them.
+  std::string TakeSettled();
 
  private:
   struct Entry {
@@ -250,6 +253,7 @@ class Recorder {
     std::string name;
   };
   void Push(Entry entry, uint64_t timeMs, long stepMs);
+  std::string Render(size_t end) const;  // the lines of entries_[0, end)
   std::vector<Entry> entries_;
   bool penDown_ = false;
   Point pen_;

@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <optional>
 #include <vector>
 
+#include "host/live_file.h"
 #include "host/options.h"
+#include "host/overlay.h"
 #include "host/png_writer.h"
 #include "host/run_end.h"
 #include "host/sdl_present.h"
@@ -46,13 +47,28 @@ int FilterXErrors(Display* display, XErrorEvent* e) {
   return previousXErrorHandler ? previousXErrorHandler(display, e) : 0;
 }
 
+// The connection to the X server is gone (the server ended, the network between went down):
+// Xlib calls this and ends the process when it returns. The run ends here instead, with the
+// host's own message and exit code, after the recording and the trace are written out; the
+// window is not closed, there is nobody left to tell.
+bool displayLost = false;
+
+int OnDisplayLost(Display*) {
+  displayLost = true;
+  const char* name = SDL_getenv("DISPLAY");
+  EndRun(kExitDisplayLost, std::string("the connection to the display '") + (name ? name : "") +
+                               "' was lost; the run ends");
+}
+
 void FilterLostWakeUps() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::strcmp(driver, "x11") == 0 && !previousXErrorHandler) {
     previousXErrorHandler = XSetErrorHandler(FilterXErrors);
+    XSetIOErrorHandler(OnDisplayLost);
   }
 }
 #else
+constexpr bool displayLost = false;
 void FilterLostWakeUps() {}
 #endif
 
@@ -81,7 +97,7 @@ class SdlLibrary {
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;
   ~SdlLibrary() {
-    if (started_) SDL_Quit();
+    if (started_ && !displayLost) SDL_Quit();
   }
   bool Start() {
     started_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
@@ -131,8 +147,15 @@ struct SdlBackend::State {
   void Draw();
   void Snapshot();
   void ShowKeyHelp();
+  void CloseKeyHelp();
+  bool HandleWhileHelpShown(const SDL_Event& e);
+  void ComposeHelp();
+  // The panel as the window shows it: with the key help over it while it is open.
+  const uint8_t* Source() const { return help.shown ? help.composed.data() : screen.panel.data(); }
+  bool ViewKeys() const { return !settings.kiosk || settings.viewKeysInKiosk; }
   void UpdateTitle();
   void WriteRecording();
+  void FlushRecording(bool all);
   bool ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut);
 
   Settings settings;
@@ -176,9 +199,18 @@ struct SdlBackend::State {
   // The visit written as a script.
   struct Recording {
     std::unique_ptr<script::Recorder> recorder;
+    LiveFile file;  // written as it goes
+    uint32_t flushedAt = 0;
     bool written = false;
     int endHook = 0;
   } recording;
+
+  // The key help over the panel (F1): `composed` is the panel with it.
+  struct Help {
+    bool shown = false;
+    std::vector<uint8_t> composed;
+    bool swallowText = false;  // the text of the key that closed the help
+  } help;
 
   // What the title tells for a while.
   struct Notices {
@@ -206,6 +238,9 @@ bool SdlBackend::State::Open(std::string& error) {
   // The tap that brings the window to the front is the pen's too.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // A window on a desktop lets the screen blank as the desktop's settings say; a kiosk keeps
+  // it awake (SDL_DisableScreenSaver below).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, settings.kiosk ? "0" : "1");
   const char* how = "; to run without a display use --headless --script FILE";
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
     // Only drivers that show something: never fall back to a picture nobody sees.
@@ -261,6 +296,7 @@ bool SdlBackend::State::Open(std::string& error) {
                            view::ViewHeight(screen.rotation));
   if (Density() != 1) SizeWindow();
   if (settings.kiosk || settings.fullscreen) SetFullscreen(true);
+  if (settings.kiosk) SDL_DisableScreenSaver();
   if (settings.kiosk && !settings.pointer) {
     SDL_ShowCursor(SDL_DISABLE);
   } else {
@@ -270,12 +306,21 @@ bool SdlBackend::State::Open(std::string& error) {
   SDL_StartTextInput();
   startTicks64 = SDL_GetTicks64();
   startTicks = static_cast<uint32_t>(startTicks64);
-  if (!settings.recordPath.empty()) recording.recorder = std::make_unique<script::Recorder>();
+  if (!settings.recordPath.empty()) {
+    recording.recorder = std::make_unique<script::Recorder>();
+    std::string why;
+    if (!recording.file.Open(settings.recordPath, false, why)) {
+      error = "cannot write the recording '" + settings.recordPath + "' (" + why + ")";
+      return false;
+    }
+    recording.file.Append("# Recorded pen and key input; play it with --script.\n");
+    recording.file.Flush();
+  }
   // Nothing is lost when the run ends from inside the library: the recording is written and
   // the window closed before the process goes.
   recording.endHook = AddRunEndHook([this] {
     WriteRecording();
-    SDL_Quit();
+    if (!displayLost) SDL_Quit();
   });
   if (playing.pacer.Ended()) playing.handedOver = true;
   UpdateTitle();
@@ -333,10 +378,21 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::State::WriteRecording() {
   if (!recording.recorder || recording.written) return;
   recording.written = true;
-  std::ofstream out(settings.recordPath, std::ios::out | std::ios::trunc);
-  out << "# Recorded pen and key input; play it with --script.\n" << recording.recorder->Text();
-  out.flush();
-  if (!out) NoteOutputFailure("cannot write the recording '" + settings.recordPath + "'");
+  FlushRecording(true);
+  recording.file.Close();
+}
+
+void SdlBackend::State::FlushRecording(bool all) {
+  // The lines no later input can change go to the file at least every second; at the end,
+  // the rest (a pen still down ends with its down and move lines).
+  if (!recording.recorder || recording.written != all) return;
+  if (!all && Before(SDL_GetTicks(), recording.flushedAt + 1000)) return;
+  recording.flushedAt = SDL_GetTicks();
+  recording.file.Append(recording.recorder->TakeSettled());
+  if (all) recording.file.Append(recording.recorder->Text());
+  if (!recording.file.Flush()) {
+    NoteOutputFailure("cannot write the recording '" + settings.recordPath + "'");
+  }
 }
 
 uint32_t SdlBackend::NowMs() {
@@ -383,11 +439,13 @@ view::Layout SdlBackend::State::Layout() const {
 void SdlBackend::Present(const uint8_t* panel) {
   State& s = *s_;
   std::memcpy(s.screen.panel.data(), panel, s.screen.panel.size());
+  if (s.help.shown) s.ComposeHelp();
   // The rectangle that differs from what the window shows; drawn at the next frame.
+  const uint8_t* source = s.Source();
   const int w = penlib::kPanelPixelsWide;
   int top = -1, bottom = -1, left = w, right = -1;
   for (int y = 0; y < penlib::kPanelPixelsHigh; ++y) {
-    const uint8_t* now = &s.screen.panel[static_cast<size_t>(y) * w];
+    const uint8_t* now = &source[static_cast<size_t>(y) * w];
     const uint8_t* was = &s.screen.shown[static_cast<size_t>(y) * w];
     if (std::memcmp(now, was, w) == 0) continue;
     if (top < 0) top = y;
@@ -409,15 +467,14 @@ void SdlBackend::State::MaybeDraw() {
 }
 
 void SdlBackend::State::Draw() {
-  screen.presenter->Draw(screen.panel.data(), screen.rotation, Layout(), screen.dirty,
-                         screen.drawAll);
+  screen.presenter->Draw(Source(), screen.rotation, Layout(), screen.dirty, screen.drawAll);
   const size_t w = penlib::kPanelPixelsWide;
   if (screen.drawAll) {
     screen.dirty = view::Rect{0, 0, penlib::kPanelPixelsWide, penlib::kPanelPixelsHigh};
   }
   if (screen.dirty.w > 0) {
     std::memcpy(&screen.shown[static_cast<size_t>(screen.dirty.y) * w],
-                &screen.panel[static_cast<size_t>(screen.dirty.y) * w],
+                &Source()[static_cast<size_t>(screen.dirty.y) * w],
                 static_cast<size_t>(screen.dirty.h) * w);
   }
   ++screen.frames;
@@ -455,6 +512,7 @@ void SdlBackend::State::Turn(int quarters) {
     SizeWindow();  // the window turns with the picture
     KeepOnScreen();
   }
+  if (help.shown) ComposeHelp();  // upright in the turned view
   screen.drawAll = true;
   UpdateTitle();
   Draw();
@@ -521,17 +579,45 @@ void SdlBackend::State::Snapshot() {
 }
 
 void SdlBackend::State::ShowKeyHelp() {
-  std::string text = std::string("Keys of the window:\n") + kWindowKeysHelp;
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Le Cafe Orsa: keys", text.c_str(),
-                               Window()) != 0) {
-    // No message box on this window system (an X server without its core fonts): the keys go
-    // to standard error and, for a while, into the title.
-    std::fputs(text.c_str(), stderr);
-    notices.text = kWindowKeysShort;
-    notices.until = SDL_GetTicks() + kHintMs;
-    UpdateTitle();
-  }
+  // Drawn by the window itself over the panel: the window goes on drawing and answering, and
+  // the library goes on running below it.
+  help.shown = true;
+  ComposeHelp();
   screen.drawAll = true;
+}
+
+void SdlBackend::State::ComposeHelp() {
+  help.composed = screen.panel;
+  overlay::DrawBox(screen.rotation, overlay::HelpLines(settings.kiosk, ViewKeys()),
+                   help.composed.data());
+}
+
+void SdlBackend::State::CloseKeyHelp() {
+  help.shown = false;
+  screen.drawAll = true;
+}
+
+bool SdlBackend::State::HandleWhileHelpShown(const SDL_Event& e) {
+  // Any key or touch closes the help, and goes no further (the rest of that press and the
+  // key's text neither).
+  switch (e.type) {
+    case SDL_KEYDOWN: {
+      SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
+      if (e.key.keysym.sym == SDLK_q && (mod & KMOD_CTRL) && (mod & KMOD_ALT)) Close();
+      CloseKeyHelp();
+      help.swallowText = true;
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return false;
+      CloseKeyHelp();
+      return true;
+    case SDL_FINGERDOWN:
+      CloseKeyHelp();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void SdlBackend::State::UpdateTitle() {
@@ -602,6 +688,9 @@ void SdlBackend::State::Queue(const Timed& t) {
 
 void SdlBackend::State::Handle(const SDL_Event& e) {
   using T = penlib::InputEvent::Type;
+  if (help.shown && HandleWhileHelpShown(e)) return;
+  if (e.type == SDL_KEYUP) help.swallowText = false;
+  if (e.type == SDL_TEXTINPUT && help.swallowText) return;
   switch (e.type) {
     case SDL_QUIT:
       // A kiosk is not closed by a stray tap on a window manager's close box.
@@ -675,7 +764,7 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
       }
       switch (sym) {
         case SDLK_F1:
-          if (!settings.kiosk) ShowKeyHelp();
+          if (!settings.kiosk || settings.helpInKiosk) ShowKeyHelp();
           break;
         case SDLK_F6:
         case SDLK_PAUSE:
@@ -688,13 +777,13 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
           UpdateTitle();
           break;
         case SDLK_F7:
-          Turn(3);
+          if (ViewKeys()) Turn(3);
           break;
         case SDLK_F8:
-          Turn(1);
+          if (ViewKeys()) Turn(1);
           break;
         case SDLK_F9:
-          Turn(2);
+          if (ViewKeys()) Turn(2);
           break;
         case SDLK_F11:
           if (!settings.kiosk) ToggleFullscreen();
@@ -738,6 +827,7 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
     while (SDL_PollEvent(&e)) Handle(e);
     EndRunOnSignal();
     MaybeDraw();
+    FlushRecording(false);
     if (!notices.text.empty()) UpdateTitle();
     uint32_t now = SDL_GetTicks();
     if (!input.queue.empty() || !Before(now, untilTicks)) return;
@@ -792,6 +882,15 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
   UpdateTitle();
   std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
   return false;
+}
+
+bool SdlBackend::PollInput() {
+  s_->Pump(SDL_GetTicks());
+  return !s_->input.queue.empty();
+}
+
+bool SdlBackend::helpShown() const {
+  return s_->help.shown;
 }
 
 bool SdlBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {

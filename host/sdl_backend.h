@@ -25,6 +25,9 @@ class SdlBackend : public HostBackend {
     std::string snapshotDir = ".";
     script::Script script;   // played in real time first, then the pen is the user's
     std::string recordPath;  // where to write the visit; empty: nothing
+    // In kiosk mode, whether F1 shows the key help and F7, F8, F9 turn the view.
+    bool helpInKiosk = false;
+    bool viewKeysInKiosk = false;
   };
 
   // Null with a one-line message in `error` when no window can be opened.
@@ -38,6 +41,7 @@ class SdlBackend : public HostBackend {
   // The first time the library turns the page over while the view is upright, the title and
   // standard error say that F9 turns the view.
   void OrientationSet(int orientation) override;
+  bool PollInput() override;
 
   view::Rotation rotation() const;
   // Where the picture lies in the window's drawable, in device pixels.
@@ -49,6 +53,8 @@ class SdlBackend : public HostBackend {
   // How the picture reaches the screen: "surface" (drawn by the processor into the window's
   // own surface) or "compose" (by a renderer), and what draws.
   std::string drawing() const;
+  // Whether the key help (F1) is over the panel.
+  bool helpShown() const;
 
   struct State;
 

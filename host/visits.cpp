@@ -3,23 +3,35 @@
 #if __has_include(<sys/prctl.h>) && !defined(__EMSCRIPTEN__)
 #include <sys/prctl.h>
 #endif
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/run_end.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr size_t kPanelPixels =
     static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh;
 constexpr size_t kPackedPanel = kPanelPixels / 8;
+// How often the host looks at the window and the clock while a visit is busy.
+constexpr int kServiceMs = 50;
+// How long a visit told to end (the run ends) may take to write out its trace.
+constexpr auto kVisitEndGrace = std::chrono::seconds(2);
 
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -50,8 +62,8 @@ struct WireEvent {
   int32_t type, x, y, key;
 };
 
-// The child's side: the library's backend, passed on to the host.
-class ProxyBackend : public penlib::Backend {
+// The child's side: the library's backend, passed on to the host, and the visit's notes.
+class ProxyBackend : public penlib::Backend, public VisitNotes {
  public:
   explicit ProxyBackend(int fd) : fd_(fd), packed_(1 + kPackedPanel) {}
 
@@ -65,7 +77,6 @@ class ProxyBackend : public penlib::Backend {
   }
 
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
-    EndRunOnSignal();
     char request[5] = {'W'};
     int32_t t = timeoutMs;
     std::memcpy(request + 1, &t, sizeof t);
@@ -89,6 +100,22 @@ class ProxyBackend : public penlib::Backend {
     return now;
   }
 
+  void NoteHandwritingEntry(uint16_t fieldId, bool taken) override {
+    Note({taken ? VisitNote::Kind::kEntryTaken : VisitNote::Kind::kEntryDeclined,
+          TraceObserver::FieldName(fieldId)});
+  }
+
+  void Note(const VisitNote& note) override {
+    // Sent at once: what a visit did reaches the host even when the visit dies next.
+    uint16_t size = static_cast<uint16_t>(std::min<size_t>(note.text.size(), 0xFFFF));
+    std::string message(4, '\0');
+    message[0] = 'V';
+    message[1] = static_cast<char>(note.kind);
+    std::memcpy(message.data() + 2, &size, sizeof size);
+    message.append(note.text, 0, size);
+    if (!WriteAll(fd_, message.data(), message.size())) HostGone();
+  }
+
  private:
   // The host has ended the run (its own exit code tells how).
   [[noreturn]] void HostGone() { EndRun(0); }
@@ -103,14 +130,64 @@ int ExitCodeOf(int status) {
   return 1;
 }
 
+std::string DescribeFailure(int code, bool hung, long hangMs) {
+  if (hung) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(hangMs) / 1000);
+    return std::string("answered no input for ") + seconds + " s and was ended";
+  }
+  if (code > 128) {
+    const char* name = ::strsignal(code - 128);
+    return "ended by signal " + std::to_string(code - 128) +
+           (name ? std::string(" (") + name + ")" : "");
+  }
+  return "ended with exit code " + std::to_string(code);
+}
+
+// Waits for the child to end; one told to end that has not after a grace time is killed.
+int Reap(pid_t child, bool grace) {
+  int status = 0;
+  auto until = Clock::now() + kVisitEndGrace;
+  for (;;) {
+    pid_t r = ::waitpid(child, &status, grace ? WNOHANG : 0);
+    if (r == child) return status;
+    if (r < 0 && errno != EINTR) return 0;
+    if (grace && Clock::now() >= until) {
+      ::kill(child, SIGKILL);
+      grace = false;
+    }
+    if (grace) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+VisitEnding EndingOfRestart(Kiosk::Restart r) {
+  switch (r) {
+    case Kiosk::Restart::kIdle:
+      return VisitEnding::kIdle;
+    case Kiosk::Restart::kAttract:
+      return VisitEnding::kAttract;
+    case Kiosk::Restart::kAttractEnded:
+      return VisitEnding::kAttractEnded;
+    case Kiosk::Restart::kAttractStopped:
+      return VisitEnding::kAttractStopped;
+  }
+  return VisitEnding::kIdle;
+}
+
+void WriteLogLine(const VisitSupervision& s, const std::string& line) {
+  if (s.log && !s.log->Write(line)) NoteOutputFailure("cannot write the visit log");
+}
+
 }  // namespace
 
-int RunKioskVisits(HostBackend& backend, Kiosk& kiosk,
-                   const std::function<int(penlib::Backend&)>& visit) {
+int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& supervision,
+                   const VisitFunction& visit) {
   std::vector<uint8_t> panel(kPanelPixels);
   std::vector<uint8_t> packed(kPackedPanel);
+  std::deque<uint32_t> failures;  // when the last failed visits ended, on the backend's clock
   for (;;) {
     kiosk.StartVisit();
+    VisitRecord record([&backend] { return backend.NowMs(); }, kiosk.attracting());
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
       std::fprintf(stderr, "cafe-orsa: cannot start a visit (%s)\n", std::strerror(errno));
@@ -125,27 +202,59 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk,
     }
     if (child == 0) {
 #ifdef PR_SET_PDEATHSIG
-      // A visit never outlives its host (a host ended by a second signal).
+      // A visit never outlives its host (a host ended by a second signal, or killed).
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
+      // The host ends the run; a visit ends when its socket tells it to (a terminal's Ctrl+C
+      // reaches every process of the terminal).
+      std::signal(SIGINT, SIG_IGN);
+      std::signal(SIGTERM, SIG_IGN);
+      std::signal(SIGHUP, SIG_IGN);
       ::close(fds[0]);
-      // The host's own end hooks (the window, the recording) are not the visit's.
+      // The host's own end hooks (the window, the recording, the visit log) are not the visit's.
       ClearRunEndHooks();
       ProxyBackend proxy(fds[1]);
-      int code = visit(proxy);
+      int code = visit(proxy, proxy);
       std::fflush(stdout);
       ::_exit(code);
     }
     ::close(fds[1]);
     int fd = fds[0];
-    // However the run ends while a visit waits (a signal, the window closed, the script used
-    // up), the visit sees its socket close, writes out its trace and ends before the host.
-    int hook = AddRunEndHook([fd, child] {
+    // However the run ends while a visit runs (a signal, the window closed, the script used
+    // up, the display lost), the visit sees its socket close, writes out its trace and ends
+    // before the host, and the visit's line is written.
+    int hook = AddRunEndHook([&, fd, child] {
       ::close(fd);
-      ::waitpid(child, nullptr, 0);
+      int code = RunEndCode();
+      Reap(child, true);
+      WriteLogLine(supervision, record.Json(VisitEnding::kRunEnd, code));
     });
     bool restart = false;
+    bool hung = false;
+    Clock::time_point lastService = Clock::now();
+    std::optional<Clock::time_point> inputWaitingSince;
     for (;;) {
+      // While the visit is busy, the window goes on answering, and a visit that asks for no
+      // input while input waits for it is found.
+      Clock::time_point now = Clock::now();
+      if (now - lastService >= std::chrono::milliseconds(kServiceMs)) {
+        lastService = now;
+        EndRunOnSignal();
+        if (backend.PollInput()) {
+          if (!inputWaitingSince) inputWaitingSince = now;
+          if (now - *inputWaitingSince >= std::chrono::milliseconds(supervision.hangMs)) {
+            hung = true;
+            ::kill(child, SIGKILL);
+            break;
+          }
+        } else {
+          inputWaitingSince.reset();
+        }
+      }
+      pollfd p{fd, POLLIN, 0};
+      int ready = ::poll(&p, 1, kServiceMs);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready <= 0) continue;
       char op = 0;
       if (!ReadAll(fd, &op, 1)) break;
       if (op == 'P') {
@@ -153,14 +262,27 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk,
         for (size_t i = 0; i < kPanelPixels; ++i) panel[i] = (packed[i / 8] >> (7 - i % 8)) & 1;
         backend.Present(panel.data());
       } else if (op == 'N') {
-        uint32_t now = backend.NowMs();
-        if (!WriteAll(fd, &now, sizeof now)) break;
+        uint32_t t = backend.NowMs();
+        if (!WriteAll(fd, &t, sizeof t)) break;
+      } else if (op == 'V') {
+        char head[3];
+        uint16_t size = 0;
+        if (!ReadAll(fd, head, sizeof head)) break;
+        std::memcpy(&size, head + 1, sizeof size);
+        VisitNote note;
+        note.kind = static_cast<VisitNote::Kind>(head[0]);
+        note.text.resize(size);
+        if (size > 0 && !ReadAll(fd, note.text.data(), size)) break;
+        record.Note(note);
       } else if (op == 'W') {
         int32_t timeout = 0;
         if (!ReadAll(fd, &timeout, sizeof timeout)) break;
         penlib::InputEvent e;
         Kiosk::Result r = kiosk.WaitInput(e, timeout);
+        inputWaitingSince.reset();
+        lastService = Clock::now();
         if (r == Kiosk::Result::kEvent) {
+          record.CountInput();
           char reply[1 + sizeof(WireEvent)] = {'E'};
           WireEvent w{static_cast<int32_t>(e.type), e.x, e.y, e.key};
           std::memcpy(reply + 1, &w, sizeof w);
@@ -177,11 +299,36 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk,
     }
     RemoveRunEndHook(hook);
     ::close(fd);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    int code = ExitCodeOf(Reap(child, restart));
+    // A signal to the host while the visit ended: the run ends as the signal says.
+    EndRunOnSignal();
+    if (restart) {
+      WriteLogLine(supervision, record.Json(EndingOfRestart(kiosk.restart()), 0));
+      continue;
     }
-    int code = ExitCodeOf(status);
-    if (restart || code == 0) continue;
-    return code;
+    if (code == 0 && !hung) {
+      WriteLogLine(supervision, record.Json(VisitEnding::kQuit, 0));
+      continue;
+    }
+    // A visit that failed: said, logged, and a fresh one starts at once, unless visits keep
+    // failing.
+    std::string what = DescribeFailure(code, hung, supervision.hangMs);
+    WriteLogLine(supervision, record.Json(hung ? VisitEnding::kHung : VisitEnding::kCrash, code));
+    uint32_t at = backend.NowMs();
+    failures.push_back(at);
+    while (!failures.empty() &&
+           static_cast<long>(at - failures.front()) > supervision.failureWindowMs) {
+      failures.pop_front();
+    }
+    if (static_cast<int>(failures.size()) >= supervision.failureLimit) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "cafe-orsa: %d visits failed within %ld s (the last %s); the kiosk ends\n",
+                   supervision.failureLimit, supervision.failureWindowMs / 1000, what.c_str());
+      std::fflush(stderr);
+      return kExitVisitsFailing;
+    }
+    std::fprintf(stderr, "cafe-orsa: the visit %s; a fresh visit starts\n", what.c_str());
+    std::fflush(stderr);
   }
 }

@@ -48,6 +48,14 @@ class Backend {
   // left hand), each time it sets one. The panel's pixels are delivered as before; a backend
   // with a window may tell its user how to turn the view. Nothing by default.
   virtual void OrientationSet(int orientation) { (void)orientation; }
+
+  // A hand-written entry in the character field `fieldId` was read and taken (its characters
+  // went into the field), or declined (not read with confidence; nothing was taken). What was
+  // written is not told.
+  virtual void NoteHandwritingEntry(uint16_t fieldId, bool taken) {
+    (void)fieldId;
+    (void)taken;
+  }
 };
 
 }  // namespace penlib

@@ -155,7 +155,9 @@ void FinishPendingEntry() {
     // Points alone in an empty field are taps (a decimal point needs a digit before it, in
     // the field or in the same entry): they give the focus and write nothing.
     const bool taps = read.find_first_not_of('.') == std::string::npos && f->text.empty();
-    if (!taps && (!sure || !FieldHolds(*f, f->text + read))) {
+    const bool taken = sure && FieldHolds(*f, f->text + read);
+    if (!taps && rt.backend) rt.backend->NoteHandwritingEntry(f->id, taken);
+    if (!taps && !taken) {
       // Nothing of the entry is taken (a doubtful character, or a reading the field's number
       // cannot hold); its ink stays a moment so the visitor writes again.
       rt.entry.form = e.form;

@@ -27,11 +27,15 @@ script::Script Steps(const std::string& text) {
   return steps.value_or(script::Script{});
 }
 
-// The headless player, noting the view turns asked of it.
+// The headless player, noting the view turns asked of it that change the view.
 class Input : public HeadlessBackend {
  public:
   explicit Input(const std::string& text) : HeadlessBackend(Steps(text), ".") {}
-  void SetView(int quarters) override { views.push_back(quarters); }
+  void SetView(int quarters) override {
+    if (quarters != view) views.push_back(quarters);
+    view = quarters;
+  }
+  int view = 0;
   std::vector<int> views;
 };
 
@@ -69,6 +73,25 @@ TEST(Kiosk, AVisitWithInputStartsAgainAfterTheIdleTime) {
   EXPECT_EQ(g.at, 130'030u);
 }
 
+TEST(Kiosk, EveryFreshVisitStartsUpright) {
+  // The visitor turned the view (F8, F9 where the stand allows them); the next visit, after the
+  // idle time or QUIT, starts upright.
+  Input in("tap 1 1\nwait 130000\ntap 2 2\n");
+  Kiosk k(in, Kiosk::Settings{});
+  k.StartVisit();
+  EXPECT_EQ(Wait(k, in).type, T::kPenDown);
+  in.SetView(2);
+  EXPECT_EQ(Wait(k, in).type, T::kPenUp);
+  EXPECT_EQ(Wait(k, in).result, R::kRestart);
+  EXPECT_EQ(k.restart(), Kiosk::Restart::kIdle);
+  k.StartVisit();
+  EXPECT_EQ(in.view, 0);
+  in.SetView(1);
+  k.StartVisit();  // after QUIT
+  EXPECT_EQ(in.view, 0);
+  EXPECT_EQ(in.views, (std::vector<int>{2, 0, 1, 0}));
+}
+
 TEST(Kiosk, TheIdleTimeCountsFromTheLastInput) {
   Input in("tap 1 1\nwait 100000\ntap 2 2\nwait 100000\ntap 3 3\nwait 200000\n");
   Kiosk::Settings s;
@@ -90,6 +113,7 @@ TEST(Kiosk, TheAttractLoopPlaysAndTheFirstTouchEndsIt) {
   Got g = Wait(k, in);
   EXPECT_EQ(g.result, R::kRestart);  // the untouched introduction goes over to the attract loop
   EXPECT_EQ(g.at, 30'000u);
+  EXPECT_EQ(k.restart(), Kiosk::Restart::kAttract);
   k.StartVisit();
   EXPECT_TRUE(k.attracting());
   g = Wait(k, in);
@@ -102,6 +126,7 @@ TEST(Kiosk, TheAttractLoopPlaysAndTheFirstTouchEndsIt) {
   g = Wait(k, in);
   EXPECT_EQ(g.result, R::kRestart);  // the tap at 40 s
   EXPECT_EQ(g.at, 40'010u);
+  EXPECT_EQ(k.restart(), Kiosk::Restart::kAttractStopped);
   EXPECT_EQ(in.views, (std::vector<int>{2, 0}));  // the fresh visit is upright
   k.StartVisit();
   EXPECT_FALSE(k.attracting());
@@ -122,6 +147,7 @@ TEST(Kiosk, AnAttractScriptPlayedToItsEndStartsAFreshVisit) {
   EXPECT_EQ(Wait(k, in).type, T::kPenDown);
   EXPECT_EQ(Wait(k, in).type, T::kPenUp);
   EXPECT_EQ(Wait(k, in).result, R::kRestart);
+  EXPECT_EQ(k.restart(), Kiosk::Restart::kAttractEnded);
   k.StartVisit();
   EXPECT_FALSE(k.attracting());
   Got g = Wait(k, in);

@@ -1,0 +1,94 @@
+#include "host/overlay.h"
+
+#include <algorithm>
+
+#include "penlib/backend.h"
+#include "penlib/rsc/font.h"
+
+namespace overlay {
+
+namespace {
+
+constexpr int kPadding = 12;
+constexpr int kFrame = 2;
+
+struct Key {
+  const char* keys;
+  const char* what;
+  bool inKiosk;
+  bool viewKey;
+};
+constexpr Key kKeys[] = {
+    {"F1", "this help", true, false},
+    {"F6 or Pause", "pause a script, or go on", false, false},
+    {"F7 / F8", "turn the view a quarter", true, true},
+    {"F9", "turn the view half round", true, true},
+    {"F11", "fullscreen on or off", false, false},
+    {"F12", "write a snapshot", false, false},
+    {"Ctrl+Alt+Q", "end the run", true, false},
+};
+
+}  // namespace
+
+std::vector<std::string> HelpLines(bool kiosk, bool viewKeys) {
+  std::vector<std::string> lines{"Keys of the window", ""};
+  for (const Key& k : kKeys) {
+    if (kiosk && (!k.inKiosk || (k.viewKey && !viewKeys))) continue;
+    std::string line = k.keys;
+    line.resize(14, ' ');
+    lines.push_back(line + k.what);
+  }
+  lines.push_back("");
+  lines.push_back("Any key or touch closes this help.");
+  return lines;
+}
+
+void DrawBox(view::Rotation r, const std::vector<std::string>& lines, uint8_t* panel) {
+  penlib::FontFace font;
+  if (!penlib::ParseFont(penlib::SystemFontData(), penlib::SystemFontSize(), font, nullptr)) {
+    return;
+  }
+  const int lineHeight = font.pixelHeight;
+  int textWidth = 0;
+  for (const std::string& line : lines) {
+    int w = 0;
+    for (char c : line) w += font.CharWidth(static_cast<uint8_t>(c));
+    textWidth = std::max(textWidth, w);
+  }
+  const int vw = view::ViewWidth(r), vh = view::ViewHeight(r);
+  const int boxW = std::min(vw, textWidth + 2 * (kPadding + kFrame));
+  const int boxH =
+      std::min(vh, static_cast<int>(lines.size()) * lineHeight + 2 * (kPadding + kFrame));
+  const int left = (vw - boxW) / 2, top = (vh - boxH) / 2;
+  // Every point is drawn where the view shows it, so the box reads upright.
+  auto put = [&](int x, int y, bool ink) {
+    if (x < left || y < top || x >= left + boxW || y >= top + boxH) return;
+    view::PanelPoint p = view::ViewToPanel(r, x, y);
+    panel[static_cast<size_t>(p.y) * penlib::kPanelPixelsWide + static_cast<size_t>(p.x)] =
+        ink ? 1 : 0;
+  };
+  for (int y = top; y < top + boxH; ++y) {
+    for (int x = left; x < left + boxW; ++x) {
+      bool frame = x < left + kFrame || y < top + kFrame || x >= left + boxW - kFrame ||
+                   y >= top + boxH - kFrame;
+      put(x, y, frame);
+    }
+  }
+  int y = top + kFrame + kPadding;
+  for (const std::string& line : lines) {
+    int x = left + kFrame + kPadding;
+    for (char ch : line) {
+      uint8_t c = static_cast<uint8_t>(ch);
+      int w = font.CharWidth(c);
+      for (int gy = 0; gy < lineHeight; ++gy) {
+        for (int gx = 0; gx < w; ++gx) {
+          if (font.GlyphPixel(c, gx, gy)) put(x + gx, y + gy, true);
+        }
+      }
+      x += w;
+    }
+    y += lineHeight;
+  }
+}
+
+}  // namespace overlay

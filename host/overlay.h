@@ -1,0 +1,22 @@
+// The key help the window draws over the panel (F1): a framed box of text in the library's
+// system font, centred and upright in the view whatever its turn. It is the host's own
+// drawing: the panel as the library delivered it (snapshots, the recording) never holds it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/view.h"
+
+namespace overlay {
+
+// The lines of the key help: the keys that work in this window (a kiosk has no fullscreen
+// toggle, no snapshots, no script to pause, and the view keys only when allowed).
+std::vector<std::string> HelpLines(bool kiosk, bool viewKeys);
+
+// Draws `lines` in a box over `panel` (640 x 400, one byte a pixel, 1 ink), so that it reads
+// upright in the view turned by `r`.
+void DrawBox(view::Rotation r, const std::vector<std::string>& lines, uint8_t* panel);
+
+}  // namespace overlay

@@ -1,0 +1,324 @@
+#include "host/visit_log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The program's forms by the resource ids their sources give them.
+struct FormName {
+  unsigned id;
+  const char* name;
+};
+constexpr FormName kForms[] = {
+    {0x801D, "intro"},   {0x802C, "instructions"}, {0x8022, "entree"},     {0x8011, "chicken"},
+    {0x8017, "seafood"}, {0x800B, "beef"},         {0x802E, "extras"},     {0x8027, "nutrition"},
+    {0x8042, "check"},   {0x8040, "closing"},      {0x804A, "calculator"}, {0x804C, "final"},
+};
+
+const char* FormNameOf(unsigned id) {
+  for (const FormName& f : kForms) {
+    if (f.id == id) return f.name;
+  }
+  return nullptr;
+}
+
+bool Starts(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+
+// The whole numbers of a line, in order (a quoted text skipped).
+std::vector<long> Numbers(std::string_view s) {
+  std::vector<long> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '"') {
+      for (++i; i < s.size() && s[i] != '"'; ++i) {
+        if (s[i] == '\\') ++i;
+      }
+      ++i;
+    } else if ((s[i] >= '0' && s[i] <= '9') ||
+               (s[i] == '-' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9')) {
+      size_t j = i + 1;
+      while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+      out.push_back(std::strtol(std::string(s.substr(i, j - i)).c_str(), nullptr, 10));
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The first quoted text of a line, its escapes undone.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  size_t i = s.find('"');
+  if (i == std::string_view::npos) return out;
+  for (++i; i < s.size() && s[i] != '"'; ++i) {
+    char c = s[i];
+    if (c == '\\' && i + 1 < s.size()) {
+      char e = s[++i];
+      if (e == 'x' && i + 2 < s.size()) {
+        out += static_cast<char>(std::strtol(std::string(s.substr(i + 1, 2)).c_str(), nullptr, 16));
+        i += 2;
+        continue;
+      }
+      c = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'a' ? '\a' : e;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// An amount as the check writes it: digits, thousands commas and a point.
+bool IsAmount(const std::string& t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == ',' || c == '.';
+  });
+}
+
+std::string Trim(const std::string& t) {
+  size_t b = t.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
+std::string JsonText(std::string_view t) {
+  std::string out = "\"";
+  for (char ch : t) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string IsoTime(int64_t seconds) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+int64_t WallSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+std::string TraceObserver::FieldName(uint16_t fieldId) {
+  switch (fieldId) {
+    case 0x8045:
+      return "tip";
+    case 0x8047:
+      return "room";
+    default:
+      return "field " + std::to_string(fieldId);
+  }
+}
+
+void TraceObserver::Line(std::string_view line) {
+  using K = VisitNote::Kind;
+  if (Starts(line, "FrmInitForm(")) {
+    std::vector<long> n = Numbers(line);
+    if (n.size() >= 3) formOfHandle_[static_cast<unsigned>(n.back())] = static_cast<unsigned>(n[0]);
+  } else if (Starts(line, "FrmDrawForm(")) {
+    std::vector<long> n = Numbers(line);
+    if (n.size() < 3 || n[2] != 1) return;  // a part drawn again, not a page shown
+    auto form = formOfHandle_.find(static_cast<unsigned>(n[0]));
+    const char* name = form == formOfHandle_.end() ? nullptr : FormNameOf(form->second);
+    if (!name) return;
+    if (std::string_view(name) == "calculator") {
+      notes_.Note({K::kCalculator, {}});
+      return;
+    }
+    onCheck_ = std::string_view(name) == "check";
+    if (onCheck_) {
+      readingCheck_ = true;
+      checkTexts_.clear();
+    }
+    if (page_ != name) {
+      page_ = name;
+      notes_.Note({K::kPage, page_});
+    }
+  } else if (Starts(line, "FrmSetActiveForm(")) {
+    if (readingCheck_) ReadCheck();
+    readingCheck_ = false;
+  } else if (Starts(line, "WinCreateWindow(")) {
+    notes_.Note({K::kNotice, page_});
+  } else if (Starts(line, "WinDrawChars(") && onCheck_) {
+    std::string text = Trim(Quoted(line));
+    std::vector<long> n = Numbers(line);
+    if (text.empty() || n.size() < 3) return;
+    int y = static_cast<int>(n.back());
+    if (readingCheck_) {
+      checkTexts_.push_back({text, y});
+    } else if (IsAmount(text) && (y == tipRow_ || y == totalRow_)) {
+      // GRAND TOTAL works out the tip and the total again.
+      notes_.Note({y == tipRow_ ? K::kTip : K::kTotal, text});
+    }
+  }
+}
+
+void TraceObserver::ReadCheck() {
+  using K = VisitNote::Kind;
+  // The check as drawn: rows of a dish and its price, then the rows of amounts alone
+  // (subtotal, tax, tip, total) and the date.
+  std::vector<int> rows;
+  for (const Text& t : checkTexts_) {
+    if (std::find(rows.begin(), rows.end(), t.y) == rows.end()) rows.push_back(t.y);
+  }
+  std::sort(rows.begin(), rows.end());
+  notes_.Note({K::kCheck, {}});
+  const K kAmountRows[] = {K::kSubtotal, K::kTax, K::kTip, K::kTotal};
+  size_t amountRow = 0;
+  for (int y : rows) {
+    std::string name, amount;
+    bool date = false;
+    for (const Text& t : checkTexts_) {
+      if (t.y != y) continue;
+      if (t.text.find('/') != std::string::npos) {
+        date = true;
+      } else if (IsAmount(t.text)) {
+        amount = t.text;  // the last one drawn in the row is what it shows
+      } else {
+        name = t.text;
+      }
+    }
+    if (date || amount.empty()) continue;
+    if (!name.empty()) {
+      notes_.Note({K::kDish, name + "\t" + amount});
+    } else if (amountRow < std::size(kAmountRows)) {
+      if (kAmountRows[amountRow] == K::kTip) tipRow_ = y;
+      if (kAmountRows[amountRow] == K::kTotal) totalRow_ = y;
+      notes_.Note({kAmountRows[amountRow++], amount});
+    }
+  }
+}
+
+const char* VisitEndingName(VisitEnding ending) {
+  switch (ending) {
+    case VisitEnding::kQuit:
+      return "quit";
+    case VisitEnding::kIdle:
+      return "idle reset";
+    case VisitEnding::kAttract:
+      return "attract loop";
+    case VisitEnding::kAttractEnded:
+      return "attract played";
+    case VisitEnding::kAttractStopped:
+      return "attract stopped";
+    case VisitEnding::kCrash:
+      return "crash";
+    case VisitEnding::kHung:
+      return "hung";
+    case VisitEnding::kRunEnd:
+      return "run end";
+  }
+  return "";
+}
+
+VisitRecord::VisitRecord(std::function<uint32_t()> clock, bool attract)
+    : clock_(std::move(clock)), attract_(attract), startedAt_(WallSeconds()), start_(clock_()) {}
+
+void VisitRecord::Note(const VisitNote& note) {
+  using K = VisitNote::Kind;
+  switch (note.kind) {
+    case K::kPage:
+      pages_.push_back({note.text, clock_()});
+      break;
+    case K::kNotice:
+      notices_.push_back(note.text);
+      break;
+    case K::kCalculator:
+      ++calculator_;
+      break;
+    case K::kCheck:
+      dishes_.clear();
+      subtotal_ = tax_ = tip_ = total_ = {};
+      break;
+    case K::kDish: {
+      size_t tab = note.text.find('\t');
+      dishes_.emplace_back(note.text.substr(0, tab),
+                           tab == std::string::npos ? std::string() : note.text.substr(tab + 1));
+      break;
+    }
+    case K::kSubtotal:
+      subtotal_ = note.text;
+      break;
+    case K::kTax:
+      tax_ = note.text;
+      break;
+    case K::kTip:
+      tip_ = note.text;
+      break;
+    case K::kTotal:
+      total_ = note.text;
+      break;
+    case K::kEntryTaken:
+      ++taken_;
+      break;
+    case K::kEntryDeclined:
+      ++declined_;
+      break;
+  }
+}
+
+std::string VisitRecord::Json(VisitEnding ending, int code) const {
+  uint32_t now = clock_();
+  std::string j = "{\"start\":" + JsonText(IsoTime(startedAt_)) +
+                  ",\"end\":" + JsonText(IsoTime(WallSeconds())) +
+                  ",\"ms\":" + std::to_string(now - start_) +
+                  ",\"ended\":" + JsonText(VisitEndingName(ending));
+  if (ending == VisitEnding::kCrash || ending == VisitEnding::kRunEnd) {
+    if (code > 128) {
+      j += ",\"signal\":" + std::to_string(code - 128);
+    } else {
+      j += ",\"exit\":" + std::to_string(code);
+    }
+  }
+  j += ",\"attract\":" + std::string(attract_ ? "true" : "false");
+  j += ",\"inputs\":" + std::to_string(inputs_);
+  j += ",\"pages\":[";
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    uint32_t until = i + 1 < pages_.size() ? pages_[i + 1].at : now;
+    if (i) j += ",";
+    j += "{\"page\":" + JsonText(pages_[i].name) +
+         ",\"ms\":" + std::to_string(until - pages_[i].at) + "}";
+  }
+  j += "],\"order\":{\"dishes\":[";
+  for (size_t i = 0; i < dishes_.size(); ++i) {
+    if (i) j += ",";
+    j += "{\"dish\":" + JsonText(dishes_[i].first) + ",\"price\":" + JsonText(dishes_[i].second) +
+         "}";
+  }
+  j += "],\"subtotal\":" + JsonText(subtotal_) + ",\"tax\":" + JsonText(tax_) +
+       ",\"tip\":" + JsonText(tip_) + ",\"total\":" + JsonText(total_) + "}";
+  j += ",\"handwriting\":{\"taken\":" + std::to_string(taken_) +
+       ",\"declined\":" + std::to_string(declined_) + "}";
+  j += ",\"notices\":[";
+  for (size_t i = 0; i < notices_.size(); ++i) j += (i ? "," : "") + JsonText(notices_[i]);
+  j += "],\"calculator\":" + std::to_string(calculator_) + "}";
+  return j;
+}
+
+bool VisitLog::Write(const std::string& line) {
+  file_.Append(line + "\n");
+  return file_.Flush();
+}

@@ -1,0 +1,115 @@
+// The log of a stand's visits (--visit-log): one JSON line per visit, appended when the visit
+// ends. What goes into it is what the host can see of a visit from outside the program: the
+// library's calls (the pages and notices drawn, the check as it is drawn) and the library's
+// word to its backend on hand-written entries (taken or declined, never what was written).
+// Nothing typed or written beyond what the check shows goes into it, and no signature ink.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/live_file.h"
+
+// One thing a visit did, as the visit's process tells its host.
+struct VisitNote {
+  enum class Kind : uint8_t {
+    kPage,        // text: the page shown
+    kNotice,      // a TELL ME MORE notice opened; text: the page it was opened on
+    kCalculator,  // the calculator opened
+    kCheck,       // the check was drawn: the order that follows replaces the last one
+    kDish,        // text: "name\tprice"
+    kSubtotal,    // text: the amount as the check shows it
+    kTax,
+    kTip,
+    kTotal,
+    kEntryTaken,     // text: the field ("tip", "room")
+    kEntryDeclined,  // text: the field
+  };
+  Kind kind = Kind::kPage;
+  std::string text;
+};
+
+class VisitNotes {
+ public:
+  virtual ~VisitNotes() = default;
+  virtual void Note(const VisitNote& note) = 0;
+};
+
+// Reads the library's call trace as it is written, line by line, and tells what it shows.
+class TraceObserver {
+ public:
+  explicit TraceObserver(VisitNotes& notes) : notes_(notes) {}
+  void Line(std::string_view line);
+  // The name of a character field for the log ("tip", "room"), from its id.
+  static std::string FieldName(uint16_t fieldId);
+
+ private:
+  void ReadCheck();
+  VisitNotes& notes_;
+  std::unordered_map<unsigned, unsigned> formOfHandle_;  // window handle -> form resource id
+  std::string page_;
+  bool onCheck_ = false;
+  bool readingCheck_ = false;
+  struct Text {
+    std::string text;
+    int y = 0;
+  };
+  std::vector<Text> checkTexts_;
+  int tipRow_ = -1, totalRow_ = -1;
+};
+
+// How a visit ended.
+enum class VisitEnding {
+  kQuit,
+  kIdle,
+  kAttract,
+  kAttractEnded,
+  kAttractStopped,
+  kCrash,
+  kHung,
+  kRunEnd
+};
+const char* VisitEndingName(VisitEnding ending);
+
+// A visit as the log tells it, gathered from its notes.
+class VisitRecord : public VisitNotes {
+ public:
+  VisitRecord(std::function<uint32_t()> clock, bool attract);
+  void Note(const VisitNote& note) override;
+  // The number of pen and key inputs the visit got.
+  void CountInput() { ++inputs_; }
+  // The visit ended: `code` is its exit code, or 128 + the signal that ended it.
+  std::string Json(VisitEnding ending, int code) const;
+
+ private:
+  std::function<uint32_t()> clock_;
+  bool attract_;
+  int64_t startedAt_;  // wall clock, seconds since 1970
+  uint32_t start_;     // the backend's clock
+  struct Page {
+    std::string name;
+    uint32_t at;
+  };
+  std::vector<Page> pages_;
+  std::vector<std::string> notices_;
+  std::vector<std::pair<std::string, std::string>> dishes_;
+  std::string subtotal_, tax_, tip_, total_;
+  int taken_ = 0, declined_ = 0, calculator_ = 0;
+  long inputs_ = 0;
+};
+
+// The log file: each line reaches the file when it is written.
+class VisitLog {
+ public:
+  bool Open(const std::string& path, std::string& error) { return file_.Open(path, true, error); }
+  bool is_open() const { return file_.is_open(); }
+  // False when the line could not be written in full.
+  bool Write(const std::string& line);
+
+ private:
+  LiveFile file_;
+};

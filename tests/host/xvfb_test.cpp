@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -355,6 +356,167 @@ TEST_F(XvfbStandScreenTest, FullscreenFillsTheScreenDrawnByTheProcessorOrCompose
     EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
     ::close(probe.out);
   }
+}
+
+// The help over the panel (F1) is the window's own drawing: the window goes on drawing and
+// answering below it, any key or touch closes it and goes no further.
+TEST_F(XvfbTest, TheKeyHelpIsDrawnInTheWindowAndAnyKeyOrTouchClosesIt) {
+  Child probe = Spawn({ORSA_PROBE, "--scale", "1"}, display_, false);
+  ASSERT_GT(probe.pid, 0);
+  ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+  Window w = WaitForWindow(5000);
+  ASSERT_NE(w, 0u);
+  // Ink in the middle of the window, where the probe's panel has none.
+  auto inkInTheMiddle = [&] {
+    XImage* image = XGetImage(x_, w, 200, 150, 240, 100, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    int ink = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 240; ++x) ink += (XGetPixel(image, x, y) & 0xFFFFFF) == 0;
+    }
+    XDestroyImage(image);
+    return ink;
+  };
+  auto waitInk = [&](bool wanted) {
+    for (int i = 0; i < 100; ++i) {
+      int ink = inkInTheMiddle();
+      if ((ink > 0) == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitInk(false));
+  ASSERT_EQ(Xdotool("key F1"), 0);
+  EXPECT_TRUE(waitInk(true));
+  ASSERT_EQ(Xdotool("key x"), 0);  // closes the help; no key for the library
+  EXPECT_TRUE(waitInk(false));
+  ASSERT_EQ(Xdotool("key y"), 0);
+  EXPECT_EQ(ReadLine(probe.out, 5000), "key 121");
+  ASSERT_EQ(Xdotool("key F1"), 0);
+  EXPECT_TRUE(waitInk(true));
+  ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " 21 41 click 1"), 0);
+  EXPECT_TRUE(waitInk(false));
+  ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " 31 41 click 1"), 0);
+  EXPECT_EQ(ReadLine(probe.out, 5000), "down 31 41");
+  // With the help shown, a signal still ends the run at once.
+  ASSERT_EQ(Xdotool("key F1"), 0);
+  EXPECT_TRUE(waitInk(true));
+  ::kill(probe.pid, SIGINT);
+  int code = WaitExit(probe.pid, 3000);
+  if (code < 0) ::kill(probe.pid, SIGKILL), ::waitpid(probe.pid, nullptr, 0);
+  EXPECT_EQ(code, 130);
+  ::close(probe.out);
+}
+
+// A recorded visit ended other than by its own end: the recording and the trace hold it up
+// to its last second, and the recording plays again to the same pages.
+class RecordingEndsTest : public XvfbTest {
+ protected:
+  void SetUp() override {
+    XvfbTest::SetUp();
+    if (IsSkipped()) return;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("orsa-xvfb-ends-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    // The tour's first pages, a step every 300 ms, then a long look at the check.
+    std::ofstream(dir_ / "visit.script") << "wait 300\ntap 400 150\nwait 300\ntap 321 372\n"
+                                            "wait 300\ntap 321 372\nwait 300\ntap 450 250\n"
+                                            "wait 300\ntap 60 98\nwait 300\ntap 321 372\n"
+                                            "wait 300\ntap 321 372\nwait 300\ntap 321 372\n"
+                                            "wait 60000\n";
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    XvfbTest::TearDown();
+  }
+
+  // Plays the script in a window while recording it; `end` ends the run after `ms`. Returns
+  // the exit code and what the program said.
+  int PlayAndEnd(int ms, const std::function<void(pid_t)>& end, std::string& said) {
+    std::string command =
+        std::string("exec ") + ORSA_PROGRAM + " --scale 1 --date 1990-03-15 --script " +
+        (dir_ / "visit.script").string() + " --record " + (dir_ / "recorded.script").string() +
+        " --trace " + (dir_ / "played.trace").string() + " 2>&1";
+    Child program = Spawn({"sh", "-c", command}, display_, false);
+    EXPECT_GT(program.pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    end(program.pid);
+    int code = WaitExit(program.pid, 5000);
+    if (code < 0) ::kill(program.pid, SIGKILL), ::waitpid(program.pid, nullptr, 0);
+    for (std::string line; !(line = ReadLine(program.out, 200)).empty();) said += line + "\n";
+    ::close(program.out);
+    return code;
+  }
+
+  // The pages the trace shows, in order.
+  static std::vector<std::string> Pages(const std::filesystem::path& trace) {
+    std::ifstream in(trace);
+    std::vector<std::string> pages;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("FrmDrawForm(", 0) == 0 && line.find(", 1, 1)") != std::string::npos) {
+        pages.push_back(line);
+      }
+    }
+    return pages;
+  }
+
+  // The recording plays headless (it parses: a script with an error ends with 2) to the pages
+  // the window showed, all but those of the last second.
+  void ExpectTheRecordingReplays() {
+    std::vector<std::string> shown = Pages(dir_ / "played.trace");
+    EXPECT_GE(shown.size(), 4u);  // the introduction, the instructions, the entrees, beef...
+    std::string command = std::string(ORSA_PROGRAM) + " --headless --date 1990-03-15 --script " +
+                          (dir_ / "recorded.script").string() + " --trace " +
+                          (dir_ / "replayed.trace").string() + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 3);  // played, then the demonstration waits for more
+    std::vector<std::string> replayed = Pages(dir_ / "replayed.trace");
+    EXPECT_GE(replayed.size() + 4, shown.size());  // one step every 300 ms
+    EXPECT_GE(replayed.size(), 2u);
+    ASSERT_LE(replayed.size(), shown.size());
+    for (size_t i = 0; i < replayed.size(); ++i) EXPECT_EQ(replayed[i], shown[i]) << i;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(RecordingEndsTest, SighupEndsTheRunLikeSigtermAndKeepsTheRecording) {
+  std::string said;
+  EXPECT_EQ(PlayAndEnd(
+                2500, [](pid_t p) { ::kill(p, SIGHUP); }, said),
+            129)
+      << said;
+  ExpectTheRecordingReplays();
+}
+
+TEST_F(RecordingEndsTest, SigkillLeavesTheRecordingUpToItsLastSecond) {
+  std::string said;
+  EXPECT_EQ(PlayAndEnd(
+                2500, [](pid_t p) { ::kill(p, SIGKILL); }, said),
+            128 + SIGKILL);
+  ExpectTheRecordingReplays();
+}
+
+TEST_F(RecordingEndsTest, ALostDisplayEndsTheRunWithItsOwnMessageAndCode) {
+  std::string said;
+  int code = PlayAndEnd(
+      2500,
+      [this](pid_t) {
+        XCloseDisplay(x_);  // the test's own connection goes first
+        x_ = nullptr;
+        ::kill(server_, SIGKILL);
+        ::waitpid(server_, nullptr, 0);
+        server_ = -1;
+      },
+      said);
+  EXPECT_EQ(code, 6) << said;
+  EXPECT_NE(said.find("cafe-orsa: the connection to the display '" + display_ +
+                      "' was lost; the run ends"),
+            std::string::npos)
+      << said;
+  ExpectTheRecordingReplays();
 }
 
 }  // namespace

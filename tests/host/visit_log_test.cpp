@@ -1,0 +1,187 @@
+// The visit log (--visit-log): one line per visit with how it ended, what it saw and ordered,
+// from real runs of the program; and its summary (cafe-orsa-visits) of a small fixed log.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/run_command.h"
+#include "tools/visits/visits_summary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class VisitLogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() / ("orsa-visit-log-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program headless on `script` with the visit log; returns the log's visits.
+  std::vector<visits::Visit> Run(const std::string& script, const std::string& extra,
+                                 std::vector<std::string>* lines = nullptr) {
+    std::ofstream(dir_ / "visit.script") << script;
+    auto r = testing_support::RunCommand(
+        std::string(ORSA_PROGRAM) + " --headless --date 1990-03-15 --script " +
+        (dir_ / "visit.script").string() + " --snapshots " + dir_.string() + " --visit-log " +
+        (dir_ / "visits.log").string() + " " + extra + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<visits::Visit> out;
+    for (const std::string& line : Lines(dir_ / "visits.log")) {
+      visits::Visit v;
+      EXPECT_TRUE(visits::ParseVisit(line, v)) << line;
+      out.push_back(v);
+      if (lines) lines->push_back(line);
+    }
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(VisitLogTest, AKioskLogsEachVisitWithHowItEnded) {
+  std::string tour = ReadFile(fs::path(ORSA_SOURCE_DIR) / "examples" / "tour.script");
+  ASSERT_FALSE(tour.empty());
+  std::ofstream(dir_ / "attract.script") << "tap 400 150\ntap 321 372\nwait 20000\n";
+  std::vector<std::string> lines;
+  std::vector<visits::Visit> v =
+      Run(tour +
+              "wait 1000\ntap 321 372\n"  // a visitor goes on to the instructions, then leaves
+              "wait 121000\n"             // the idle reset; nobody for 30 s: the attract loop
+              "wait 31000\n"
+              "tap 100 100\n"  // stops the attract loop
+              "wait 500\nclose\n",
+          "--kiosk --attract " + (dir_ / "attract.script").string(), &lines);
+  const struct {
+    const char* ended;
+    bool attract;
+    std::vector<std::string> pages;
+  } expected[] = {
+      {"quit",
+       false,
+       {"intro", "instructions", "entree", "beef", "extras", "nutrition", "check", "closing",
+        "final"}},
+      {"idle reset", false, {"intro", "instructions"}},
+      {"attract loop", false, {"intro"}},
+      {"attract stopped", true, {"intro", "instructions"}},
+      {"run end", false, {"intro"}},
+  };
+  ASSERT_EQ(v.size(), std::size(expected));
+  for (size_t i = 0; i < v.size(); ++i) {
+    EXPECT_EQ(v[i].ended, expected[i].ended) << i;
+    EXPECT_EQ(v[i].attract, expected[i].attract) << i;
+    EXPECT_EQ(v[i].pages, expected[i].pages) << i;
+  }
+  EXPECT_EQ(v[2].inputs, 0);
+  EXPECT_EQ(v[4].inputs, 0);  // the tap that stopped the attract loop went to nobody
+  // The tour's order as the check showed it, its notices and the calculator.
+  EXPECT_EQ(v[0].total, "27.52");
+  EXPECT_NE(lines[0].find("\"order\":{\"dishes\":[{\"dish\":\"French Onion\",\"price\":\"3.25\"},"
+                          "{\"dish\":\"Caesar Salad\",\"price\":\"2.50\"},{\"dish\":\"Boeuf "
+                          "Bourgignon\",\"price\":\"12.50\"},{\"dish\":\"Wine\",\"price\":\"2."
+                          "25\"},{\"dish\":\"Cheesecake\",\"price\":\"2.25\"}],\"subtotal\":\"22."
+                          "75\",\"tax\":\"1.36\",\"tip\":\"3.41\",\"total\":\"27.52\"}"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("\"notices\":[\"instructions\",\"beef\"],\"calculator\":1}"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(v[1].total, "");
+}
+
+TEST_F(VisitLogTest, HandWrittenEntriesAreCountedNotCopied) {
+  std::string script = ReadFile(fs::path(ORSA_SOURCE_DIR) / "tests" / "e2e" / "scripts" /
+                                "handwriting-room-signature.script");
+  ASSERT_FALSE(script.empty());
+  std::vector<std::string> lines;
+  std::vector<visits::Visit> v = Run(script, "", &lines);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_GT(v[0].taken, 0);
+  // The room number and the signature are the visitor's: only the order's amounts are kept.
+  EXPECT_EQ(lines[0].find("room\""), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("ink"), std::string::npos) << lines[0];
+
+  fs::remove(dir_ / "visits.log");
+  script = ReadFile(fs::path(ORSA_SOURCE_DIR) / "tests" / "e2e" / "scripts" /
+                    "handwriting-declined.script");
+  v = Run(script, "");
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].ended, "quit");
+  EXPECT_EQ(v[0].taken, 1);
+  EXPECT_EQ(v[0].declined, 1);
+}
+
+class VisitSummaryTest : public VisitLogTest {
+ protected:
+  testing_support::CommandRun Summarise(const std::string& args, const std::string& path = "") {
+    std::string env = path.empty() ? "" : "PATH=" + path + " ";
+    return testing_support::RunCommand(env + ORSA_VISITS + " " + args + " " + ORSA_SOURCE_DIR +
+                                       "/tests/host/visit_logs/show.log 2>&1");
+  }
+};
+
+TEST_F(VisitSummaryTest, ASmallLogSummedUpAsATableAndAChart) {
+  auto r = Summarise("--chart " + (dir_ / "chart.png").string());
+  const char* rows[] = {
+      "  all                               6\n",
+      "  by visitors                       4\n",
+      "  attract loop plays                1\n",
+      "  nobody touched                    1\n",
+      "  median visit (visitors)      2m 18s\n",
+      "  reached a total                   2  50%\n",
+      "  crash                             1\n",
+      "  quit                              2\n",
+      "  intro                             4  100%\n",
+      "  instructions                      4  100%\n",
+      "  entree                            3  75%\n",
+      "  chicken                           0  0%\n",
+      "  seafood                           1  25%\n",
+      "  beef                              1  25%\n",
+      "  check                             2  50%\n",
+      "  entries taken                     3  43%\n",
+      "  entries declined                  4\n",
+      "  crashed or hung visits            1\n",
+      "  lines not read                    1\n",  // the last line, cut short
+  };
+  for (const char* row : rows) EXPECT_NE(r.output.find(row), std::string::npos) << row << r.output;
+  if (::system("command -v gnuplot >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "gnuplot is not installed (tools/setup-deps installs it)";
+  }
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(ReadFile(dir_ / "chart.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(VisitSummaryTest, WithoutGnuplotTheTableIsGivenAndTheMissingChartSaidPlainly) {
+  auto r = Summarise("--chart " + (dir_ / "chart.png").string(), (dir_ / "no-tools").string());
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.output.find("  by visitors                       4\n"), std::string::npos);
+  EXPECT_NE(r.output.find("cafe-orsa-visits: gnuplot is not installed, so no chart was written"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "chart.png"));
+  EXPECT_EQ(Summarise("--no-chart", (dir_ / "no-tools").string()).exitCode, 0);
+}
+
+}  // namespace

@@ -114,10 +114,6 @@ const char* const kWindowKeysHelp =
     "characters go to the field with the keyboard focus; Tab moves the focus to the next\n"
     "field.\n";
 
-const char* const kWindowKeysShort =
-    "keys: F7/F8 quarter turn, F9 half turn, F11 fullscreen, F12 snapshot, F6 pause, "
-    "Ctrl+Alt+Q end";
-
 const std::vector<HostOption>& HostOptionTable() {
   static const std::vector<HostOption> table = {
       {.name = "--no-library",

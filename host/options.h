@@ -65,10 +65,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
 
 std::string HostUsage(const char* program);
 
-// The keys of the window, as `--help` and the window's key help show them.
+// The keys of the window, as `--help` shows them.
 extern const char* const kWindowKeysHelp;
-// The same in one line, for a window title.
-extern const char* const kWindowKeysShort;
 
 constexpr int kUsageExitCode = 2;
 

@@ -322,3 +322,16 @@ bool VisitLog::Write(const std::string& line) {
   file_.Append(line + "\n");
   return file_.Flush();
 }
+
+bool ObservedBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
+  if (beforeWait_) beforeWait_();
+  bool got = inner_.WaitInput(event, timeoutMs);
+  if (got && record_) record_->CountInput();
+  return got;
+}
+
+void ObservedBackend::NoteHandwritingEntry(uint16_t fieldId, bool taken) {
+  if (!notes_) return;
+  notes_->Note({taken ? VisitNote::Kind::kEntryTaken : VisitNote::Kind::kEntryDeclined,
+                TraceObserver::FieldName(fieldId)});
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/live_file.h"
+#include "penlib/backend.h"
 
 // One thing a visit did, as the visit's process tells its host.
 struct VisitNote {
@@ -112,4 +113,24 @@ class VisitLog {
 
  private:
   LiveFile file_;
+};
+
+// The backend as the library sees it: the host's own, with `beforeWait` run whenever the
+// library waits for input (the trace handed to its file), and the visit's input and
+// hand-written entries noted (either may be null).
+class ObservedBackend : public penlib::Backend {
+ public:
+  ObservedBackend(penlib::Backend& inner, std::function<void()> beforeWait, VisitNotes* notes,
+                  VisitRecord* record)
+      : inner_(inner), beforeWait_(std::move(beforeWait)), notes_(notes), record_(record) {}
+  void Present(const uint8_t* panel) override { inner_.Present(panel); }
+  bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
+  uint32_t NowMs() override { return inner_.NowMs(); }
+  void NoteHandwritingEntry(uint16_t fieldId, bool taken) override;
+
+ private:
+  penlib::Backend& inner_;
+  std::function<void()> beforeWait_;
+  VisitNotes* notes_;
+  VisitRecord* record_;
 };

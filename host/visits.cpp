@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -58,6 +59,29 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
+// The panel goes over the socket at one bit a pixel, eight pixels a byte, first pixel highest.
+void PackPanel(const uint8_t* panel, uint8_t* packed) {
+  for (size_t i = 0; i < kPackedPanel; ++i) {
+    const uint8_t* p = panel + i * 8;
+    packed[i] = static_cast<uint8_t>((p[0] != 0) << 7 | (p[1] != 0) << 6 | (p[2] != 0) << 5 |
+                                     (p[3] != 0) << 4 | (p[4] != 0) << 3 | (p[5] != 0) << 2 |
+                                     (p[6] != 0) << 1 | (p[7] != 0));
+  }
+}
+
+void UnpackPanel(const uint8_t* packed, uint8_t* panel) {
+  // Each byte's eight pixels, made once.
+  static const std::array<std::array<uint8_t, 8>, 256> kPixels = [] {
+    std::array<std::array<uint8_t, 8>, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      for (int k = 0; k < 8; ++k) t[b][k] = static_cast<uint8_t>((b >> (7 - k)) & 1);
+    }
+    return t;
+  }();
+  for (size_t i = 0; i < kPackedPanel; ++i)
+    std::memcpy(panel + i * 8, kPixels[packed[i]].data(), 8);
+}
+
 struct WireEvent {
   int32_t type, x, y, key;
 };
@@ -69,10 +93,7 @@ class ProxyBackend : public penlib::Backend, public VisitNotes {
 
   void Present(const uint8_t* panel) override {
     packed_[0] = 'P';
-    std::memset(packed_.data() + 1, 0, kPackedPanel);
-    for (size_t i = 0; i < kPanelPixels; ++i) {
-      if (panel[i]) packed_[1 + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-    }
+    PackPanel(panel, packed_.data() + 1);
     if (!WriteAll(fd_, packed_.data(), packed_.size())) HostGone();
   }
 
@@ -98,11 +119,6 @@ class ProxyBackend : public penlib::Backend, public VisitNotes {
     uint32_t now = 0;
     if (!WriteAll(fd_, &request, 1) || !ReadAll(fd_, &now, sizeof now)) HostGone();
     return now;
-  }
-
-  void NoteHandwritingEntry(uint16_t fieldId, bool taken) override {
-    Note({taken ? VisitNote::Kind::kEntryTaken : VisitNote::Kind::kEntryDeclined,
-          TraceObserver::FieldName(fieldId)});
   }
 
   void Note(const VisitNote& note) override {
@@ -259,7 +275,7 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& s
       if (!ReadAll(fd, &op, 1)) break;
       if (op == 'P') {
         if (!ReadAll(fd, packed.data(), packed.size())) break;
-        for (size_t i = 0; i < kPanelPixels; ++i) panel[i] = (packed[i / 8] >> (7 - i % 8)) & 1;
+        UnpackPanel(packed.data(), panel.data());
         backend.Present(panel.data());
       } else if (op == 'N') {
         uint32_t t = backend.NowMs();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -63,9 +64,17 @@ bool ReadAll(int fd, void* data, size_t size) {
 void PackPanel(const uint8_t* panel, uint8_t* packed) {
   for (size_t i = 0; i < kPackedPanel; ++i) {
     const uint8_t* p = panel + i * 8;
-    packed[i] = static_cast<uint8_t>((p[0] != 0) << 7 | (p[1] != 0) << 6 | (p[2] != 0) << 5 |
-                                     (p[3] != 0) << 4 | (p[4] != 0) << 3 | (p[5] != 0) << 2 |
-                                     (p[6] != 0) << 1 | (p[7] != 0));
+    uint64_t eight;
+    std::memcpy(&eight, p, sizeof eight);
+    if (std::endian::native == std::endian::little && (eight & ~0x0101010101010101ull) == 0) {
+      // Eight pixels of 0 and 1 gathered into one byte by one multiplication, the first pixel
+      // (the lowest byte) into the highest bit.
+      packed[i] = static_cast<uint8_t>((eight * 0x8040201008040201ull) >> 56);
+    } else {
+      packed[i] = static_cast<uint8_t>((p[0] != 0) << 7 | (p[1] != 0) << 6 | (p[2] != 0) << 5 |
+                                       (p[3] != 0) << 4 | (p[4] != 0) << 3 | (p[5] != 0) << 2 |
+                                       (p[6] != 0) << 1 | (p[7] != 0));
+    }
   }
 }
 
@@ -92,6 +101,9 @@ class ProxyBackend : public penlib::Backend, public VisitNotes {
   explicit ProxyBackend(int fd) : fd_(fd), packed_(1 + kPackedPanel) {}
 
   void Present(const uint8_t* panel) override {
+    // The host shows what it was sent last: a panel presented again unchanged is not sent.
+    if (sent_.size() == kPanelPixels && std::memcmp(sent_.data(), panel, kPanelPixels) == 0) return;
+    sent_.assign(panel, panel + kPanelPixels);
     packed_[0] = 'P';
     PackPanel(panel, packed_.data() + 1);
     if (!WriteAll(fd_, packed_.data(), packed_.size())) HostGone();
@@ -138,6 +150,7 @@ class ProxyBackend : public penlib::Backend, public VisitNotes {
 
   int fd_;
   std::vector<uint8_t> packed_;
+  std::vector<uint8_t> sent_;
 };
 
 int ExitCodeOf(int status) {

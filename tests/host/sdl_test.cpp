@@ -420,6 +420,32 @@ TEST_F(SdlBackendDeathTest, SigtermEndsTheRunWithCode143) {
   EXPECT_EXIT(run(), testing::ExitedWithCode(143), "");
 }
 
+TEST_F(SdlBackendTest, InKioskModeTheViewKeysAndTheHelpWorkOnlyWhereAllowed) {
+  for (bool allowed : {false, true}) {
+    SdlBackend::Settings s;
+    s.kiosk = true;
+    s.viewKeysInKiosk = allowed;
+    s.helpInKiosk = allowed;
+    auto b = Make(std::move(s));
+    ASSERT_TRUE(b);
+    penlib::InputEvent e;
+    PushKey(SDLK_F9);
+    EXPECT_FALSE(b->WaitInput(e, 50));
+    EXPECT_EQ(b->rotation().quarters, allowed ? 2 : 0) << allowed;
+    PushKey(SDLK_F1);
+    EXPECT_FALSE(b->WaitInput(e, 50));
+    EXPECT_EQ(b->helpShown(), allowed) << allowed;
+    // A key closes the help and goes no further; the next one goes to the library.
+    PushKey(SDLK_TAB);
+    bool got = b->WaitInput(e, 50);
+    EXPECT_EQ(got, !allowed) << allowed;
+    EXPECT_FALSE(b->helpShown());
+    PushKey(SDLK_TAB);
+    ASSERT_TRUE(b->WaitInput(e, 1000));
+    EXPECT_EQ(e.key, penlib::kKeyTab);
+  }
+}
+
 TEST(SdlBackendNoDisplay, SaysHowToRunHeadless) {
   ::setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   std::string error;

@@ -60,6 +60,5 @@ bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
 }
 
 bool HeadlessBackend::PollInput() {
-  return !player_.Ended() && !player_.AtWait() &&
-         player_.Peek().kind == script::Player::Item::Kind::kEvent;
+  return pacer_.EventNext();
 }

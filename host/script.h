@@ -203,6 +203,11 @@ class Pacer {
   // more to play.
   Answer Next(uint32_t nowMs);
   bool Ended() const { return player_.Ended(); }
+  // The next step is an input event, with no wait before it.
+  bool EventNext() const {
+    return !player_.Ended() && !player_.AtWait() &&
+           player_.Peek().kind == Player::Item::Kind::kEvent;
+  }
 
   // Nothing of the script is due while it is paused (the answer is a sleep of
   // kPausedLookMs); on resuming, it goes on where it stood.

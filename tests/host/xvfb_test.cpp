@@ -366,26 +366,33 @@ TEST_F(XvfbTest, TheKeyHelpIsDrawnInTheWindowAndAnyKeyOrTouchClosesIt) {
   ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
   Window w = WaitForWindow(5000);
   ASSERT_NE(w, 0u);
-  // Ink in the middle of the window, where the probe's panel has none.
-  auto inkInTheMiddle = [&] {
+  // The middle of the window, where the help is drawn.
+  auto middle = [&] {
+    std::vector<unsigned long> pixels;
     XImage* image = XGetImage(x_, w, 200, 150, 240, 100, AllPlanes, ZPixmap);
-    if (!image) return -1;
-    int ink = 0;
+    if (!image) return pixels;
     for (int y = 0; y < 100; ++y) {
-      for (int x = 0; x < 240; ++x) ink += (XGetPixel(image, x, y) & 0xFFFFFF) == 0;
+      for (int x = 0; x < 240; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
     }
     XDestroyImage(image);
-    return ink;
+    return pixels;
   };
-  auto waitInk = [&](bool wanted) {
+  // The panel as drawn without the help: the same picture twice in a row.
+  std::vector<unsigned long> panel;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::vector<unsigned long> now = middle();
+    if (!now.empty() && now == panel) break;
+    panel = now;
+  }
+  ASSERT_FALSE(panel.empty());
+  auto waitInk = [&](bool help) {
     for (int i = 0; i < 100; ++i) {
-      int ink = inkInTheMiddle();
-      if ((ink > 0) == wanted) return true;
+      if ((middle() != panel) == help) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
   };
-  ASSERT_TRUE(waitInk(false));
   ASSERT_EQ(Xdotool("key F1"), 0);
   EXPECT_TRUE(waitInk(true));
   ASSERT_EQ(Xdotool("key x"), 0);  // closes the help; no key for the library

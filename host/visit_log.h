@@ -126,6 +126,7 @@ class ObservedBackend : public penlib::Backend {
   void Present(const uint8_t* panel) override { inner_.Present(panel); }
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override { return inner_.NowMs(); }
+  void OrientationSet(int orientation) override { inner_.OrientationSet(orientation); }
   void NoteHandwritingEntry(uint16_t fieldId, bool taken) override;
 
  private:

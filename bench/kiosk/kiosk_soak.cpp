@@ -200,6 +200,7 @@ class CrashingBackend : public penlib::Backend {
     return inner_.WaitInput(event, timeoutMs);
   }
   uint32_t NowMs() override { return inner_.NowMs(); }
+  void OrientationSet(int orientation) override { inner_.OrientationSet(orientation); }
   void NoteHandwritingEntry(uint16_t fieldId, bool taken) override {
     inner_.NoteHandwritingEntry(fieldId, taken);
   }

@@ -22,7 +22,9 @@ script::Script Steps(const std::string& text) {
   std::string error;
   auto commands = script::Parse(text, "t", error);
   EXPECT_TRUE(commands) << error;
-  return script::Expand(commands.value_or(std::vector<script::Command>{}));
+  auto steps = script::Expand(commands.value_or(std::vector<script::Command>{}), "t", error);
+  EXPECT_TRUE(steps) << error;
+  return steps.value_or(script::Script{});
 }
 
 std::vector<std::string> Lines(const fs::path& p) {

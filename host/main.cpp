@@ -27,8 +27,8 @@ namespace {
 
 // Written as it goes: whole lines, at least every second and whenever the library waits.
 LiveFile traceFile;
-// What the trace shows of a visit, for the visit log.
-TraceObserver* observer = nullptr;
+// What the library's calls show of a visit, for the visit log.
+CallObserver* observer = nullptr;
 
 // Flushes the trace and says so when it could not be written in full (a full disk).
 void FlushTrace() {
@@ -111,15 +111,17 @@ int main(int argc, char** argv) {
       }
       KeepRunFile(options.visitLog, "the visit log");
     }
-    if (traceFile.is_open() || visitLog.is_open()) {
+    if (traceFile.is_open()) {
       config.trace = [](const std::string& line) {
-        if (traceFile.is_open()) {
-          traceFile.Append(line + "\n");
-          if (traceFile.failed()) {
-            NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "'");
-          }
+        traceFile.Append(line + "\n");
+        if (traceFile.failed()) {
+          NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "'");
         }
-        if (observer) observer->Line(line);
+      };
+    }
+    if (visitLog.is_open()) {
+      config.watch = [](const penlib::PerformedCall& call) {
+        if (observer) observer->Call(call);
       };
     }
     Kiosk::Settings kioskSettings;
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
       int code = RunKioskVisits(
           *backend, kiosk, supervision, [&](penlib::Backend& visitBackend, VisitNotes& notes) {
             AddRunEndHook([] { FlushTrace(); });
-            TraceObserver visitObserver(notes);
+            CallObserver visitObserver(notes);
             if (visitLog.is_open()) observer = &visitObserver;
             ObservedBackend observed(visitBackend, FlushTrace, &notes, nullptr);
             config.backend = &observed;
@@ -165,11 +167,11 @@ int main(int argc, char** argv) {
     }
     // A run without the kiosk is one visit.
     std::unique_ptr<VisitRecord> record;
-    std::unique_ptr<TraceObserver> runObserver;
+    std::unique_ptr<CallObserver> runObserver;
     if (visitLog.is_open()) {
       HostBackend* clock = backend.get();
       record = std::make_unique<VisitRecord>([clock] { return clock->NowMs(); }, false);
-      runObserver = std::make_unique<TraceObserver>(*record);
+      runObserver = std::make_unique<CallObserver>(*record);
       observer = runObserver.get();
       AddRunEndHook([&visitLog, &record] {
         if (!visitLog.Write(record->Json(VisitEnding::kRunEnd, RunEndCode()))) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "formats/operations.h"
+
 namespace {
 
 // The program's forms by the resource ids their sources give them.
@@ -26,52 +28,13 @@ const char* FormNameOf(unsigned id) {
   return nullptr;
 }
 
-bool Starts(std::string_view line, std::string_view prefix) {
-  return line.substr(0, prefix.size()) == prefix;
-}
-
-// The whole numbers of a line, in order (a quoted text skipped).
-std::vector<long> Numbers(std::string_view s) {
-  std::vector<long> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == '"') {
-      for (++i; i < s.size() && s[i] != '"'; ++i) {
-        if (s[i] == '\\') ++i;
-      }
-      ++i;
-    } else if ((s[i] >= '0' && s[i] <= '9') ||
-               (s[i] == '-' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9')) {
-      size_t j = i + 1;
-      while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
-      out.push_back(std::strtol(std::string(s.substr(i, j - i)).c_str(), nullptr, 10));
-      i = j;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
-
-// The first quoted text of a line, its escapes undone.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  size_t i = s.find('"');
-  if (i == std::string_view::npos) return out;
-  for (++i; i < s.size() && s[i] != '"'; ++i) {
-    char c = s[i];
-    if (c == '\\' && i + 1 < s.size()) {
-      char e = s[++i];
-      if (e == 'x' && i + 2 < s.size()) {
-        out += static_cast<char>(std::strtol(std::string(s.substr(i + 1, 2)).c_str(), nullptr, 16));
-        i += 2;
-        continue;
-      }
-      c = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'a' ? '\a' : e;
-    }
-    out += c;
-  }
-  return out;
+// The word and the address of the argument `name` of a performed call, by the list of
+// operations (zero and null when the operation has no such argument).
+penlib::CallArgument Argument(const penlib::PerformedCall& call, std::string_view name) {
+  const ops::OperationInfo* info = ops::FindOperation(call.number);
+  if (!info) return {};
+  const size_t i = ops::ArgIndex(*info, name);
+  return i < call.count ? call.args[i] : penlib::CallArgument{};
 }
 
 // An amount as the check writes it: digits, thousands commas and a point.
@@ -122,7 +85,7 @@ int64_t WallSeconds() {
 
 }  // namespace
 
-std::string TraceObserver::FieldName(uint16_t fieldId) {
+std::string CallObserver::FieldName(uint16_t fieldId) {
   switch (fieldId) {
     case 0x8045:
       return "tip";
@@ -133,50 +96,61 @@ std::string TraceObserver::FieldName(uint16_t fieldId) {
   }
 }
 
-void TraceObserver::Line(std::string_view line) {
+void CallObserver::Call(const penlib::PerformedCall& call) {
   using K = VisitNote::Kind;
-  if (Starts(line, "FrmInitForm(")) {
-    std::vector<long> n = Numbers(line);
-    if (n.size() >= 3) formOfHandle_[static_cast<unsigned>(n.back())] = static_cast<unsigned>(n[0]);
-  } else if (Starts(line, "FrmDrawForm(")) {
-    std::vector<long> n = Numbers(line);
-    if (n.size() < 3 || n[2] != 1) return;  // a part drawn again, not a page shown
-    auto form = formOfHandle_.find(static_cast<unsigned>(n[0]));
-    const char* name = form == formOfHandle_.end() ? nullptr : FormNameOf(form->second);
-    if (!name) return;
-    if (std::string_view(name) == "calculator") {
-      notes_.Note({K::kCalculator, {}});
-      return;
+  switch (static_cast<ops::Op>(call.number)) {
+    case ops::Op::FrmInitForm:
+      formOfHandle_[call.result] = Argument(call, "resourceId").word;
+      break;
+    case ops::Op::FrmDrawForm: {
+      if ((Argument(call, "what").word & 0xFF) != 1) return;  // a part drawn again, not a page
+      auto form = formOfHandle_.find(Argument(call, "form").word);
+      const char* name = form == formOfHandle_.end() ? nullptr : FormNameOf(form->second);
+      if (!name) return;
+      if (std::string_view(name) == "calculator") {
+        notes_.Note({K::kCalculator, {}});
+        return;
+      }
+      onCheck_ = std::string_view(name) == "check";
+      if (onCheck_) {
+        readingCheck_ = true;
+        checkTexts_.clear();
+      }
+      if (page_ != name) {
+        page_ = name;
+        notes_.Note({K::kPage, page_});
+      }
+      break;
     }
-    onCheck_ = std::string_view(name) == "check";
-    if (onCheck_) {
-      readingCheck_ = true;
-      checkTexts_.clear();
+    case ops::Op::FrmSetActiveForm:
+      if (readingCheck_) ReadCheck();
+      readingCheck_ = false;
+      break;
+    case ops::Op::WinCreateWindow:
+      notes_.Note({K::kNotice, page_});
+      break;
+    case ops::Op::WinDrawChars: {
+      if (!onCheck_) return;
+      const penlib::CallArgument chars = Argument(call, "text");
+      if (!chars.pointer) return;
+      std::string text =
+          Trim(std::string(static_cast<const char*>(chars.pointer), Argument(call, "length").word));
+      if (text.empty()) return;
+      int y = static_cast<int16_t>(Argument(call, "y").word);
+      if (readingCheck_) {
+        checkTexts_.push_back({text, y});
+      } else if (IsAmount(text) && (y == tipRow_ || y == totalRow_)) {
+        // GRAND TOTAL works out the tip and the total again.
+        notes_.Note({y == tipRow_ ? K::kTip : K::kTotal, text});
+      }
+      break;
     }
-    if (page_ != name) {
-      page_ = name;
-      notes_.Note({K::kPage, page_});
-    }
-  } else if (Starts(line, "FrmSetActiveForm(")) {
-    if (readingCheck_) ReadCheck();
-    readingCheck_ = false;
-  } else if (Starts(line, "WinCreateWindow(")) {
-    notes_.Note({K::kNotice, page_});
-  } else if (Starts(line, "WinDrawChars(") && onCheck_) {
-    std::string text = Trim(Quoted(line));
-    std::vector<long> n = Numbers(line);
-    if (text.empty() || n.size() < 3) return;
-    int y = static_cast<int>(n.back());
-    if (readingCheck_) {
-      checkTexts_.push_back({text, y});
-    } else if (IsAmount(text) && (y == tipRow_ || y == totalRow_)) {
-      // GRAND TOTAL works out the tip and the total again.
-      notes_.Note({y == tipRow_ ? K::kTip : K::kTotal, text});
-    }
+    default:
+      break;
   }
 }
 
-void TraceObserver::ReadCheck() {
+void CallObserver::ReadCheck() {
   using K = VisitNote::Kind;
   // The check as drawn: rows of a dish and its price, then the rows of amounts alone
   // (subtotal, tax, tip, total) and the date.
@@ -333,5 +307,5 @@ bool ObservedBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
 void ObservedBackend::NoteHandwritingEntry(uint16_t fieldId, bool taken) {
   if (!notes_) return;
   notes_->Note({taken ? VisitNote::Kind::kEntryTaken : VisitNote::Kind::kEntryDeclined,
-                TraceObserver::FieldName(fieldId)});
+                CallObserver::FieldName(fieldId)});
 }

@@ -14,6 +14,7 @@
 
 #include "host/live_file.h"
 #include "penlib/backend.h"
+#include "penlib/penlib.h"
 
 // One thing a visit did, as the visit's process tells its host.
 struct VisitNote {
@@ -40,11 +41,12 @@ class VisitNotes {
   virtual void Note(const VisitNote& note) = 0;
 };
 
-// Reads the library's call trace as it is written, line by line, and tells what it shows.
-class TraceObserver {
+// Watches the library's calls as they are performed (penlib::Config::watch) and tells what
+// they show of the visit: the pages, the notices, the calculator and the check's amounts.
+class CallObserver {
  public:
-  explicit TraceObserver(VisitNotes& notes) : notes_(notes) {}
-  void Line(std::string_view line);
+  explicit CallObserver(VisitNotes& notes) : notes_(notes) {}
+  void Call(const penlib::PerformedCall& call);
   // The name of a character field for the log ("tip", "room"), from its id.
   static std::string FieldName(uint16_t fieldId);
 

@@ -2,6 +2,7 @@
 // 0x60 to 0x67 (as the resident library is loaded before the program), and the host's hooks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,11 +11,28 @@ namespace penlib {
 
 class Backend;
 
+// One operation call as the library has just performed it: its number, its arguments in the
+// order the caller listed them (a word, or the address an argument passed by address points
+// at) and its result's word. The addresses are good only while the watcher runs.
+struct CallArgument {
+  uint16_t word = 0;
+  const void* pointer = nullptr;  // null for an argument passed as a word
+};
+struct PerformedCall {
+  uint8_t number = 0;
+  const CallArgument* args = nullptr;
+  size_t count = 0;
+  uint16_t result = 0;
+};
+
 struct Config {
   // Display and pen backend; null for a library without display (resource work only).
   Backend* backend = nullptr;
   // Receives one line per operation call, in call order, without the line end; empty: no trace.
   std::function<void(const std::string& line)> trace;
+  // Receives every operation call once it is performed, as numbers and addresses rather than
+  // text (what a host watches a visit by); empty: none.
+  std::function<void(const PerformedCall& call)> watch;
 };
 
 // Places the library's header in memory, maps its call entry and points `vector` at it.

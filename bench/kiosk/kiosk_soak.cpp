@@ -210,7 +210,7 @@ class CrashingBackend : public penlib::Backend {
   bool crash_;
 };
 
-TraceObserver* observer = nullptr;
+CallObserver* observer = nullptr;
 
 bool ParseArgs(int argc, char** argv, Settings& s) {
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -301,13 +301,13 @@ int main(int argc, char** argv) {
   int code = RunKioskVisits(
       backend, kiosk, supervision, [&](penlib::Backend& visitBackend, VisitNotes& notes) {
         long visit = ++shared->visits;
-        TraceObserver visitObserver(notes);
+        CallObserver visitObserver(notes);
         observer = &visitObserver;
         CrashingBackend crashing(visitBackend, visit % settings.crashEvery == 0);
         ObservedBackend observed(crashing, nullptr, &notes, nullptr);
         penlib::Config config;
         config.backend = &observed;
-        config.trace = [](const std::string& line) { observer->Line(line); };
+        config.watch = [](const penlib::PerformedCall& call) { observer->Call(call); };
         penlib::Install(0x60, config);
         return OrsaMain(1, programArgs) & 0xFF;
       });

@@ -1,5 +1,7 @@
 // The library's call entry: every operation call arrives here with its number and arguments,
 // is performed by the operation's code and, when a trace is wanted, written as one line.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -227,8 +229,15 @@ machine::FarResult Entry(const machine::FarCallFrame& frame) {
       }
     }
   }
+  const auto& watch = Library().config.watch;
   machine::FarResult result = handler(call);
   if (trace && info) trace(FormatCall(*info, call, variableBefore, result));
+  if (watch) {
+    std::array<penlib::CallArgument, ops::kMaxArgs> args{};
+    const size_t count = std::min(call.count(), args.size());
+    for (size_t i = 0; i < count; ++i) args[i] = {call.Word(i), call.Pointer(i)};
+    watch(penlib::PerformedCall{number, args.data(), count, result.ax});
+  }
   return result;
 }
 

@@ -1,3 +1,6 @@
+// The desktop's CreateBackend(): loads the script, refuses --record without a window, and builds
+// the headless player or the window backend from the host's options (a build without a window
+// only offers the former). Called by main and the window probe test; the web build has its own.
 #include "host/backends.h"
 
 #include <fstream>

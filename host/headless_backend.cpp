@@ -1,3 +1,6 @@
+// The headless player's waiting: the script's sleeps pass at once on the virtual clock, its events
+// are handed out and its snapshots written from the last panel presented; after its end, timed
+// waits pass for up to a minute, then the run ends. Created by CreateBackend; used by host tests.
 #include "host/headless_backend.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The host's options as one table (name, value, range, help and how each is read), the usage text
+// made from it, and the parser: --name VALUE or --name=VALUE, options given once, options that go
+// with another, and a one-line error for anything else. Used by main, the fuzzer and host tests.
 #include "host/options.h"
 
 #include <algorithm>

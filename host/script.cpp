@@ -1,3 +1,7 @@
+// The script format's parser (a table of commands, each line split into words and checked,
+// errors as FILE:LINE: reason), its expansion into steps, and the player, pacer and recorder
+// built on them. Used by every backend (headless, window, web), the kiosk's attract script, the
+// host's option and file checks, and the script tests, bench and fuzzer.
 #include "host/script.h"
 
 #include <sys/stat.h>
@@ -401,7 +405,7 @@ std::optional<Script> Expand(const std::vector<Command>& commands, const std::st
   return script;
 }
 
-// ---------------------------------------------------------------------------------------------
+// --- Script: commands into steps -------------------------------------------------------------
 
 bool Script::AddText(Step::Kind kind, const std::string& text) {
   if (pool_.size() + text.size() + 1 > Step::kValueMask) return false;
@@ -467,7 +471,7 @@ std::string_view Script::Text(const Step& step) const {
   return std::string_view(pool_.c_str() + step.value());
 }
 
-// ---------------------------------------------------------------------------------------------
+// --- Player: the steps one at a time ---------------------------------------------------------
 
 bool Player::AtWait() const {
   return !Ended() && script_.steps()[next_].kind() == Step::Kind::kWait;
@@ -563,7 +567,7 @@ void Player::Pop() {
   ++next_;
 }
 
-// ---------------------------------------------------------------------------------------------
+// --- Pacer: the steps on a clock -------------------------------------------------------------
 
 void Pacer::Start(uint32_t nowMs) {
   started_ = true;
@@ -614,7 +618,7 @@ void Pacer::Resume(uint32_t nowMs) {
   if (started_) clock_ += nowMs - pausedAt_;
 }
 
-// ---------------------------------------------------------------------------------------------
+// --- Recorder: a window's input as script text -----------------------------------------------
 
 void Recorder::Push(Entry entry, uint64_t timeMs, long stepMs) {
   int64_t gap = static_cast<int64_t>(timeMs - lastTime_.value_or(0));

@@ -1,3 +1,6 @@
+// The compiled-in model: decodes the trainer's tables (ink_model.inc) once into networks of
+// floats, weights scaled back from signed bytes a row at a time. BuiltinModel() is what the
+// recogniser reads characters with; ModelBytes() gives the tables' size to the ink tool and bench.
 #include <algorithm>
 #include <cstdint>
 

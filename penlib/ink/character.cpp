@@ -1,3 +1,6 @@
+// Reading one character: too many strokes, too much ink or ink flatter than a digit is declined
+// at once; otherwise the network's best digit is taken if it clears the model's threshold. Called
+// by the recogniser for each character of an entry and by the trainer to score its models.
 #include "penlib/ink/character.h"
 
 #include <algorithm>

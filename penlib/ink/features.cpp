@@ -1,3 +1,6 @@
+// Computes the feature vector of one character: the ink is normalised to its box, smoothed and
+// resampled along its path, then splatted into grids of orientation, direction, start, end and
+// corner points, with a few global measures. Used by character reading, the trainer and tests.
 #include "penlib/ink/features.h"
 
 #include <algorithm>

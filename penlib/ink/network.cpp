@@ -1,3 +1,6 @@
+// Forward evaluation of the classifier: each network's layers in turn with a shared work buffer,
+// the softmax at the end, and Classify() averaging the networks over standardised features.
+// Called when a character is read, by the trainer while it fits models, and by the tests.
 #include "penlib/ink/network.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The pen data parser: segments, pen-down and pen-up blocks read line by line with their line
+// numbers in every error, plus ScaleToHeight(), which sizes ink as if written in a field that high.
+// Used by the ink tool, the trainer, the bench, the fuzz targets and the tests.
 #include "penlib/ink/pen_data.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Splitting an entry into characters and reading it: strokes grouped by horizontal overlap and
+// crossing, lone small strokes joined to their neighbours, dots near the baseline taken as decimal
+// points, and the scratch-out test. Called by the hand-writing fields, the ink tool and the tests.
 #include "penlib/ink/recognizer.h"
 
 #include <algorithm>

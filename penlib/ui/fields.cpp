@@ -1,3 +1,7 @@
+// The text fields of a form at run time: a field's capacity and number form, drawing it clipped to
+// its bounds, finding the field at or beside a pen point, and typed keys in the focused field.
+// Called by the form manager, which draws the forms and hands them pen points and keys, and by
+// the hand-writing code.
 #include "penlib/ui/fields.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The pen inside hand-writing fields: strokes drawn as they arrive, the pixels blackened outside a
+// field remembered and restored, and the pending entry finished on pause, pen, key or redraw and
+// handed to the recogniser. Called from the event loop, the field code and the form manager.
 #include "penlib/ui/handwriting.h"
 
 #include <algorithm>

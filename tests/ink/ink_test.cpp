@@ -1,3 +1,7 @@
+// Tests of the recogniser: the pen data reader, single characters, the splitting of entries and
+// decimal points, scratch-outs, the trainer's copies of ink, ink from every tablet at field size,
+// and the compiled-in model checked against the training data and the trainer's own figures. Run by
+// ctest as the ink_test binary.
 #include <gtest/gtest.h>
 
 #include <algorithm>

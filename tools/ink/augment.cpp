@@ -1,3 +1,7 @@
+// The trainer's changes of ink: the ink brought to a unit box, then trembled, warped, given a
+// style (a bar across a 7, a foot under a 1, a slash through a 0), its strokes joined or split;
+// and scribbles drawn from nothing as examples of what is no digit. Used by the trainer and by
+// the ink tests.
 #include "tools/ink/augment.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Lays out an entry from one writer's digits: each digit found (two-stroke forms of 4, 5 and 7
+// preferred), scaled to the field's writing height and placed after the last with the layout's
+// gap; a '.' is a two-pixel dot on the baseline. Used by the ink script tool and the field tests.
 #include "tools/ink/entry_ink.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The list of training files (digits, and letters as what is no digit) with the name each writer
+// set goes by, and a self-contained SHA-256 of a file for the model's record. Used by the trainer,
+// which writes the checksums into the model, and by the tests that check them.
 #include "tools/ink/training_data.h"
 
 #include <array>

@@ -1,3 +1,6 @@
+// Summing up visit logs: a minimal JSON reader for one log line, the counts gathered visit by
+// visit with the median stay, and the outputs (the text table, the chart's data and the gnuplot
+// program that draws it). Called by the visits tool, the kiosk soak bench and the visit log tests.
 #include "tools/visits/visits_summary.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// SdlBackend: the window opened at the largest scale that fits the screen, mouse, touch and
+// stylus taken as the pen, a script played before the user has the pen, the window's own keys
+// (help, turns, fullscreen, snapshots), the recording, and X errors and a lost display turned
+// into the host's own ending. Created by CreateBackend for a run with a window.
 #include "host/sdl_backend.h"
 
 #include <SDL.h>

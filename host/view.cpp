@@ -1,3 +1,7 @@
+// The view's arithmetic: the turned picture's size, the fit of a scale into the room, points from
+// window, device or view back to the panel, and the rendering of the panel (whole or a rectangle)
+// into turned pixels, sharp or through ScaledPicture's blending. Used by the window backend, its
+// presenter, the overlay, the web page's backend and the view tests.
 #include "host/view.h"
 
 #include <algorithm>

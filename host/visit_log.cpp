@@ -1,7 +1,7 @@
-// Building a visit's log line: the trace observer turns the library's call lines into notes (the
-// forms shown, named by resource id, the notices, the check as drawn), the observed backend adds
-// the entries taken or declined, and the visit record writes them with the times as JSON. Used by
-// main and the visits loop, and by the kiosk soak bench.
+// Building a visit's log line: the call observer turns the library's calls, read by their
+// arguments' names, into notes (the forms shown, named by resource id, the notices, the check as
+// drawn), the observed backend adds the entries taken or declined, and the visit record writes
+// them with the times as JSON. Used by main and the visits loop, and by the kiosk soak bench.
 #include "host/visit_log.h"
 
 #include <algorithm>

@@ -275,7 +275,9 @@ TEST_F(XvfbTest, ProgramWindowOpensAndClosesCleanly) {
   int code = WaitExit(program.pid, 0);
   if (code < 0 && w) {
     CloseWindow(w);
-    code = WaitExit(program.pid, 5000);
+    // The close ends the run at once; a sanitized build's ending (the leak check among it) can
+    // take seconds on a busy machine.
+    code = WaitExit(program.pid, 20000);
   }
   if (code < 0) ::kill(program.pid, SIGKILL), ::waitpid(program.pid, nullptr, 0);
   ::close(program.out);

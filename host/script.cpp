@@ -108,7 +108,7 @@ class LineParser {
 // One command of the script format: its word, and how the rest of its line is read into a
 // command (false with the reason). `words` are the line's words, the comment left out; `line`
 // is the whole line, the blanks before the command left out.
-struct CommandSpec {
+struct CommandEntry {
   const char* name;
   Command::Kind kind;
   bool (*read)(const std::vector<std::string_view>& words, std::string_view line, Command& cmd,
@@ -225,7 +225,7 @@ bool ReadView(const std::vector<std::string_view>& words, std::string_view, Comm
 }
 
 // Every command, in the order the script format lists them.
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"tap", Command::Kind::kTap, ReadOnePoint},
     {"stroke", Command::Kind::kStroke, ReadStroke},
     {"down", Command::Kind::kDown, ReadOnePoint},
@@ -249,10 +249,10 @@ bool ParseCommand(std::string_view line, Command& cmd, std::string& reason) {
   }
   const std::vector<std::string_view> words = SplitWords(code);
   if (words.empty()) return true;  // not reached: blank lines are skipped before
-  for (const CommandSpec& spec : kCommands) {
-    if (words[0] == spec.name) {
-      cmd.kind = spec.kind;
-      return spec.read(words, line, cmd, reason);
+  for (const CommandEntry& entry : kCommands) {
+    if (words[0] == entry.name) {
+      cmd.kind = entry.kind;
+      return entry.read(words, line, cmd, reason);
     }
   }
   reason = "unknown command " + Quote(words[0]);
@@ -308,7 +308,7 @@ class Reader {
 
 std::vector<std::string_view> CommandNames() {
   std::vector<std::string_view> names;
-  for (const CommandSpec& spec : kCommands) names.push_back(spec.name);
+  for (const CommandEntry& entry : kCommands) names.push_back(entry.name);
   return names;
 }
 

@@ -9,6 +9,7 @@
 #include "host/headless_backend.h"
 #include "host/png_writer.h"
 #include "host/run_end.h"
+#include "tests/host/script_steps.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -16,14 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using T = penlib::InputEvent::Type;
 
-script::Script Steps(const std::string& text) {
-  std::string error;
-  auto commands = script::Parse(text, "t", error);
-  EXPECT_TRUE(commands) << error;
-  auto steps = script::Expand(commands.value_or(std::vector<script::Command>{}), "t", error);
-  EXPECT_TRUE(steps) << error;
-  return steps.value_or(script::Script{});
-}
+using host_test::Steps;
 
 fs::path TempDir(const std::string& name) {
   fs::path dir =

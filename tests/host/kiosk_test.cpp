@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/headless_backend.h"
+#include "tests/host/script_steps.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -18,14 +19,7 @@ namespace fs = std::filesystem;
 using T = penlib::InputEvent::Type;
 using R = Kiosk::Result;
 
-script::Script Steps(const std::string& text) {
-  std::string error;
-  auto commands = script::Parse(text, "t", error);
-  EXPECT_TRUE(commands) << error;
-  auto steps = script::Expand(commands.value_or(std::vector<script::Command>{}), "t", error);
-  EXPECT_TRUE(steps) << error;
-  return steps.value_or(script::Script{});
-}
+using host_test::Steps;
 
 // The headless player, noting the view turns asked of it that change the view.
 class Input : public HeadlessBackend {

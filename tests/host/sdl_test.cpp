@@ -12,6 +12,7 @@
 
 #include "host/run_end.h"
 #include "host/sdl_backend.h"
+#include "tests/host/script_steps.h"
 
 namespace {
 
@@ -72,14 +73,7 @@ void Click(Uint32 type, SDL_Point p) {
   PushButton(type, p.x, p.y);
 }
 
-script::Script Steps(const std::string& text) {
-  std::string error;
-  auto commands = script::Parse(text, "s", error);
-  EXPECT_TRUE(commands) << error;
-  auto steps = script::Expand(commands.value_or(std::vector<script::Command>{}), "s", error);
-  EXPECT_TRUE(steps) << error;
-  return steps.value_or(script::Script{});
-}
+using host_test::Steps;
 
 TEST_F(SdlBackendTest, PresentsAndTakesTheLeftButtonAsThePen) {
   auto b = Make();

@@ -13,19 +13,13 @@
 
 #include "host/headless_backend.h"
 #include "host/run_end.h"
+#include "tests/host/script_steps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-script::Script Steps(const std::string& text) {
-  std::string error;
-  auto commands = script::Parse(text, "t", error);
-  EXPECT_TRUE(commands) << error;
-  auto steps = script::Expand(commands.value_or(std::vector<script::Command>{}), "t", error);
-  EXPECT_TRUE(steps) << error;
-  return steps.value_or(script::Script{});
-}
+using host_test::Steps;
 
 std::vector<std::string> Lines(const fs::path& p) {
   std::ifstream in(p);

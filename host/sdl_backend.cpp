@@ -276,16 +276,21 @@ bool SdlBackend::State::Open(std::string& error) {
                  settings.scale, fit.scale);
   }
   screen.scale = fit.scale;
-  screen.window.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       view::ViewWidth(screen.rotation) * screen.scale,
-                                       view::ViewHeight(screen.rotation) * screen.scale,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-  // Composed by the graphics hardware, or drawn by the processor where there is none.
+  screen.window.reset(
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       view::ViewWidth(screen.rotation) * screen.scale,
+                       view::ViewHeight(screen.rotation) * screen.scale,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+  // Composed by the graphics hardware, or drawn by the processor where there is none. Trying a
+  // renderer may make the window system's window again (one OpenGL can draw in), so the window
+  // is shown only once the way of drawing is chosen: the window a visitor or a window manager
+  // meets, and may close, is the one that stays.
   std::string drawError;
   if (Window()) {
     screen.presenter = std::make_unique<Presenter>();
     if (!screen.presenter->Open(Window(), drawError)) screen.presenter.reset();
   }
+  if (screen.presenter) SDL_ShowWindow(Window());
   if (!Window() || !screen.presenter) {
     error =
         std::string("cannot open a window (") + (Window() ? drawError : SDL_GetError()) + ")" + how;

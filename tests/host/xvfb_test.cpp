@@ -120,7 +120,10 @@ Window FindWindow(Display* d, Window w, const char* title) {
     // The title starts with the program's name; the rest tells the window's state.
     bool match = std::strncmp(name, title, std::strlen(title)) == 0;
     XFree(name);
-    if (match) return w;
+    // Only a shown window counts: one the program has not shown yet may still be made again.
+    XWindowAttributes attributes;
+    if (match && XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable)
+      return w;
   }
   Window root, parent, *children = nullptr;
   unsigned n = 0;
@@ -275,9 +278,7 @@ TEST_F(XvfbTest, ProgramWindowOpensAndClosesCleanly) {
   int code = WaitExit(program.pid, 0);
   if (code < 0 && w) {
     CloseWindow(w);
-    // The close ends the run at once; a sanitized build's ending (the leak check among it) can
-    // take seconds on a busy machine.
-    code = WaitExit(program.pid, 20000);
+    code = WaitExit(program.pid, 5000);
   }
   if (code < 0) ::kill(program.pid, SIGKILL), ::waitpid(program.pid, nullptr, 0);
   ::close(program.out);

@@ -1,4 +1,5 @@
-# Sourced by the tree's scripts (run-tests, run-demo, build-web) for their one line per stage.
+# Sourced by the tree's scripts (run-tests, run-demo, build-web, ink-web-time) for their one line
+# per stage.
 #
 # stage LABEL COMMAND...: prints LABEL, runs the command with its output added to the file $log,
 # and when it fails shows the end of that stage's part of the log and stops the script, naming

@@ -1,7 +1,7 @@
 // SdlBackend: the window opened at the largest scale that fits the screen, mouse, touch and
 // stylus taken as the pen, a script played before the user has the pen, the window's own keys
-// (help, turns, fullscreen, snapshots), the recording, and X errors and a lost display turned
-// into the host's own ending. Created by CreateBackend for a run with a window.
+// (help, turns, fullscreen, snapshots), the recording, X errors said and passed over, and a lost
+// display turned into the host's own ending. Created by CreateBackend for a run with a window.
 #include "host/sdl_backend.h"
 
 #include <SDL.h>
@@ -15,7 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/live_file.h"
@@ -38,17 +42,40 @@ constexpr uint32_t kHintMs = 10000;
 constexpr uint32_t kDefaultFrameMs = 16;
 
 #if ORSA_X11
-// When input wakes SDL while it waits, SDL sends a wake-up message to its own window over a
-// second connection to the X server. The server keeps no order between two connections, so when
-// the window is closed at that moment the message may arrive after the window is gone: a
-// BadWindow error on that send, which Xlib's default handler turns into the end of the process
-// (exit code 1, half through shutting down). A message to a window that is gone is lost
-// anyway: that error is dropped; every other one goes to the handler that was there before.
-XErrorHandler previousXErrorHandler = nullptr;
-
-int FilterXErrors(Display* display, XErrorEvent* e) {
+// An X server refuses a request with an error that leaves the connection as it was: the window
+// a request names may be gone (another client or a window manager can destroy it at any time),
+// a property may have changed. Xlib's default handler ends the process for any of these (exit
+// code 1, half through shutting down). Here each kind of error, by request and error code, is
+// said once on standard error and the run goes on; a lost connection ends it (OnDisplayLost).
+//
+// One such error is expected and not said: when input wakes SDL while it waits, SDL sends a
+// wake-up message to its own window over a second connection to the X server. The server keeps
+// no order between two connections, so when the window is closed at that moment the message
+// may arrive after the window is gone (BadWindow on X_SendEvent), and the error is read only
+// when SDL closes that connection as it quits.
+int OnXError(Display* display, XErrorEvent* e) {
   if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
-  return previousXErrorHandler ? previousXErrorHandler(display, e) : 0;
+  static std::mutex mutex;
+  static std::set<std::pair<int, int>> said;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!said.emplace(e->request_code, e->error_code).second) return 0;
+  char error[128] = "";
+  XGetErrorText(display, e->error_code, error, sizeof error);
+  // Xlib's own names for its core requests; an extension's request goes by its two numbers.
+  std::string request = std::to_string(e->request_code);
+  if (e->request_code < 128) {
+    char name[128] = "";
+    XGetErrorDatabaseText(display, "XRequest", request.c_str(), "", name, sizeof name);
+    if (name[0]) request += std::string(" ") + name;
+  } else {
+    request += " minor " + std::to_string(e->minor_code);
+  }
+  std::fprintf(stderr,
+               "cafe-orsa: the X server refused a request (%s, request %s, resource 0x%lx); the "
+               "run goes on\n",
+               error, request.c_str(), e->resourceid);
+  std::fflush(stderr);
+  return 0;
 }
 
 // The connection to the X server is gone (the server ended, the network between went down):
@@ -64,16 +91,25 @@ int OnDisplayLost(Display*) {
                                "' was lost; the run ends");
 }
 
-void FilterLostWakeUps() {
+// Before SDL starts: SDL keeps the handler it finds and puts it back as it quits, before it
+// closes its connections, which is when errors still on their way are read.
+void HandleXErrorsBeforeSdl() {
+  XSetErrorHandler(OnXError);
+}
+
+// After SDL has started on X: SDL's own handler, which puts the screen's mode back for a process
+// about to end, is replaced; the process does not end.
+void HandleXErrors() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0 && !previousXErrorHandler) {
-    previousXErrorHandler = XSetErrorHandler(FilterXErrors);
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnDisplayLost);
   }
 }
 #else
 constexpr bool displayLost = false;
-void FilterLostWakeUps() {}
+void HandleXErrorsBeforeSdl() {}
+void HandleXErrors() {}
 #endif
 
 bool Before(uint32_t a, uint32_t b) {
@@ -254,6 +290,7 @@ bool SdlBackend::State::Open(std::string& error) {
     drivers += "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  HandleXErrorsBeforeSdl();
   if (!screen.sdl.Start()) {
     const char* display = SDL_getenv("DISPLAY");
     if (!SDL_getenv("SDL_VIDEODRIVER") && !display && !SDL_getenv("WAYLAND_DISPLAY")) {
@@ -266,7 +303,7 @@ bool SdlBackend::State::Open(std::string& error) {
     }
     return false;
   }
-  FilterLostWakeUps();
+  HandleXErrors();
   // The window opens at the largest scale up to the asked one that fits the screen (sized again
   // below on a screen of more than one device pixel a point).
   view::StartScale fit = FitScreen(settings.scale, 1);

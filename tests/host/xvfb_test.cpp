@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -296,6 +297,35 @@ TEST_F(XvfbTest, SigintEndsTheWindowRunWithCode130) {
   if (code < 0) ::kill(probe.pid, SIGKILL), ::waitpid(probe.pid, nullptr, 0);
   EXPECT_EQ(code, 130);
   ::close(probe.out);
+}
+
+// Any client may destroy the window. The errors the program's later requests for it get (here
+// as the run ends) are said, each kind once, and end nothing: the run ends by its signal.
+TEST_F(XvfbTest, AWindowDestroyedByAnotherClientEndsNothing) {
+  Child probe = Spawn({"sh", "-c", std::string("exec ") + ORSA_PROBE + " 2>&1"}, display_, false);
+  ASSERT_GT(probe.pid, 0);
+  ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+  Window w = WaitForWindow(5000);
+  ASSERT_NE(w, 0u);
+  XDestroyWindow(x_, w);
+  XSync(x_, False);
+  ::kill(probe.pid, SIGTERM);
+  int code = WaitExit(probe.pid, 5000);
+  if (code < 0) ::kill(probe.pid, SIGKILL), ::waitpid(probe.pid, nullptr, 0);
+  std::vector<std::string> said;
+  for (std::string line; !(line = ReadLine(probe.out, 200)).empty();) said.push_back(line);
+  ::close(probe.out);
+  std::string all;
+  for (const auto& line : said) all += line + "\n";
+  EXPECT_EQ(code, 143) << all;
+  const std::string refused = "cafe-orsa: the X server refused a request (BadWindow";
+  std::vector<std::string> errors;
+  for (const auto& line : said) {
+    if (line.rfind(refused, 0) == 0) errors.push_back(line);
+  }
+  EXPECT_FALSE(errors.empty()) << all;
+  std::sort(errors.begin(), errors.end());
+  EXPECT_EQ(std::adjacent_find(errors.begin(), errors.end()), errors.end()) << all;
 }
 
 // A stand's screen: 1366 x 768, no window manager.

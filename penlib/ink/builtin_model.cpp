@@ -14,32 +14,80 @@ namespace penlib::ink {
 
 namespace {
 
+namespace m = ink_model;
+
+// The number of weights, rows and biases the shapes call for, to check the tables against.
+struct Counts {
+  size_t weights = 0, rows = 0;
+};
+constexpr Counts CountOf() {
+  Counts c;
+  for (const m::Shape& s : m::kShapes) {
+    int channels = kMapChannels;
+    for (int k = 0; k < s.convs; ++k) {
+      c.weights += static_cast<size_t>(s.channels[k]) * static_cast<size_t>(channels) * 9;
+      c.rows += static_cast<size_t>(s.channels[k]);
+      channels = s.channels[k];
+    }
+    for (int k = 0; k < s.layers; ++k) {
+      c.weights += static_cast<size_t>(s.widths[k]) * static_cast<size_t>(s.widths[k + 1]);
+      c.rows += static_cast<size_t>(s.widths[k + 1]);
+    }
+  }
+  return c;
+}
+static_assert(m::kFeatures == kFeatureCount, "the model was trained on other features");
+static_assert(m::kMapInputs == kMapInputs, "the model was trained on other maps");
+static_assert(m::kClassCount == kClasses, "the model was trained on other classes");
+static_assert(CountOf().weights == std::size(m::kWeights), "the model's weights do not fit");
+static_assert(CountOf().rows == std::size(m::kRowStep), "the model's rows do not fit");
+static_assert(CountOf().rows == std::size(m::kBias), "the model's biases do not fit");
+
+// Reads `rows` rows of `width` weights (signed bytes with one step a row) and their biases.
+void Take(size_t rows, size_t width, std::vector<float>& weights, std::vector<float>& bias,
+          size_t& weight, size_t& row) {
+  weights.resize(rows * width);
+  bias.assign(m::kBias + row, m::kBias + row + rows);
+  for (size_t o = 0; o < rows; ++o, ++row)
+    for (size_t i = 0; i < width; ++i, ++weight)
+      weights[o * width + i] = static_cast<float>(m::kWeights[weight]) * m::kRowStep[row];
+}
+
 Model DecodeBuiltin() {
-  namespace m = ink_model;
-  static_assert(m::kFeatures == kFeatureCount, "the model was trained on other features");
-  static_assert(m::kClassCount == kClasses, "the model was trained on other classes");
   Model model;
   std::copy(std::begin(m::kMean), std::end(m::kMean), model.mean.begin());
   std::copy(std::begin(m::kScale), std::end(m::kScale), model.scale.begin());
+  // The maps are standardised a channel at a time, the global measures each on its own.
+  constexpr int kCells = kMapGrid * kMapGrid;
+  for (int i = 0; i < kMapInputs; ++i) {
+    const int at = i < kMapCount ? i / kCells : kMapChannels + (i - kMapCount);
+    model.mapMean[static_cast<size_t>(i)] = m::kMapMean[at];
+    model.mapScale[static_cast<size_t>(i)] = m::kMapScale[at];
+  }
   model.acceptSmall = m::kAcceptSmall;
   model.acceptFine = m::kAcceptFine;
   model.notDigitRatio = m::kNotDigitRatio;
-  size_t weight = 0, row = 0, bias = 0;
-  for (int n = 0; n < m::kNetworks; ++n) {
+  size_t weight = 0, row = 0;
+  for (const m::Shape& s : m::kShapes) {
     Network& net = model.networks.emplace_back();
-    for (int k = 0; k < m::kLayers; ++k) {
+    net.readsFeatures = s.features;
+    int channels = kMapChannels, size = kMapGrid;
+    for (int k = 0; k < s.convs; ++k) {
+      ConvLayer& l = net.convs.emplace_back();
+      l.inputs = channels;
+      l.outputs = s.channels[k];
+      l.size = size;
+      Take(static_cast<size_t>(l.outputs), static_cast<size_t>(l.inputs) * 9, l.weights, l.bias,
+           weight, row);
+      channels = l.outputs;
+      size /= 2;
+    }
+    for (int k = 0; k < s.layers; ++k) {
       Layer& l = net.layers.emplace_back();
-      l.inputs = m::kWidths[k];
-      l.outputs = m::kWidths[k + 1];
-      l.weights.resize(static_cast<size_t>(l.inputs) * static_cast<size_t>(l.outputs));
-      l.bias.assign(m::kBias + bias, m::kBias + bias + l.outputs);
-      bias += static_cast<size_t>(l.outputs);
-      // Weights are kept as signed bytes, one step a row.
-      for (int o = 0; o < l.outputs; ++o, ++row)
-        for (int i = 0; i < l.inputs; ++i, ++weight)
-          l.weights[static_cast<size_t>(o) * static_cast<size_t>(l.inputs) +
-                    static_cast<size_t>(i)] =
-              static_cast<float>(m::kWeights[weight]) * m::kRowStep[row];
+      l.inputs = s.widths[k];
+      l.outputs = s.widths[k + 1];
+      Take(static_cast<size_t>(l.outputs), static_cast<size_t>(l.inputs), l.weights, l.bias, weight,
+           row);
     }
   }
   return model;
@@ -48,10 +96,9 @@ Model DecodeBuiltin() {
 }  // namespace
 
 size_t ModelBytes() {
-  namespace m = ink_model;
-  return sizeof m::kWidths + sizeof m::kMean + sizeof m::kScale + sizeof m::kBias +
-         sizeof m::kRowStep + sizeof m::kWeights + sizeof m::kAcceptSmall + sizeof m::kAcceptFine +
-         sizeof m::kNotDigitRatio;
+  return sizeof m::kShapes + sizeof m::kMean + sizeof m::kScale + sizeof m::kMapMean +
+         sizeof m::kMapScale + sizeof m::kBias + sizeof m::kRowStep + sizeof m::kWeights +
+         sizeof m::kAcceptSmall + sizeof m::kAcceptFine + sizeof m::kNotDigitRatio;
 }
 
 const Model& BuiltinModel() {

@@ -14,15 +14,19 @@ bool IsSmallInk(std::span<const InkStroke> strokes) {
   return IsSmallInk(BoxOf(strokes));
 }
 
+bool RulesDecline(std::span<const InkStroke> strokes, const Box& box) {
+  if (box.Empty()) return true;
+  int count = 0;
+  for (const InkStroke& s : strokes) count += !s.empty();
+  if (count > kMostStrokes || RelativeInkLength(strokes, box) > kLongestInk) return true;
+  return static_cast<double>(box.Height()) < kFlattest * static_cast<double>(box.Width());
+}
+
 CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes) {
   CharMatch m;
   const Box box = BoxOf(strokes);
-  if (box.Empty()) return m;
-  int count = 0;
-  for (const InkStroke& s : strokes) count += !s.empty();
-  if (count > kMostStrokes || RelativeInkLength(strokes, box) > kLongestInk) return m;
-  if (static_cast<double>(box.Height()) < kFlattest * static_cast<double>(box.Width())) return m;
-  const Probabilities p = Classify(model, DescribeInk(strokes, box));
+  if (RulesDecline(strokes, box)) return m;
+  const Probabilities p = Classify(model, strokes, box);
   int best = 0;
   for (int c = 1; c < kNotDigit; ++c)
     if (p[static_cast<size_t>(c)] > p[static_cast<size_t>(best)]) best = c;

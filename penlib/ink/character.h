@@ -30,6 +30,10 @@ inline bool IsSmallInk(const Box& box) {
 }
 bool IsSmallInk(std::span<const InkStroke> strokes);
 
+// Whether the rules above decline the ink (of box `box`) before a network is asked: empty ink,
+// more strokes than a digit has, more ink than a digit has, or a dash.
+bool RulesDecline(std::span<const InkStroke> strokes, const Box& box);
+
 // Reads `strokes` as one character: `ch` is the most probable digit when "no digit" is at most
 // the model's ratio (notDigitRatio) times as probable, its probability exceeds the next digit's by
 // at least the model's acceptance threshold for the ink (for small ink or for fine), and no rule

@@ -231,4 +231,77 @@ Features DescribeInk(std::span<const InkStroke> strokes, const Box& box) {
   return f;
 }
 
+Maps DescribeMaps(std::span<const InkStroke> strokes, const Box& box) {
+  Maps f{};
+  double unit = 1.0;
+  const std::vector<std::vector<Pt>> ink = Normalise(strokes, box, unit);
+  if (ink.empty()) return f;
+  const double sigma = std::max(kSmoothUnits * unit, kSmoothShare);
+  constexpr int kCell = kMapGrid * kMapGrid;
+  float* dirs = f.data();
+  float* turns = dirs + kDirections * kCell;
+  float* ends = turns + kCell;
+  float* start = ends + kCell;
+  float* global = f.data() + kMapCount;
+  size_t longest = 0;
+  double most = -1.0;
+  for (size_t k = 0; k < ink.size(); ++k) {
+    double l = 0.0;
+    for (size_t i = 1; i < ink[k].size(); ++i)
+      l += std::hypot(ink[k][i].x - ink[k][i - 1].x, ink[k][i].y - ink[k][i - 1].y);
+    if (l > most + 1e-9) {
+      most = l;
+      longest = k;
+    }
+  }
+  double length = 0.0, chords = 0.0;
+  for (size_t k = 0; k < ink.size(); ++k) {
+    std::vector<Pt> s = Resample(ink[k], sigma);
+    if (k == longest) {
+      Splat(start, kMapGrid, 1, s.front().x, s.front().y, 1.0);
+    } else {
+      const double dx = s.back().x - s.front().x, dy = s.back().y - s.front().y;
+      if (dx < -std::fabs(dy) || (std::fabs(dx) <= std::fabs(dy) && dy < 0))
+        std::reverse(s.begin(), s.end());
+    }
+    Splat(ends, kMapGrid, 1, s.front().x, s.front().y, 1.0);
+    Splat(ends, kMapGrid, 1, s.back().x, s.back().y, 1.0);
+    chords += std::hypot(s.back().x - s.front().x, s.back().y - s.front().y);
+    double before = 0.0;
+    bool hasBefore = false;
+    for (size_t i = 1; i < s.size(); ++i) {
+      const double dx = s[i].x - s[i - 1].x, dy = s[i].y - s[i - 1].y;
+      const double l = std::hypot(dx, dy);
+      if (l <= 0.0) continue;
+      length += l;
+      const double mx = 0.5 * (s[i].x + s[i - 1].x), my = 0.5 * (s[i].y + s[i - 1].y);
+      double d = std::atan2(dy, dx);
+      if (hasBefore) {
+        double turn = std::fabs(d - before);
+        if (turn > kPi) turn = 2 * kPi - turn;
+        Splat(turns, kMapGrid, 1, s[i - 1].x, s[i - 1].y, turn);
+      }
+      before = d;
+      hasBefore = true;
+      if (d < 0) d += 2 * kPi;
+      const double dbin = d / (2 * kPi / kDirections);
+      const int d0 = static_cast<int>(dbin) % kDirections, d1 = (d0 + 1) % kDirections;
+      const double dt = dbin - std::floor(dbin);
+      Splat(dirs + d0 * kCell, kMapGrid, 1, mx, my, l * kMapGrid * (1 - dt));
+      Splat(dirs + d1 * kCell, kMapGrid, 1, mx, my, l * kMapGrid * dt);
+    }
+  }
+  const double w = std::max<double>(1.0, static_cast<double>(box.Width()));
+  const double h = std::max<double>(1.0, static_cast<double>(box.Height()));
+  global[0] = static_cast<float>(std::clamp(std::log(h / w), -3.0, 3.0) / 3.0);
+  global[1] = static_cast<float>(std::min(length, 12.0) / 4.0);
+  const size_t n = ink.size();
+  global[2] = n == 1;
+  global[3] = n == 2;
+  global[4] = n == 3;
+  global[5] = n >= 4;
+  global[6] = static_cast<float>(length > 0.0 ? std::min(1.0, chords / length) : 0.0);
+  return f;
+}
+
 }  // namespace penlib::ink

@@ -32,6 +32,19 @@ inline constexpr int kFeatureCount = kOrientationGrid * kOrientationGrid * kOrie
 
 using Features = std::array<float, kFeatureCount>;
 
+// The maps a convolutional network reads: on a kMapGrid x kMapGrid grid over the ink's box, the
+// ink's length in each of kDirections writing directions (as above: the longest stroke as
+// written, the others turned), how much it turns, where strokes end and where the longest
+// begins; then the kGlobalFeatures measures.
+inline constexpr int kMapGrid = 16;
+inline constexpr int kMapChannels = kDirections + 3;
+inline constexpr int kMapCount = kMapChannels * kMapGrid * kMapGrid;
+inline constexpr int kMapInputs = kMapCount + kGlobalFeatures;
+using Maps = std::array<float, kMapInputs>;
+
+// The maps of the ink (channel by channel, rows top to bottom), then the global measures.
+Maps DescribeMaps(std::span<const InkStroke> strokes, const Box& box);
+
 // Describes the ink, whose box is `box` (BoxOf(strokes)). Empty ink (no points) gives all zeros.
 Features DescribeInk(std::span<const InkStroke> strokes, const Box& box);
 inline Features DescribeInk(std::span<const InkStroke> strokes) {

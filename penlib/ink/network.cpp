@@ -1,17 +1,103 @@
-// Forward evaluation of the classifier: each network's layers in turn with a shared work buffer,
-// the softmax at the end, and Classify() averaging the networks over standardised features.
-// Called when a character is read, by the trainer while it fits models, and by the tests.
+// Forward evaluation of the classifier: the convolutions plane by plane over zero-bordered maps,
+// the fully connected layers with a shared work buffer, the softmax at the end, and Classify()
+// describing the ink once for all the networks and averaging them. The additions are made in
+// the same order in every build, so the web page reads ink exactly as the native program does.
+// Called when a character is read, and by the tests.
 #include "penlib/ink/network.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace penlib::ink {
+namespace {
 
-Probabilities Evaluate(const Network& network, std::span<const float> input,
-                       std::vector<float>& work) {
-  // work holds the current layer's input, then its output, side by side.
+// A convolution's sums are taken this many at a time for each of two output channels, kept in
+// registers while every weight of the kernels is applied (24 was the fastest of 16, 24 and 32).
+constexpr int kBlock = 24;
+// Four floats side by side (plain floats where the target has no vectors: the same additions).
+typedef float Quad __attribute__((vector_size(16)));
+constexpr int kQuads = kBlock / 4;
+inline Quad LoadQuad(const float* p) {
+  Quad q;
+  std::memcpy(&q, p, sizeof q);
+  return q;
+}
+
+// Maps with a border of one zero on every side, channel after channel, and room after the last
+// for a convolution's block to read past its end (what it reads there is not used).
+struct Planes {
+  int channels = 0, size = 0;
+  std::vector<float> values;
+  int Side() const { return size + 2; }
+  float* Plane(int c) { return values.data() + static_cast<size_t>(c) * Side() * Side(); }
+  const float* Plane(int c) const {
+    return values.data() + static_cast<size_t>(c) * Side() * Side();
+  }
+  void Reset(int c, int s) {
+    channels = c;
+    size = s;
+    values.assign(static_cast<size_t>(c) * Side() * Side() + kBlock, 0.0f);
+  }
+};
+
+// The largest of every 2 x 2 block of the sums `acc` (over a bordered grid of `side`), rectified,
+// into channel `c` of `out`.
+void Pool(const float* acc, int n, int side, Planes& out, int c) {
+  float* pooled = out.Plane(c);
+  const int half = n / 2, outSide = out.Side();
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x) {
+      const float* a = acc + (2 * y) * side + 2 * x;
+      const float top = std::max(std::max(a[0], a[1]), std::max(a[side], a[side + 1]));
+      pooled[(y + 1) * outSide + x + 1] = std::max(0.0f, top);
+    }
+}
+
+// One convolution, rectified and pooled, from `in` into `out`. The sums are taken over the
+// bordered grid row after row as one long run (the two border columns of every row are summed
+// too and then left out), a block of kBlock at a time; every sum adds its products in the same
+// order (input channel by channel, kernel row by row), whatever the block.
+void Convolve(const ConvLayer& l, const Planes& in, Planes& out, std::vector<float>& sum) {
+  const int n = l.size, side = in.Side();
+  const int run = (n - 1) * side + n;  // from the first output to the last, borders between
+  out.Reset(l.outputs, n / 2);
+  sum.resize(2 * static_cast<size_t>(run + kBlock));
+  // Two output channels at a time share the loads of their inputs.
+  for (int o = 0; o < l.outputs; o += 2) {
+    const int pair = std::min(2, l.outputs - o);
+    const float* w0 = l.weights.data() + static_cast<size_t>(o) * l.inputs * 9;
+    const float* w1 = pair > 1 ? w0 + l.inputs * 9 : w0;
+    for (int start = 0; start < run; start += kBlock) {
+      // kBlock sums of each channel as vectors of four, so that they stay in registers.
+      Quad a0[kQuads], a1[kQuads];
+      const float b0 = l.bias[static_cast<size_t>(o)];
+      const float b1 = l.bias[static_cast<size_t>(o + pair - 1)];
+      for (int q = 0; q < kQuads; ++q) {
+        a0[q] = Quad{b0, b0, b0, b0};
+        a1[q] = Quad{b1, b1, b1, b1};
+      }
+      for (int i = 0; i < l.inputs; ++i) {
+        const float* plane = in.Plane(i) + start;
+        for (int k = 0; k < 9; ++k) {
+          const float u = w0[i * 9 + k], v = w1[i * 9 + k];
+          const float* src = plane + (k / 3) * side + (k % 3);
+          for (int q = 0; q < kQuads; ++q) {
+            const Quad x = LoadQuad(src + 4 * q);
+            a0[q] += u * x;
+            a1[q] += v * x;
+          }
+        }
+      }
+      std::memcpy(sum.data() + start, a0, sizeof a0);
+      std::memcpy(sum.data() + sum.size() / 2 + start, a1, sizeof a1);
+    }
+    for (int c = 0; c < pair; ++c) Pool(sum.data() + c * (sum.size() / 2), n, side, out, o + c);
+  }
+}
+
+Probabilities Dense(const Network& network, std::vector<float>& input, std::vector<float>& work) {
   size_t widest = input.size();
   for (const Layer& l : network.layers) widest = std::max(widest, static_cast<size_t>(l.outputs));
   work.assign(2 * widest, 0.0f);
@@ -23,8 +109,8 @@ Probabilities Evaluate(const Network& network, std::span<const float> input,
     const bool last = k + 1 == network.layers.size();
     for (int o = 0; o < l.outputs; ++o) {
       const float* w = l.weights.data() + static_cast<size_t>(o) * static_cast<size_t>(l.inputs);
-      const float sum = l.bias[static_cast<size_t>(o)] + Dot(w, in, l.inputs);
-      out[o] = last ? sum : std::max(0.0f, sum);
+      const float s = l.bias[static_cast<size_t>(o)] + Dot(w, in, l.inputs);
+      out[o] = last ? s : std::max(0.0f, s);
     }
     std::swap(in, out);
   }
@@ -37,16 +123,52 @@ Probabilities Evaluate(const Network& network, std::span<const float> input,
   return p;
 }
 
-Probabilities Classify(const Model& model, const Features& features) {
-  std::array<float, kFeatureCount> input;
-  for (int i = 0; i < kFeatureCount; ++i)
-    input[static_cast<size_t>(i)] =
-        (features[static_cast<size_t>(i)] - model.mean[static_cast<size_t>(i)]) *
-        model.scale[static_cast<size_t>(i)];
-  Probabilities sum{};
-  std::vector<float> work;
+}  // namespace
+
+Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, const Box& box) {
+  bool features = false, maps = false;
   for (const Network& n : model.networks) {
-    const Probabilities p = Evaluate(n, input, work);
+    features = features || n.readsFeatures;
+    maps = maps || !n.convs.empty();
+  }
+  std::vector<float> f, m;
+  if (features) {
+    const Features raw = DescribeInk(strokes, box);
+    f.resize(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) f[i] = (raw[i] - model.mean[i]) * model.scale[i];
+  }
+  Planes first;
+  if (maps) {
+    const Maps raw = DescribeMaps(strokes, box);
+    m.resize(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) m[i] = (raw[i] - model.mapMean[i]) * model.mapScale[i];
+    first.Reset(kMapChannels, kMapGrid);
+    for (int c = 0; c < kMapChannels; ++c)
+      for (int y = 0; y < kMapGrid; ++y)
+        std::copy_n(m.data() + (c * kMapGrid + y) * kMapGrid, kMapGrid,
+                    first.Plane(c) + (y + 1) * first.Side() + 1);
+  }
+  Probabilities sum{};
+  std::vector<float> input, work, scratch;
+  Planes a, b;
+  for (const Network& n : model.networks) {
+    input.clear();
+    if (!n.convs.empty()) {
+      const Planes* in = &first;
+      for (const ConvLayer& l : n.convs) {
+        Planes& out = in == &a ? b : a;
+        Convolve(l, *in, out, scratch);
+        in = &out;
+      }
+      for (int c = 0; c < in->channels; ++c)
+        for (int y = 0; y < in->size; ++y) {
+          const float* row = in->Plane(c) + (y + 1) * in->Side() + 1;
+          input.insert(input.end(), row, row + in->size);
+        }
+      input.insert(input.end(), m.begin() + kMapCount, m.end());
+    }
+    if (n.readsFeatures) input.insert(input.end(), f.begin(), f.end());
+    const Probabilities p = Dense(n, input, work);
     for (int c = 0; c < kClasses; ++c) sum[static_cast<size_t>(c)] += p[static_cast<size_t>(c)];
   }
   if (!model.networks.empty())

@@ -1,6 +1,7 @@
-// The recogniser's classifier: small fully connected networks (rectified hidden layers, a
-// softmax over the ten digits and one class for everything that is no digit) whose probabilities
-// are averaged.
+// The recogniser's classifier: a few small networks whose probabilities over the ten digits and
+// one class for everything that is no digit are averaged. A network is either fully connected
+// over the features (features.h), or convolutional over the maps, its fully connected layers
+// reading the pooled maps, the global measures and, when it says so, the features too.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "penlib/ink/features.h"
+#include "penlib/ink/ink_box.h"
 
 namespace penlib::ink {
 
@@ -15,19 +17,34 @@ namespace penlib::ink {
 inline constexpr int kClasses = 11;
 inline constexpr int kNotDigit = 10;
 
+// A fully connected layer.
 struct Layer {
   int inputs = 0, outputs = 0;
   std::vector<float> weights;  // outputs rows of inputs
   std::vector<float> bias;     // outputs
 };
 
+// A convolution with 3 x 3 kernels over square maps (zero beyond their edges), rectified, then
+// the largest of every 2 x 2 block: maps of `size` become maps of size / 2.
+struct ConvLayer {
+  int inputs = 0, outputs = 0, size = 0;
+  std::vector<float> weights;  // outputs rows of inputs x 3 x 3 (row by row)
+  std::vector<float> bias;     // outputs
+};
+
 struct Network {
+  // Without convolutions, the layers read the features; with them, the pooled maps (channel by
+  // channel, rows top to bottom), then the global measures, then the features if readsFeatures.
+  std::vector<ConvLayer> convs;
+  bool readsFeatures = true;
   std::vector<Layer> layers;  // rectified between layers, softmax after the last
 };
 
 struct Model {
   std::array<float, kFeatureCount> mean{};   // subtracted from each feature
   std::array<float, kFeatureCount> scale{};  // then multiplied by this
+  std::array<float, kMapInputs> mapMean{};   // the same for the maps and global measures
+  std::array<float, kMapInputs> mapScale{};
   std::vector<Network> networks;
   // The least margin (the most probable digit's probability less the next digit's) at which
   // the digit is taken, for small ink (a field's writing, rounded to whole pixels) and for ink
@@ -55,13 +72,9 @@ inline float Dot(const float* a, const float* b, int n) {
          ((lane[2] + lane[6]) + (lane[3] + lane[7]));
 }
 
-// One network's class probabilities for standardised inputs (`input` has the first layer's
-// width); `work` is scratch space.
-Probabilities Evaluate(const Network& network, std::span<const float> input,
-                       std::vector<float>& work);
-
-// The average of the model's networks for the features.
-Probabilities Classify(const Model& model, const Features& features);
+// The model's averaged probabilities for the ink (of box `box`), described as its networks read
+// it.
+Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, const Box& box);
 
 // The compiled-in model, decoded on first use.
 const Model& BuiltinModel();

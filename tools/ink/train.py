@@ -1,0 +1,620 @@
+#!/usr/bin/env python3
+"""Trains the hand-writing recogniser's networks and writes penlib/ink/ink_model.inc.
+
+One run (tools/train-ink builds the data library and runs this): leave-one-source-out
+cross-validation (each data source is its own hardware and its own writers; a model made as the
+shipped one is trained without it and reads its digits and letters), the acceptance margins
+and the "no digit" ratio chosen from those readings, and the shipped model trained on all the
+data. The pen data, the training copies and the descriptions of ink come from the recogniser's
+own C++ code (tools/ink/ink_data.cpp, loaded as a shared library), so the networks are trained
+on exactly what the recogniser computes; the networks are trained with torch on the CPU.
+
+Every network job has its own seed, and runs on a fixed number of threads, so the same tree
+trains the same model on any number of jobs at once.
+"""
+
+import argparse
+import ctypes
+import hashlib
+import math
+import multiprocessing
+import os
+import sys
+import time
+
+import numpy as np
+
+HEIGHTS = (0, 12, 16)  # the conditions read: as written, 12- and 16-pixel fields
+CLEAR_LETTERS = "AEFHKMNPRWX"  # letters a digit field must clearly decline
+RATIOS = (1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 10.0)
+THRESHOLDS = np.float32(0.05) + np.float32(0.005) * np.arange(191, dtype=np.float32)
+JOB_THREADS = 2  # threads of one network job (fixed: the result must not depend on the jobs)
+REFERENCES_PER_FILE = 3
+AS_WRITTEN, COPY, SCRIBBLE = 0, 1, 2
+CITATION = """\
+// Trained on pen data licensed CC BY 4.0:
+//   E. Alpaydin and F. Alimoglu, "Pen-Based Recognition of Handwritten Digits", UCI
+//   Machine Learning Repository, 1996/1998.
+//   UNIPEN consortium, "Unipen data set of on-line (vectorial) handwriting -
+//   train_r01_v07", International Unipen Foundation, 1999 (doi 10.5281/zenodo.1195803);
+//   I. Guyon, L. Schomaker, R. Plamondon, M. Liberman and S. Janet, "UNIPEN project of
+//   on-line data exchange and recognizer benchmarks", Proc. 12th ICPR, 1994.
+"""
+
+
+# ---- The data library ----
+
+
+class PenData:
+    """The tree's pen data as the recogniser's C++ code reads and describes it."""
+
+    def __init__(self, library, root, letters):
+        lib = ctypes.CDLL(library)
+        self.lib = lib
+        ptr = ctypes.c_void_p
+        lib.orsa_ink_open.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+        lib.orsa_ink_error.restype = ctypes.c_char_p
+        lib.orsa_ink_source.restype = ctypes.c_char_p
+        lib.orsa_ink_file.restype = ctypes.c_char_p
+        lib.orsa_ink_not_digit_letters.restype = ctypes.c_char_p
+        lib.orsa_ink_info.argtypes = [ptr] * 6
+        lib.orsa_ink_variation.argtypes = [ctypes.c_double] * 4 + [ctypes.c_int]
+        lib.orsa_ink_describe.argtypes = [ptr, ctypes.c_int64, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_uint64, ptr, ptr, ptr, ctypes.c_int]
+        if letters is None:
+            letters = lib.orsa_ink_not_digit_letters().decode()
+        self.letters = letters
+        n = lib.orsa_ink_open(root.encode(), letters.encode())
+        if n < 0:
+            raise SystemExit("train-ink: " + lib.orsa_ink_error().decode())
+        self.count = n
+        self.label = np.zeros(n, np.int32)
+        self.letter = np.zeros(n, np.uint8)
+        self.source = np.zeros(n, np.int32)
+        self.writer = np.zeros(n, np.int32)
+        self.file = np.zeros(n, np.int32)
+        self.segment = np.zeros(n, np.int32)
+        lib.orsa_ink_info(*(_address(a) for a in (self.label, self.letter, self.source,
+                                                  self.writer, self.file, self.segment)))
+        self.sources = [lib.orsa_ink_source(i).decode() for i in range(lib.orsa_ink_sources())]
+        self.files = [lib.orsa_ink_file(i).decode() for i in range(lib.orsa_ink_files())]
+        self.features = lib.orsa_ink_features()
+        self.map_inputs = lib.orsa_ink_map_inputs()
+        self.channels = lib.orsa_ink_map_channels()
+        self.grid = lib.orsa_ink_map_grid()
+        self.trainer_version = lib.orsa_ink_trainer_version()
+
+    def variation(self, o):
+        self.lib.orsa_ink_variation(o.field_share, o.join, o.split, o.warp, 0 if o.no_styles else 1)
+
+    def describe(self, index, mode, height=0, seed=0, count=None):
+        """(features, maps, flags) of the samples `index` (or `count` scribbles); flags: 1 when
+        the rules decline the ink, 2 when it is small ink."""
+        index = None if index is None else np.ascontiguousarray(index, np.int32)
+        n = len(index) if index is not None else count
+        features = np.zeros((n, self.features), np.float32)
+        maps = np.zeros((n, self.map_inputs), np.float32)
+        flags = np.zeros(n, np.uint8)
+        self.lib.orsa_ink_describe(_address(index), n, mode, height, seed % 2**64,
+                                   _address(features), _address(maps), _address(flags),
+                                   JOB_THREADS)
+        return features, maps, flags
+
+
+def _address(a):
+    return None if a is None else a.ctypes.data_as(ctypes.c_void_p)
+
+
+# ---- Networks ----
+
+
+def parse_network(text):
+    """'mlp:256' (fully connected over the features, hidden widths separated by '-') or
+    'cnn:24-48:128' (two convolutions over the maps, then hidden widths), 'cnnf:...' the same
+    with the features beside the pooled maps."""
+    parts = text.split(":")
+    kind = parts[0]
+    if kind == "mlp" and len(parts) == 2:
+        return {"kind": kind, "convs": [], "hidden": [int(w) for w in parts[1].split("-")],
+                "features": True}
+    if kind in ("cnn", "cnnf") and len(parts) == 3:
+        return {"kind": kind, "convs": [int(w) for w in parts[1].split("-")],
+                "hidden": [int(w) for w in parts[2].split("-")], "features": kind == "cnnf"}
+    raise SystemExit(f"train-ink: not a network: {text}")
+
+
+def make_net(torch, spec, data, dropout):
+    nn = torch.nn
+    F = torch.nn.functional
+    C, G, M = data.channels, data.grid, data.channels * data.grid * data.grid
+    globals_ = data.map_inputs - M
+
+    class Net(nn.Module):
+        def __init__(self):
+            super().__init__()
+            self.convs = nn.ModuleList()
+            channels, size = C, G
+            for width in spec["convs"]:
+                self.convs.append(nn.Conv2d(channels, width, 3, padding=1))
+                channels, size = width, size // 2
+            width = (channels * size * size + globals_) if spec["convs"] else 0
+            width += data.features if spec["features"] else 0
+            self.dense = nn.ModuleList()
+            for h in spec["hidden"] + [11]:
+                self.dense.append(nn.Linear(width, h))
+                width = h
+            self.drop = nn.Dropout(dropout)
+
+        def forward(self, maps, features):
+            parts = []
+            if spec["convs"]:
+                y = maps[:, :M].reshape(-1, C, G, G)
+                for conv in self.convs:
+                    y = F.max_pool2d(F.relu(conv(y)), 2)
+                parts += [y.flatten(1), maps[:, M:]]
+            if spec["features"]:
+                parts.append(features)
+            y = torch.cat(parts, 1)
+            for k, layer in enumerate(self.dense):
+                y = layer(y)
+                if k + 1 < len(self.dense):
+                    y = self.drop(F.relu(y))
+            return y
+
+    return Net()
+
+
+def standardisation(data, train, seed):
+    """Means and scales of the features (each) and of the maps (a channel at a time, the global
+    measures each), from one training copy of every sample."""
+    f, m, _ = data.describe(train, COPY, 0, seed)
+    C, G = data.channels, data.grid
+    M = C * G * G
+    fm, fs = f.mean(0, dtype=np.float64), 1 / np.sqrt(f.var(0, dtype=np.float64) + 0.01)
+    planes = m[:, :M].reshape(len(m), C, G * G)
+    cm = planes.mean((0, 2), dtype=np.float64)
+    cs = 1 / np.sqrt(planes.var((0, 2), dtype=np.float64) + 0.01)
+    gm = m[:, M:].mean(0, dtype=np.float64)
+    gs = 1 / np.sqrt(m[:, M:].var(0, dtype=np.float64) + 0.01)
+    return {"mean": fm.astype(np.float32), "scale": fs.astype(np.float32),
+            "map_mean": np.concatenate([cm, gm]).astype(np.float32),
+            "map_scale": np.concatenate([cs, gs]).astype(np.float32)}
+
+
+def expand(st, data):
+    cells = data.grid * data.grid
+    C = data.channels
+    mm = np.concatenate([np.repeat(st["map_mean"][:C], cells), st["map_mean"][C:]])
+    ms = np.concatenate([np.repeat(st["map_scale"][:C], cells), st["map_scale"][C:]])
+    return mm, ms
+
+
+def quantise(torch, net):
+    """Rounds every weight row (a convolution's output channel, a layer's output) to signed
+    bytes with one step a row, in place; returns the rows' bytes and steps in the model's order."""
+    rows = []
+    with torch.no_grad():
+        for module in list(net.convs) + list(net.dense):
+            w = module.weight.reshape(module.weight.shape[0], -1).double()
+            top = w.abs().max(1).values
+            step = torch.where(top > 0, top / 127, torch.ones_like(top)).float().double()
+            q = torch.round(w / step[:, None])
+            module.weight.copy_((q * step[:, None]).reshape(module.weight.shape))
+            rows.append((q.to(torch.int8).numpy(), step.float().numpy(),
+                         module.bias.detach().numpy().copy()))
+    return rows
+
+
+def run_job(job):
+    """Trains one network: job = (options, fold, network index); fold -1 is the shipped model.
+    Returns its probabilities for the fold's test samples, or (shipped) its weights and its
+    probabilities for the reference inks."""
+    o, fold, k = job
+    import torch
+
+    torch.set_num_threads(JOB_THREADS)
+    data = PenData(o.library, o.root, o.letters)
+    data.variation(o)
+    spec = parse_network(o.networks[k])
+    seed = o.seed * 1000003 + (fold + 1) * 101 + k
+    torch.manual_seed(seed)
+    usable = data.label >= 0
+    train = np.nonzero(usable & (data.source != fold))[0]
+    copies = [train]
+    for source, times in o.repeat.items():
+        if source in data.sources:
+            chosen = train[data.source[train] == data.sources.index(source)]
+            copies += [chosen] * (times - 1)
+    train = np.concatenate(copies)
+    st = standardisation(data, train, o.seed * 7919 + fold + 1)
+    mm, ms = (torch.from_numpy(a) for a in expand(st, data))
+    fm, fs = torch.from_numpy(st["mean"]), torch.from_numpy(st["scale"])
+    net = make_net(torch, spec, data, o.dropout)
+    steps = (len(train) + o.scribbles) // o.batch * o.epochs
+    optimiser = torch.optim.AdamW(net.parameters(), lr=o.rate, weight_decay=o.decay)
+    schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, max_lr=o.rate, total_steps=steps,
+                                                   pct_start=0.15)
+    labels = np.concatenate([data.label[train], np.full(o.scribbles, 10, np.int32)])
+    labels = torch.from_numpy(labels.astype(np.int64))
+    done = 0
+    started = time.time()
+    for epoch in range(o.epochs):
+        epoch_seed = seed * 7777 + epoch
+        f, m, _ = data.describe(train, COPY, 0, epoch_seed)
+        sf, sm, _ = data.describe(None, SCRIBBLE, 0, epoch_seed ^ 0x5DEECE66D, o.scribbles)
+        f = torch.from_numpy(np.concatenate([f, sf]))
+        m = torch.from_numpy(np.concatenate([m, sm]))
+        order = torch.randperm(len(labels), generator=torch.Generator().manual_seed(epoch_seed))
+        net.train()
+        total = 0.0
+        for b in range(0, len(order) - o.batch + 1, o.batch):
+            if done >= steps:
+                break
+            i = order[b:b + o.batch]
+            out = net((m[i] - mm) * ms, (f[i] - fm) * fs)
+            loss = torch.nn.functional.cross_entropy(out, labels[i])
+            optimiser.zero_grad()
+            loss.backward()
+            optimiser.step()
+            if done + 1 < steps:
+                schedule.step()
+            done += 1
+            total += loss.item()
+        if not math.isfinite(total):
+            return {"fold": fold, "k": k, "diverged": True}
+        print(f"  fold {data.sources[fold] if fold >= 0 else 'shipped'} network {k} "
+              f"epoch {epoch + 1}: loss {total * o.batch / len(order):.4f} "
+              f"({time.time() - started:.0f} s)", flush=True)
+    rows = quantise(torch, net)
+    net.eval()
+
+    def probabilities(index, height):
+        f, m, flags = data.describe(index, AS_WRITTEN, height)
+        with torch.no_grad():
+            net64 = net.double()
+            out = net64(((torch.from_numpy(m) - mm) * ms).double(),
+                        ((torch.from_numpy(f) - fm) * fs).double())
+            p = torch.softmax(out, 1).numpy()
+            net.float()
+        return p, flags
+
+    result = {"fold": fold, "k": k, "diverged": False}
+    if fold >= 0:
+        test = np.nonzero(data.source == fold)[0]
+        result["test"] = test
+        for h in HEIGHTS:
+            result[h] = probabilities(test, h)
+    else:
+        result["rows"] = rows
+        result["standard"] = st
+        refs = references(data)
+        result["references"] = {h: probabilities(refs, h)[0] for h in (0, 16)}
+    return result
+
+
+def references(data):
+    """The first REFERENCES_PER_FILE samples of every file."""
+    chosen = []
+    for f in range(len(data.files)):
+        chosen += list(np.nonzero(data.file == f)[0][:REFERENCES_PER_FILE])
+    return np.array(chosen, np.int32)
+
+
+# ---- Acceptance ----
+
+
+class Readings:
+    """What the networks said of some ink: the most probable digit, its probability, its lead
+    over the next digit and the probability of no digit (all 0 when a rule declined the ink)."""
+
+    def __init__(self, p, flags, labels, letters):
+        digits = p[:, :10]
+        n = np.arange(len(p))
+        self.nearest = digits.argmax(1)
+        top = digits[n, self.nearest]
+        rest = digits.copy()
+        rest[n, self.nearest] = -1
+        ruled = (flags & 1) != 0
+        self.digit = np.where(ruled, 0, top).astype(np.float32)
+        self.lead = np.where(ruled, 0, top - np.maximum(rest.max(1), 0)).astype(np.float32)
+        self.not_digit = np.where(ruled, 0, p[:, 10]).astype(np.float32)
+        self.small = (flags & 2) != 0
+        self.labels = labels
+        self.letters = letters
+
+    def subset(self, chosen):
+        r = Readings.__new__(Readings)
+        for name, value in vars(self).items():
+            setattr(r, name, value[chosen])
+        return r
+
+    def margins(self, ratio):
+        ok = (self.digit > 0) & (self.digit * np.float32(ratio) > self.not_digit)
+        return np.where(ok, np.maximum(self.lead, np.float32(1e-6)), np.float32(0))
+
+    def declined(self, accept):
+        ratio, small, fine = accept
+        m = self.margins(ratio)
+        return (m < np.where(self.small, np.float32(small), np.float32(fine))) | (m == 0)
+
+
+def choose_thresholds(digits, ratio, wrong_target):
+    """Of the pairs (small ink, fine ink) at which the readings of every height are at most
+    wrong_target per cent wrong, the one that reads the most digits right."""
+    good = np.zeros((len(THRESHOLDS), len(THRESHOLDS)), np.int64)
+    within = np.ones_like(good, bool)
+    for r in digits.values():
+        m = r.margins(ratio)
+        right = r.nearest == r.labels
+        counts = {}
+        for small in (True, False):
+            mine = r.small == small
+            take = (m[mine][None, :] >= THRESHOLDS[:, None]) & (m[mine][None, :] > 0)
+            counts[small] = ((take & right[mine][None, :]).sum(1),
+                             (take & ~right[mine][None, :]).sum(1))
+        bad = counts[True][1][:, None] + counts[False][1][None, :]
+        within &= 100.0 * bad <= wrong_target * len(r.labels)
+        good += counts[True][0][:, None] + counts[False][0][None, :]
+    score = np.where(within, good, -1)
+    best = int(np.argmax(score))
+    small, fine = divmod(best, len(THRESHOLDS))
+    if score.flat[best] < 0:
+        return (ratio, 0.995, 0.995), -1
+    return (ratio, float(THRESHOLDS[small]), float(THRESHOLDS[fine])), int(score.flat[best])
+
+
+def choose_acceptance(digits, clear, o):
+    """The ratio and its thresholds: of the ratios whose thresholds also decline at least
+    letters_target per cent of the clear letters in every condition, the one that reads the most
+    digits right."""
+    print("ratio: thresholds (small, fine), digits right, fewest clear letters declined")
+    chosen, most = None, -1
+    for ratio in RATIOS:
+        accept, right = choose_thresholds(digits, ratio, o.wrong_target)
+        letters = min(100.0 * r.declined(accept).mean() for r in clear.values())
+        print(f"  {ratio:4.1f}: {accept[1]:.3f}, {accept[2]:.3f}, {right}, {letters:.2f} %")
+        if letters >= o.letters_target and right > most:
+            chosen, most = accept, right
+    if chosen is None:
+        print(f"no ratio declines {o.letters_target:.2f} % of the clear letters: ratio 1")
+        chosen, _ = choose_thresholds(digits, 1.0, o.wrong_target)
+    print(f"thresholds: small ink {chosen[1]:.3f}, fine ink {chosen[2]:.3f}; "
+          f"ratio {chosen[0]:.1f}")
+    return chosen
+
+
+def line(right, wrong, declined):
+    n = right + wrong + declined
+    pct = (lambda x: 100.0 * x / n) if n else (lambda x: 0.0)
+    return (f"{pct(right):6.2f} % right, {pct(wrong):5.2f} % wrong, "
+            f"{pct(declined):5.2f} % declined ({n})")
+
+
+def report(readings, data, accept, test):
+    print(f"\nleaving one source out, at thresholds {accept[1]:.3f} (small ink), "
+          f"{accept[2]:.3f} (fine), ratio {accept[0]:.1f}")
+    for h in HEIGHTS:
+        r = readings[h]
+        declined = r.declined(accept)
+        digit = (r.labels >= 0) & (r.labels < 10)
+        right = digit & ~declined & (r.nearest == r.labels)
+        wrong = digit & ~declined & (r.nearest != r.labels)
+        gone = digit & declined
+
+        def counts(mask):
+            return line(int(right[mask].sum()), int(wrong[mask].sum()), int(gone[mask].sum()))
+
+        name = f"{h}-pixel" if h else "full-resolution"
+        print(f"{name} ink: {counts(np.ones_like(digit))}")
+        source = data.source[test]
+        for s, label in enumerate(data.sources):
+            print(f"  source {label:<9} {counts(source == s)}")
+        for c in range(10):
+            print(f"  class {c}         {counts(r.labels == c)}")
+        writers = data.file[test] * 100000 + data.writer[test]
+        worst, who = 101.0, None
+        for w in np.unique(writers[digit]):
+            mine = digit & (writers == w)
+            if mine.sum() >= 20 and 100.0 * right[mine].sum() / mine.sum() < worst:
+                worst, who = 100.0 * right[mine].sum() / mine.sum(), w
+        if who is not None:
+            print(f"  worst writer (of 20 digits or more): file {who // 100000} writer "
+                  f"{who % 100000}, {counts(writers == who)}")
+        letter = r.letters
+        clear = np.isin(letter, np.frombuffer(CLEAR_LETTERS.encode(), np.uint8))
+        other = (letter != 0) & ~clear
+        if clear.any():
+            print(f"  letters {CLEAR_LETTERS} declined: {100.0 * declined[clear].mean():.2f} % "
+                  f"({clear.sum()}); other letters {100.0 * declined[other].mean():.2f} % "
+                  f"({other.sum()})")
+
+
+# ---- Output ----
+
+
+def floats(name, values):
+    out = [f"inline constexpr float {name}[] = {{"]
+    for n, v in enumerate(np.asarray(values, np.float32).ravel()):
+        text = f"{float(v):.9g}"
+        literal = text + ("f" if any(c in text for c in ".e") else ".0f")
+        out.append(("\n    " if n % 8 == 0 else " ") + literal + ",")
+    out.append("\n};\n")
+    return "".join(out)
+
+
+def write(o, data, accept, shipped, specs):
+    rows = [row for result in shipped for row in result["rows"]]
+    st = shipped[0]["standard"]
+    values = [st["mean"], st["scale"], st["map_mean"], st["map_scale"]]
+    values += [r[1] for r in rows] + [r[2] for r in rows]
+    path = os.path.join(o.root, o.output)
+    if not all(np.isfinite(v).all() for v in values):
+        print(f"train-ink: training diverged (a weight is not finite); {path} is left as it was",
+              file=sys.stderr)
+        return False
+    text = ["// The recogniser's trained networks. Generated by tools/train-ink; do not edit.\n",
+            "//\n", CITATION, "#pragma once\n\n#include <cstdint>\n\n",
+            "namespace penlib::ink::ink_model {\n\n",
+            "// The trainer that wrote this model, and the data it read (path, SHA-256).\n",
+            f"inline constexpr int kTrainerVersion = {data.trainer_version};\n",
+            "struct DataFile {\n  const char* path;\n  const char* sha256;\n};\n",
+            "inline constexpr DataFile kDataFiles[] = {\n"]
+    for f in data.files:
+        with open(os.path.join(o.root, f), "rb") as handle:
+            digest = hashlib.sha256(handle.read()).hexdigest()
+        text.append(f'    {{"{f}", "{digest}"}},\n')
+    text.append("};\n")
+    repeats = " ".join(f"{s} {n}" for s, n in sorted(o.repeat.items()) if n > 1)
+    text.append(f"// Copies of each sample an epoch makes, for the sources counted more than once: "
+                f"{repeats}.\n\n")
+    ratio, small, fine = accept
+    text += [
+        "// The least margin (probability over the next digit's) of a digit taken as that digit,\n",
+        "// for small ink (ink::IsSmallInk) and for fine: the pair that, leaving one\n",
+        "// data source out at a time, read the most digits right with at most "
+        f"{o.wrong_target:.2f} % read wrong\n// at full size, in 12- and in 16-pixel fields.\n",
+        f"inline constexpr float kAcceptSmall = {small:.3f}f;\n",
+        f"inline constexpr float kAcceptFine = {fine:.3f}f;\n",
+        "// \"No digit\" declines the ink when it is more than this many times as probable as the "
+        "most\n// probable digit; chosen with the margins: of the ratios tried at which at least "
+        f"{o.letters_target:g} %\n// of the clear letters are declined in every condition, the "
+        "one that reads the most digits right.\n",
+        f"inline constexpr float kNotDigitRatio = {ratio:.1f}f;\n\n",
+        f"inline constexpr int kFeatures = {data.features};\n",
+        f"inline constexpr int kMapInputs = {data.map_inputs};\n",
+        "inline constexpr int kClassCount = 11;\n\n",
+        "// Each network: its convolutions' output channels, whether its fully connected layers\n",
+        "// read the features, and their widths (inputs first).\n",
+        "struct Shape {\n  int convs;\n  int channels[2];\n  bool features;\n  int layers;\n"
+        "  int widths[4];\n};\n",
+        "inline constexpr Shape kShapes[] = {\n"]
+    for result, spec in zip(shipped, specs):
+        widths = [r[0].shape[1] for r in result["rows"][len(spec["convs"]):][:1]]
+        widths += [r[0].shape[0] for r in result["rows"][len(spec["convs"]):]]
+        channels = spec["convs"] + [0] * (2 - len(spec["convs"]))
+        text.append(f"    {{{len(spec['convs'])}, {{{channels[0]}, {channels[1]}}}, "
+                    f"{'true' if spec['features'] else 'false'}, {len(widths) - 1}, "
+                    f"{{{', '.join(str(w) for w in widths + [0] * (4 - len(widths)))}}}}},\n")
+    text.append("};\n\n")
+    text.append("// Standardisation: the features each; the maps a channel at a time, then the\n"
+                "// global measures each.\n")
+    text += [floats("kMean", st["mean"]), floats("kScale", st["scale"]),
+             floats("kMapMean", st["map_mean"]), floats("kMapScale", st["map_scale"])]
+    text.append("// Every row (a convolution's output channel, a layer's output) in order: its "
+                "bias, its\n// step, and its weights as signed bytes.\n")
+    text.append(floats("kBias", np.concatenate([r[2] for r in rows])))
+    text.append(floats("kRowStep", np.concatenate([r[1] for r in rows])))
+    weights = np.concatenate([r[0].ravel() for r in rows])
+    text.append("inline constexpr int8_t kWeights[] = {")
+    for i in range(0, len(weights), 24):
+        text.append("\n   " + "".join(f"{int(w)}," for w in weights[i:i + 24]))
+    text.append("\n};\n\n")
+    text.append("// The model's probabilities (the ten digits, then no digit) for segment `segment` "
+                "of data\n// file `file` (kDataFiles), as written (height 0) or scaled to a "
+                "field's height, as the\n// trainer computed them before writing the weights.\n")
+    text.append("struct Reference {\n  int file, segment, height;\n  float p[kClassCount];\n};\n")
+    text.append("inline constexpr Reference kReferences[] = {\n")
+    refs = references(data)
+    for j, i in enumerate(refs):
+        for h in (0, 16):
+            p = sum(result["references"][h][j] for result in shipped) / len(shipped)
+            values = ", ".join(f"{float(np.float32(v)):.9g}" for v in p)
+            values = ", ".join(v + ("f" if any(c in v for c in ".e") else ".0f")
+                               for v in values.split(", "))
+            text.append(f"    {{{data.file[i]}, {data.segment[i]}, {h}, {{{values}}}}},\n")
+    text.append("};\n\n}  // namespace penlib::ink::ink_model\n")
+    temporary = path + ".new"
+    with open(temporary, "w") as out:
+        out.write("".join(text))
+    os.replace(temporary, path)
+    print(f"wrote {path}")
+    return True
+
+
+# ---- Main ----
+
+
+def options(argv):
+    a = argparse.ArgumentParser(prog="train-ink", description=__doc__.split("\n")[0])
+    a.add_argument("--library", required=True, help="the data library (libcafe-orsa-ink-data.so)")
+    a.add_argument("--root", default=".", help="the source root")
+    a.add_argument("--output", default="penlib/ink/ink_model.inc")
+    a.add_argument("--threads", type=int, default=8, help="processors to use")
+    a.add_argument("--networks", default="mlp:256,cnnf:16-32:128",
+                   help="the networks averaged, separated by commas")
+    a.add_argument("--epochs", type=int, default=24)
+    a.add_argument("--batch", type=int, default=64)
+    a.add_argument("--rate", type=float, default=2e-3, help="the highest learning rate")
+    a.add_argument("--decay", type=float, default=1e-4, help="weight decay")
+    a.add_argument("--dropout", type=float, default=0.2)
+    a.add_argument("--scribbles", type=int, default=3000, help="synthetic marks per epoch")
+    a.add_argument("--repeat", action="append", default=[], metavar="SOURCE:N",
+                   help="copies of each sample of a source in an epoch (pendigits:2)")
+    a.add_argument("--letters", default=None, help="the letters trained as no digit")
+    a.add_argument("--field-share", type=float, default=0.5)
+    a.add_argument("--join", type=float, default=0.2)
+    a.add_argument("--split", type=float, default=0.15)
+    a.add_argument("--warp", type=float, default=0.5)
+    a.add_argument("--no-styles", action="store_true")
+    a.add_argument("--wrong-target", type=float, default=0.8)
+    a.add_argument("--letters-target", type=float, default=97.0)
+    a.add_argument("--seed", type=int, default=1)
+    a.add_argument("--no-write", action="store_true", help="cross-validate only")
+    o = a.parse_args(argv)
+    o.networks = o.networks.split(",")
+    for n in o.networks:
+        parse_network(n)
+    repeat = {"pendigits": 2}
+    for r in o.repeat:
+        source, _, times = r.partition(":")
+        if not times.isdigit() or int(times) < 1:
+            a.error(f"--repeat {r}: not SOURCE:N")
+        repeat[source] = int(times)
+    o.repeat = repeat
+    return o
+
+
+def main(argv):
+    o = options(argv)
+    data = PenData(o.library, o.root, o.letters)
+    o.letters = data.letters
+    folds = range(len(data.sources))
+    jobs = [(o, f, k) for f in folds for k in range(len(o.networks))]
+    if not o.no_write:
+        jobs += [(o, -1, k) for k in range(len(o.networks))]
+    # The slowest networks first, so the last round is short.
+    jobs.sort(key=lambda j: (not parse_network(j[0].networks[j[2]])["convs"], j[1], j[2]))
+    print(f"{len(jobs)} networks on {max(1, o.threads // JOB_THREADS)} jobs at once", flush=True)
+    started = time.time()
+    context = multiprocessing.get_context("spawn")
+    with context.Pool(max(1, o.threads // JOB_THREADS), maxtasksperchild=1) as pool:
+        results = pool.map(run_job, jobs, chunksize=1)
+    print(f"trained in {time.time() - started:.0f} s")
+    if any(r["diverged"] for r in results):
+        print("train-ink: training diverged; nothing written", file=sys.stderr)
+        return 1
+    readings, test = {}, None
+    for h in HEIGHTS:
+        parts, tests = [], []
+        for f in folds:
+            mine = [r for r in results if r["fold"] == f]
+            p = sum(r[h][0] for r in mine) / len(mine)
+            parts.append((p, mine[0][h][1]))
+            tests.append(mine[0]["test"])
+        test = np.concatenate(tests)
+        p = np.concatenate([x[0] for x in parts])
+        flags = np.concatenate([x[1] for x in parts])
+        readings[h] = Readings(p, flags, data.label[test], data.letter[test])
+    digits = {h: r.subset((r.labels >= 0) & (r.labels < 10)) for h, r in readings.items()}
+    clear_mask = np.isin(data.letter[test], np.frombuffer(CLEAR_LETTERS.encode(), np.uint8))
+    clear = {h: r.subset(clear_mask) for h, r in readings.items()}
+    accept = choose_acceptance(digits, clear, o)
+    report(readings, data, accept, test)
+    if o.no_write:
+        return 0
+    shipped = sorted((r for r in results if r["fold"] < 0), key=lambda r: r["k"])
+    return 0 if write(o, data, accept, shipped, [parse_network(n) for n in o.networks]) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

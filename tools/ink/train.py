@@ -420,13 +420,17 @@ def report(readings, data, accept, test):
         if who is not None:
             print(f"  worst writer (of 20 digits or more): file {who // 100000} writer "
                   f"{who % 100000}, {counts(writers == who)}")
-        letter = r.letters
-        clear = np.isin(letter, np.frombuffer(CLEAR_LETTERS.encode(), np.uint8))
-        other = (letter != 0) & ~clear
-        if clear.any():
+        misread = digit & (r.digit > 0) & (r.nearest != r.labels)
+        pairs = np.bincount(r.labels[misread] * 10 + r.nearest[misread], minlength=100)
+        top = np.argsort(-pairs, kind="stable")[:5]
+        print("  most frequent confusions without a margin: " +
+              ", ".join(f"{t // 10} -> {t % 10} ({pairs[t]})" for t in top if pairs[t]))
+        clear = np.isin(r.letters, np.frombuffer(CLEAR_LETTERS.encode(), np.uint8))
+        other = (r.labels == 10) & ~clear  # the other letters trained as no digit
+        if clear.any() and other.any():
             print(f"  letters {CLEAR_LETTERS} declined: {100.0 * declined[clear].mean():.2f} % "
-                  f"({clear.sum()}); other letters {100.0 * declined[other].mean():.2f} % "
-                  f"({other.sum()})")
+                  f"({clear.sum()}); the other letters trained as no digit "
+                  f"{100.0 * declined[other].mean():.2f} % ({other.sum()})")
 
 
 # ---- Output ----

@@ -543,10 +543,11 @@ def options(argv):
     a.add_argument("--library", required=True, help="the data library (libcafe-orsa-ink-data.so)")
     a.add_argument("--root", default=".", help="the source root")
     a.add_argument("--output", default="penlib/ink/ink_model.inc")
-    a.add_argument("--threads", type=int, default=8, help="processors to use")
-    a.add_argument("--networks", default="mlp:256,cnnf:16-32:128",
+    a.add_argument("--threads", type=int, default=os.cpu_count() or 1,
+                   help="processors to use (all)")
+    a.add_argument("--networks", default="mlp:256,cnnf:24-48:128",
                    help="the networks averaged, separated by commas")
-    a.add_argument("--epochs", type=int, default=24)
+    a.add_argument("--epochs", type=int, default=40)
     a.add_argument("--batch", type=int, default=64)
     a.add_argument("--rate", type=float, default=2e-3, help="the highest learning rate")
     a.add_argument("--decay", type=float, default=1e-4, help="weight decay")

@@ -127,6 +127,53 @@ void Splat(float* grid, int size, int stride, double x, double y, double weight)
   grid[(y1 * size + x1) * stride] += static_cast<float>(weight * fx * fy);
 }
 
+// The ink as both descriptions read it: every stroke normalised, resampled and smoothed; the
+// longest as written, every other one turned to run left to right (or downward), so that the
+// order and direction of the others do not count.
+struct Prepared {
+  std::vector<std::vector<Pt>> strokes;
+  size_t longest = 0;
+};
+
+Prepared Prepare(std::span<const InkStroke> strokes, const Box& box) {
+  Prepared p;
+  double unit = 1.0;
+  const std::vector<std::vector<Pt>> ink = Normalise(strokes, box, unit);
+  if (ink.empty()) return p;
+  const double sigma = std::max(kSmoothUnits * unit, kSmoothShare);
+  double most = -1.0;
+  for (size_t k = 0; k < ink.size(); ++k) {
+    double l = 0.0;
+    for (size_t i = 1; i < ink[k].size(); ++i)
+      l += std::hypot(ink[k][i].x - ink[k][i - 1].x, ink[k][i].y - ink[k][i - 1].y);
+    if (l > most + 1e-9) {
+      most = l;
+      p.longest = k;
+    }
+  }
+  for (size_t k = 0; k < ink.size(); ++k) {
+    std::vector<Pt>& s = p.strokes.emplace_back(Resample(ink[k], sigma));
+    if (k == p.longest) continue;
+    const double dx = s.back().x - s.front().x, dy = s.back().y - s.front().y;
+    if (dx < -std::fabs(dy) || (std::fabs(dx) <= std::fabs(dy) && dy < 0))
+      std::reverse(s.begin(), s.end());
+  }
+  return p;
+}
+
+// The global measures: aspect, length, stroke count and straightness.
+void Globals(float* global, const Box& box, double length, double chords, size_t n) {
+  const double w = std::max<double>(1.0, static_cast<double>(box.Width()));
+  const double h = std::max<double>(1.0, static_cast<double>(box.Height()));
+  global[0] = static_cast<float>(std::clamp(std::log(h / w), -3.0, 3.0) / 3.0);
+  global[1] = static_cast<float>(std::min(length, 12.0) / 4.0);
+  global[2] = n == 1;
+  global[3] = n == 2;
+  global[4] = n == 3;
+  global[5] = n >= 4;
+  global[6] = static_cast<float>(length > 0.0 ? std::min(1.0, chords / length) : 0.0);
+}
+
 }  // namespace
 
 double RelativeInkLength(std::span<const InkStroke> strokes, const Box& box) {
@@ -139,42 +186,19 @@ double RelativeInkLength(std::span<const InkStroke> strokes, const Box& box) {
   return length / static_cast<double>(box.Size());
 }
 
-Features DescribeInk(std::span<const InkStroke> strokes, const Box& box) {
-  Features f{};
-  double unit = 1.0;
-  const std::vector<std::vector<Pt>> ink = Normalise(strokes, box, unit);
-  if (ink.empty()) return f;
-  const double sigma = std::max(kSmoothUnits * unit, kSmoothShare);
+namespace {
 
+void FillFeatures(const Prepared& ink, const Box& box, Features& f) {
   float* orient = f.data();
   float* dirs = orient + kOrientationGrid * kOrientationGrid * kOrientations;
   float* start = dirs + kDirectionGrid * kDirectionGrid * kDirections;
   float* ends = start + kStartGrid * kStartGrid;
   float* corners = ends + kPointGrid * kPointGrid;
   float* global = corners + kPointGrid * kPointGrid;
-
-  // The longest stroke keeps its direction.
-  size_t longest = 0;
-  double most = -1.0;
-  for (size_t k = 0; k < ink.size(); ++k) {
-    double l = 0.0;
-    for (size_t i = 1; i < ink[k].size(); ++i)
-      l += std::hypot(ink[k][i].x - ink[k][i - 1].x, ink[k][i].y - ink[k][i - 1].y);
-    if (l > most + 1e-9) {
-      most = l;
-      longest = k;
-    }
-  }
   double length = 0.0, chords = 0.0;
-  for (size_t k = 0; k < ink.size(); ++k) {
-    std::vector<Pt> s = Resample(ink[k], sigma);
-    if (k == longest) {
-      Splat(start, kStartGrid, 1, s.front().x, s.front().y, 1.0);
-    } else {
-      const double dx = s.back().x - s.front().x, dy = s.back().y - s.front().y;
-      if (dx < -std::fabs(dy) || (std::fabs(dx) <= std::fabs(dy) && dy < 0))
-        std::reverse(s.begin(), s.end());
-    }
+  for (size_t k = 0; k < ink.strokes.size(); ++k) {
+    const std::vector<Pt>& s = ink.strokes[k];
+    if (k == ink.longest) Splat(start, kStartGrid, 1, s.front().x, s.front().y, 1.0);
     Splat(ends, kPointGrid, 1, s.front().x, s.front().y, 0.5);
     Splat(ends, kPointGrid, 1, s.back().x, s.back().y, 0.5);
     chords += std::hypot(s.back().x - s.front().x, s.back().y - s.front().y);
@@ -218,52 +242,19 @@ Features DescribeInk(std::span<const InkStroke> strokes, const Box& box) {
   if (length > 0.0)
     for (int i = 0; i < kDirectionGrid * kDirectionGrid * kDirections; ++i)
       dirs[i] = static_cast<float>(std::sqrt(std::max(0.0f, dirs[i]) / length));
-  const double w = std::max<double>(1.0, static_cast<double>(box.Width()));
-  const double h = std::max<double>(1.0, static_cast<double>(box.Height()));
-  global[0] = static_cast<float>(std::clamp(std::log(h / w), -3.0, 3.0) / 3.0);
-  global[1] = static_cast<float>(std::min(length, 12.0) / 4.0);
-  const size_t n = ink.size();
-  global[2] = n == 1;
-  global[3] = n == 2;
-  global[4] = n == 3;
-  global[5] = n >= 4;
-  global[6] = static_cast<float>(length > 0.0 ? std::min(1.0, chords / length) : 0.0);
-  return f;
+  Globals(global, box, length, chords, ink.strokes.size());
 }
 
-Maps DescribeMaps(std::span<const InkStroke> strokes, const Box& box) {
-  Maps f{};
-  double unit = 1.0;
-  const std::vector<std::vector<Pt>> ink = Normalise(strokes, box, unit);
-  if (ink.empty()) return f;
-  const double sigma = std::max(kSmoothUnits * unit, kSmoothShare);
+void FillMaps(const Prepared& ink, const Box& box, Maps& f) {
   constexpr int kCell = kMapGrid * kMapGrid;
   float* dirs = f.data();
   float* turns = dirs + kDirections * kCell;
   float* ends = turns + kCell;
   float* start = ends + kCell;
-  float* global = f.data() + kMapCount;
-  size_t longest = 0;
-  double most = -1.0;
-  for (size_t k = 0; k < ink.size(); ++k) {
-    double l = 0.0;
-    for (size_t i = 1; i < ink[k].size(); ++i)
-      l += std::hypot(ink[k][i].x - ink[k][i - 1].x, ink[k][i].y - ink[k][i - 1].y);
-    if (l > most + 1e-9) {
-      most = l;
-      longest = k;
-    }
-  }
   double length = 0.0, chords = 0.0;
-  for (size_t k = 0; k < ink.size(); ++k) {
-    std::vector<Pt> s = Resample(ink[k], sigma);
-    if (k == longest) {
-      Splat(start, kMapGrid, 1, s.front().x, s.front().y, 1.0);
-    } else {
-      const double dx = s.back().x - s.front().x, dy = s.back().y - s.front().y;
-      if (dx < -std::fabs(dy) || (std::fabs(dx) <= std::fabs(dy) && dy < 0))
-        std::reverse(s.begin(), s.end());
-    }
+  for (size_t k = 0; k < ink.strokes.size(); ++k) {
+    const std::vector<Pt>& s = ink.strokes[k];
+    if (k == ink.longest) Splat(start, kMapGrid, 1, s.front().x, s.front().y, 1.0);
     Splat(ends, kMapGrid, 1, s.front().x, s.front().y, 1.0);
     Splat(ends, kMapGrid, 1, s.back().x, s.back().y, 1.0);
     chords += std::hypot(s.back().x - s.front().x, s.back().y - s.front().y);
@@ -291,17 +282,33 @@ Maps DescribeMaps(std::span<const InkStroke> strokes, const Box& box) {
       Splat(dirs + d1 * kCell, kMapGrid, 1, mx, my, l * kMapGrid * dt);
     }
   }
-  const double w = std::max<double>(1.0, static_cast<double>(box.Width()));
-  const double h = std::max<double>(1.0, static_cast<double>(box.Height()));
-  global[0] = static_cast<float>(std::clamp(std::log(h / w), -3.0, 3.0) / 3.0);
-  global[1] = static_cast<float>(std::min(length, 12.0) / 4.0);
-  const size_t n = ink.size();
-  global[2] = n == 1;
-  global[3] = n == 2;
-  global[4] = n == 3;
-  global[5] = n >= 4;
-  global[6] = static_cast<float>(length > 0.0 ? std::min(1.0, chords / length) : 0.0);
+  Globals(f.data() + kMapCount, box, length, chords, ink.strokes.size());
+}
+
+}  // namespace
+
+void Describe(std::span<const InkStroke> strokes, const Box& box, Features* features, Maps* maps) {
+  const Prepared ink = Prepare(strokes, box);
+  if (features) {
+    *features = Features{};
+    if (!ink.strokes.empty()) FillFeatures(ink, box, *features);
+  }
+  if (maps) {
+    *maps = Maps{};
+    if (!ink.strokes.empty()) FillMaps(ink, box, *maps);
+  }
+}
+
+Features DescribeInk(std::span<const InkStroke> strokes, const Box& box) {
+  Features f;
+  Describe(strokes, box, &f, nullptr);
   return f;
+}
+
+Maps DescribeMaps(std::span<const InkStroke> strokes, const Box& box) {
+  Maps m;
+  Describe(strokes, box, nullptr, &m);
+  return m;
 }
 
 }  // namespace penlib::ink

@@ -45,6 +45,9 @@ using Maps = std::array<float, kMapInputs>;
 // The maps of the ink (channel by channel, rows top to bottom), then the global measures.
 Maps DescribeMaps(std::span<const InkStroke> strokes, const Box& box);
 
+// Both descriptions of the ink at once (either pointer may be null), its strokes resampled once.
+void Describe(std::span<const InkStroke> strokes, const Box& box, Features* features, Maps* maps);
+
 // Describes the ink, whose box is `box` (BoxOf(strokes)). Empty ink (no points) gives all zeros.
 Features DescribeInk(std::span<const InkStroke> strokes, const Box& box);
 inline Features DescribeInk(std::span<const InkStroke> strokes) {

@@ -131,17 +131,20 @@ Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, c
     features = features || n.readsFeatures;
     maps = maps || !n.convs.empty();
   }
+  // Described once: the strokes are resampled once for both descriptions.
+  Features rawFeatures;
+  Maps rawMaps;
+  Describe(strokes, box, features ? &rawFeatures : nullptr, maps ? &rawMaps : nullptr);
   std::vector<float> f, m;
   if (features) {
-    const Features raw = DescribeInk(strokes, box);
-    f.resize(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) f[i] = (raw[i] - model.mean[i]) * model.scale[i];
+    f.resize(rawFeatures.size());
+    for (size_t i = 0; i < f.size(); ++i) f[i] = (rawFeatures[i] - model.mean[i]) * model.scale[i];
   }
   Planes first;
   if (maps) {
-    const Maps raw = DescribeMaps(strokes, box);
-    m.resize(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) m[i] = (raw[i] - model.mapMean[i]) * model.mapScale[i];
+    m.resize(rawMaps.size());
+    for (size_t i = 0; i < m.size(); ++i)
+      m[i] = (rawMaps[i] - model.mapMean[i]) * model.mapScale[i];
     first.Reset(kMapChannels, kMapGrid);
     for (int c = 0; c < kMapChannels; ++c)
       for (int y = 0; y < kMapGrid; ++y)

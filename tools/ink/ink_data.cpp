@@ -164,14 +164,11 @@ void orsa_ink_describe(const int* index, int64_t n, int mode, int height, uint64
       if (flags)
         flags[i] = static_cast<uint8_t>((ink::RulesDecline(strokes, box) ? 1 : 0) |
                                         (ink::IsSmallInk(box) ? 2 : 0));
-      if (features) {
-        const ink::Features f = ink::DescribeInk(strokes, box);
-        std::memcpy(features + i * ink::kFeatureCount, f.data(), sizeof f);
-      }
-      if (maps) {
-        const ink::Maps m = ink::DescribeMaps(strokes, box);
-        std::memcpy(maps + i * ink::kMapInputs, m.data(), sizeof m);
-      }
+      ink::Features f;
+      ink::Maps m;
+      ink::Describe(strokes, box, features ? &f : nullptr, maps ? &m : nullptr);
+      if (features) std::memcpy(features + i * ink::kFeatureCount, f.data(), sizeof f);
+      if (maps) std::memcpy(maps + i * ink::kMapInputs, m.data(), sizeof m);
     }
   };
   const int t = std::max(1, std::min<int>(threads, static_cast<int>(std::max<int64_t>(1, n / 64))));

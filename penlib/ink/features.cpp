@@ -188,6 +188,19 @@ double RelativeInkLength(std::span<const InkStroke> strokes, const Box& box) {
 
 namespace {
 
+// A writing direction `angle` (radians, as atan2 gives it) shared between the two nearest of
+// kDirections: the first's index, the next one's, and the next one's share.
+struct Shares {
+  int first, next;
+  double second;
+};
+Shares DirectionShares(double angle) {
+  if (angle < 0) angle += 2 * kPi;
+  const double bin = angle / (2 * kPi / kDirections);
+  const int first = static_cast<int>(bin) % kDirections;
+  return Shares{first, (first + 1) % kDirections, bin - std::floor(bin)};
+}
+
 void FillFeatures(const Prepared& ink, const Box& box, Features& f) {
   float* orient = f.data();
   float* dirs = orient + kOrientationGrid * kOrientationGrid * kOrientations;
@@ -217,13 +230,9 @@ void FillFeatures(const Prepared& ink, const Box& box, Features& f) {
       const double mx = 0.5 * (s[i].x + s[i - 1].x), my = 0.5 * (s[i].y + s[i - 1].y);
       Splat(orient + b0, kOrientationGrid, kOrientations, mx, my, l * (1 - t));
       Splat(orient + b1, kOrientationGrid, kOrientations, mx, my, l * t);
-      double d = std::atan2(dy, dx);
-      if (d < 0) d += 2 * kPi;
-      const double dbin = d / (2 * kPi / kDirections);
-      const int d0 = static_cast<int>(dbin) % kDirections, d1 = (d0 + 1) % kDirections;
-      const double dt = dbin - std::floor(dbin);
-      Splat(dirs + d0, kDirectionGrid, kDirections, mx, my, l * (1 - dt));
-      Splat(dirs + d1, kDirectionGrid, kDirections, mx, my, l * dt);
+      const Shares d = DirectionShares(std::atan2(dy, dx));
+      Splat(dirs + d.first, kDirectionGrid, kDirections, mx, my, l * (1 - d.second));
+      Splat(dirs + d.next, kDirectionGrid, kDirections, mx, my, l * d.second);
     }
     for (size_t i = kTurnSpan; i + kTurnSpan < s.size(); ++i) {
       const Pt& p = s[i - kTurnSpan];
@@ -274,12 +283,9 @@ void FillMaps(const Prepared& ink, const Box& box, Maps& f) {
       }
       before = d;
       hasBefore = true;
-      if (d < 0) d += 2 * kPi;
-      const double dbin = d / (2 * kPi / kDirections);
-      const int d0 = static_cast<int>(dbin) % kDirections, d1 = (d0 + 1) % kDirections;
-      const double dt = dbin - std::floor(dbin);
-      Splat(dirs + d0 * kCell, kMapGrid, 1, mx, my, l * kMapGrid * (1 - dt));
-      Splat(dirs + d1 * kCell, kMapGrid, 1, mx, my, l * kMapGrid * dt);
+      const Shares shares = DirectionShares(d);
+      Splat(dirs + shares.first * kCell, kMapGrid, 1, mx, my, l * kMapGrid * (1 - shares.second));
+      Splat(dirs + shares.next * kCell, kMapGrid, 1, mx, my, l * kMapGrid * shares.second);
     }
   }
   Globals(f.data() + kMapCount, box, length, chords, ink.strokes.size());

@@ -123,7 +123,7 @@ def parse_network(text):
     raise SystemExit(f"train-ink: not a network: {text}")
 
 
-def make_net(torch, spec, data, dropout):
+def make_net(torch, layout, data, dropout):
     nn = torch.nn
     F = torch.nn.functional
     C, G, M = data.channels, data.grid, data.channels * data.grid * data.grid
@@ -134,25 +134,25 @@ def make_net(torch, spec, data, dropout):
             super().__init__()
             self.convs = nn.ModuleList()
             channels, size = C, G
-            for width in spec["convs"]:
+            for width in layout["convs"]:
                 self.convs.append(nn.Conv2d(channels, width, 3, padding=1))
                 channels, size = width, size // 2
-            width = (channels * size * size + globals_) if spec["convs"] else 0
-            width += data.features if spec["features"] else 0
+            width = (channels * size * size + globals_) if layout["convs"] else 0
+            width += data.features if layout["features"] else 0
             self.dense = nn.ModuleList()
-            for h in spec["hidden"] + [11]:
+            for h in layout["hidden"] + [11]:
                 self.dense.append(nn.Linear(width, h))
                 width = h
             self.drop = nn.Dropout(dropout)
 
         def forward(self, maps, features):
             parts = []
-            if spec["convs"]:
+            if layout["convs"]:
                 y = maps[:, :M].reshape(-1, C, G, G)
                 for conv in self.convs:
                     y = F.max_pool2d(F.relu(conv(y)), 2)
                 parts += [y.flatten(1), maps[:, M:]]
-            if spec["features"]:
+            if layout["features"]:
                 parts.append(features)
             y = torch.cat(parts, 1)
             for k, layer in enumerate(self.dense):
@@ -215,7 +215,7 @@ def run_job(job):
     torch.set_num_threads(JOB_THREADS)
     data = PenData(o.library, o.root, o.letters)
     data.variation(o)
-    spec = parse_network(o.networks[k])
+    layout = parse_network(o.networks[k])
     seed = o.seed * 1000003 + (fold + 1) * 101 + k
     torch.manual_seed(seed)
     usable = data.label >= 0
@@ -229,7 +229,7 @@ def run_job(job):
     st = standardisation(data, train, o.seed * 7919 + fold + 1)
     mm, ms = (torch.from_numpy(a) for a in expand(st, data))
     fm, fs = torch.from_numpy(st["mean"]), torch.from_numpy(st["scale"])
-    net = make_net(torch, spec, data, o.dropout)
+    net = make_net(torch, layout, data, o.dropout)
     steps = (len(train) + o.scribbles) // o.batch * o.epochs
     optimiser = torch.optim.AdamW(net.parameters(), lr=o.rate, weight_decay=o.decay)
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, max_lr=o.rate, total_steps=steps,
@@ -446,7 +446,7 @@ def floats(name, values):
     return "".join(out)
 
 
-def write(o, data, accept, shipped, specs):
+def write(o, data, accept, shipped, layouts):
     rows = [row for result in shipped for row in result["rows"]]
     st = shipped[0]["standard"]
     values = [st["mean"], st["scale"], st["map_mean"], st["map_scale"]]
@@ -492,12 +492,12 @@ def write(o, data, accept, shipped, specs):
         "struct Shape {\n  int convs;\n  int channels[2];\n  bool features;\n  int layers;\n"
         "  int widths[4];\n};\n",
         "inline constexpr Shape kShapes[] = {\n"]
-    for result, spec in zip(shipped, specs):
-        widths = [r[0].shape[1] for r in result["rows"][len(spec["convs"]):][:1]]
-        widths += [r[0].shape[0] for r in result["rows"][len(spec["convs"]):]]
-        channels = spec["convs"] + [0] * (2 - len(spec["convs"]))
-        text.append(f"    {{{len(spec['convs'])}, {{{channels[0]}, {channels[1]}}}, "
-                    f"{'true' if spec['features'] else 'false'}, {len(widths) - 1}, "
+    for result, layout in zip(shipped, layouts):
+        widths = [r[0].shape[1] for r in result["rows"][len(layout["convs"]):][:1]]
+        widths += [r[0].shape[0] for r in result["rows"][len(layout["convs"]):]]
+        channels = layout["convs"] + [0] * (2 - len(layout["convs"]))
+        text.append(f"    {{{len(layout['convs'])}, {{{channels[0]}, {channels[1]}}}, "
+                    f"{'true' if layout['features'] else 'false'}, {len(widths) - 1}, "
                     f"{{{', '.join(str(w) for w in widths + [0] * (4 - len(widths)))}}}}},\n")
     text.append("};\n\n")
     text.append("// Standardisation: the features each; the maps a channel at a time, then the\n"

@@ -14,6 +14,7 @@ trains the same model on any number of jobs at once.
 """
 
 import argparse
+import concurrent.futures
 import ctypes
 import hashlib
 import math
@@ -206,17 +207,20 @@ def quantise(torch, net):
 
 
 def run_job(job):
-    """Trains one network: job = (options, fold, network index); fold -1 is the shipped model.
-    Returns its probabilities for the fold's test samples, or (shipped) its weights and its
+    """Trains one network: job = (options, fold, network index, teachers); fold -1 is the
+    shipped model; teachers None for a teacher (index into --teachers), else the weights of the
+    fold's teachers (none: trained on the labels alone). A teacher returns its weights; a network
+    of the model its probabilities for the fold's test samples, or (shipped) its weights and its
     probabilities for the reference inks."""
-    o, fold, k = job
+    o, fold, k, teachers = job
     import torch
 
     torch.set_num_threads(JOB_THREADS)
     data = PenData(o.library, o.root, o.letters)
     data.variation(o)
-    layout = parse_network(o.networks[k])
-    seed = o.seed * 1000003 + (fold + 1) * 101 + k
+    teaching = teachers is None
+    layout = parse_network(o.teachers[k] if teaching else o.networks[k])
+    seed = o.seed * 1000003 + (fold + 1) * 101 + k + (50 if teaching else 0)
     torch.manual_seed(seed)
     usable = data.label >= 0
     train = np.nonzero(usable & (data.source != fold))[0]
@@ -236,36 +240,72 @@ def run_job(job):
                                                    pct_start=0.15)
     labels = np.concatenate([data.label[train], np.full(o.scribbles, 10, np.int32)])
     labels = torch.from_numpy(labels.astype(np.int64))
+    teacher_nets = []
+    for state, text in teachers or []:
+        t = make_net(torch, parse_network(text), data, o.dropout)
+        t.load_state_dict({name: torch.from_numpy(v) for name, v in state.items()})
+        t.eval()
+        teacher_nets.append(t)
+    hard = torch.nn.functional.one_hot(labels, 11).float() * (1 - o.distil)
     done = 0
     started = time.time()
-    for epoch in range(o.epochs):
+
+    def epoch_copies(epoch):
+        """Fresh training copies and scribbles of an epoch, standardised."""
         epoch_seed = seed * 7777 + epoch
         f, m, _ = data.describe(train, COPY, 0, epoch_seed)
         sf, sm, _ = data.describe(None, SCRIBBLE, 0, epoch_seed ^ 0x5DEECE66D, o.scribbles)
-        f = torch.from_numpy(np.concatenate([f, sf]))
-        m = torch.from_numpy(np.concatenate([m, sm]))
-        order = torch.randperm(len(labels), generator=torch.Generator().manual_seed(epoch_seed))
-        net.train()
-        total = 0.0
-        for b in range(0, len(order) - o.batch + 1, o.batch):
-            if done >= steps:
-                break
-            i = order[b:b + o.batch]
-            out = net((m[i] - mm) * ms, (f[i] - fm) * fs)
-            loss = torch.nn.functional.cross_entropy(out, labels[i])
-            optimiser.zero_grad()
-            loss.backward()
-            optimiser.step()
-            if done + 1 < steps:
-                schedule.step()
-            done += 1
-            total += loss.item()
-        if not math.isfinite(total):
-            return {"fold": fold, "k": k, "diverged": True}
-        print(f"  fold {data.sources[fold] if fold >= 0 else 'shipped'} network {k} "
-              f"epoch {epoch + 1}: loss {total * o.batch / len(order):.4f} "
-              f"({time.time() - started:.0f} s)", flush=True)
-    rows = quantise(torch, net)
+        f = torch.from_numpy(np.concatenate([f, sf])).sub_(fm).mul_(fs)
+        m = torch.from_numpy(np.concatenate([m, sm])).sub_(mm).mul_(ms)
+        targets = None
+        if teacher_nets:
+            targets = torch.zeros(len(f), 11)
+            with torch.no_grad():
+                for b in range(0, len(f), 1024):
+                    for t in teacher_nets:
+                        targets[b:b + 1024] += torch.softmax(t(m[b:b + 1024], f[b:b + 1024]), 1)
+            targets.mul_(o.distil / len(teacher_nets)).add_(hard)
+        return epoch_seed, f, m, targets
+
+    # The next epoch's copies are made (in the data library, which lets Python's lock go)
+    # while this epoch trains.
+    with concurrent.futures.ThreadPoolExecutor(1) as maker:
+        coming = maker.submit(epoch_copies, 0)
+        for epoch in range(o.epochs):
+            epoch_seed, f, m, targets = coming.result()
+            if epoch + 1 < o.epochs:
+                coming = maker.submit(epoch_copies, epoch + 1)
+            order = torch.randperm(len(labels),
+                                   generator=torch.Generator().manual_seed(epoch_seed))
+            net.train()
+            total = 0.0
+            for b in range(0, len(order) - o.batch + 1, o.batch):
+                if done >= steps:
+                    break
+                i = order[b:b + o.batch]
+                out = net(m[i], f[i])
+                if targets is None:
+                    loss = torch.nn.functional.cross_entropy(out, labels[i])
+                else:
+                    loss = -(targets[i] * torch.log_softmax(out, 1)).sum(1).mean()
+                optimiser.zero_grad()
+                loss.backward()
+                optimiser.step()
+                if done + 1 < steps:
+                    schedule.step()
+                done += 1
+                total += loss.item()
+            if not math.isfinite(total):
+                coming.cancel()
+                return {"fold": fold, "k": k, "diverged": True}
+            print(f"  fold {data.sources[fold] if fold >= 0 else 'shipped'} network {k} "
+                  f"epoch {epoch + 1}: loss {total * o.batch / len(order):.4f} "
+                  f"({time.time() - started:.0f} s)", flush=True)
+    result = {"fold": fold, "k": k, "diverged": False, "teacher": teaching}
+    if teaching:
+        result["state"] = {name: v.detach().numpy().copy() for name, v in net.state_dict().items()}
+    else:
+        result["rows"] = quantise(torch, net)
     net.eval()
 
     def probabilities(index, height):
@@ -278,14 +318,12 @@ def run_job(job):
             net.float()
         return p, flags
 
-    result = {"fold": fold, "k": k, "diverged": False}
     if fold >= 0:
         test = np.nonzero(data.source == fold)[0]
         result["test"] = test
         for h in HEIGHTS:
             result[h] = probabilities(test, h)
-    else:
-        result["rows"] = rows
+    elif not teaching:
         result["standard"] = st
         refs = references(data)
         result["references"] = {h: probabilities(refs, h)[0] for h in (0, 16)}
@@ -547,6 +585,11 @@ def options(argv):
                    help="processors to use (all)")
     a.add_argument("--networks", default="mlp:160,cnnf:16-32:96,cnnf:16-32:96",
                    help="the networks averaged, separated by commas")
+    a.add_argument("--teachers", default="",
+                   help="networks trained first, whose averaged probabilities the model's "
+                   "networks learn from beside the labels (none)")
+    a.add_argument("--distil", type=float, default=0.7,
+                   help="the teachers' share of the targets")
     a.add_argument("--epochs", type=int, default=40)
     a.add_argument("--batch", type=int, default=64)
     a.add_argument("--rate", type=float, default=2e-3, help="the highest learning rate")
@@ -565,9 +608,13 @@ def options(argv):
     a.add_argument("--letters-target", type=float, default=97.0)
     a.add_argument("--seed", type=int, default=1)
     a.add_argument("--no-write", action="store_true", help="cross-validate only")
+    a.add_argument("--readings", metavar="PREFIX",
+                   help="also save the folds' probabilities, each network's, in PREFIX-model.npz "
+                   "(and PREFIX-teachers.npz), for study")
     o = a.parse_args(argv)
     o.networks = o.networks.split(",")
-    for n in o.networks:
+    o.teachers = [t for t in o.teachers.split(",") if t]
+    for n in o.networks + o.teachers:
         parse_network(n)
     repeat = {"pendigits": 2}
     for r in o.repeat:
@@ -583,42 +630,73 @@ def main(argv):
     o = options(argv)
     data = PenData(o.library, o.root, o.letters)
     o.letters = data.letters
-    folds = range(len(data.sources))
-    jobs = [(o, f, k) for f in folds for k in range(len(o.networks))]
-    if not o.no_write:
-        jobs += [(o, -1, k) for k in range(len(o.networks))]
-    # The slowest networks first, so the last round is short.
-    jobs.sort(key=lambda j: (not parse_network(j[0].networks[j[2]])["convs"], j[1], j[2]))
-    print(f"{len(jobs)} networks on {max(1, o.threads // JOB_THREADS)} jobs at once", flush=True)
+    folds = list(range(len(data.sources))) + ([] if o.no_write else [-1])
     started = time.time()
     context = multiprocessing.get_context("spawn")
-    with context.Pool(max(1, o.threads // JOB_THREADS), maxtasksperchild=1) as pool:
-        results = pool.map(run_job, jobs, chunksize=1)
+    jobs_at_once = max(1, o.threads // JOB_THREADS)
+
+    def train_all(kinds, teachers):
+        jobs = [(o, f, k, teachers if teachers is None else teachers.get(f, []))
+                for f in folds for k in range(len(kinds))]
+        # The slowest networks first, so the last round is short.
+        jobs.sort(key=lambda j: (not parse_network(kinds[j[2]])["convs"], j[1], j[2]))
+        print(f"{len(jobs)} networks on {jobs_at_once} jobs at once", flush=True)
+        with context.Pool(jobs_at_once, maxtasksperchild=1) as pool:
+            return pool.map(run_job, jobs, chunksize=1)
+
+    teachers = {}
+    if o.teachers:
+        taught = train_all(o.teachers, None)
+        if any(r["diverged"] for r in taught):
+            print("train-ink: training diverged; nothing written", file=sys.stderr)
+            return 1
+        for r in sorted(taught, key=lambda r: r["k"]):
+            teachers.setdefault(r["fold"], []).append((r["state"], o.teachers[r["k"]]))
+        print(f"teachers trained in {time.time() - started:.0f} s")
+    results = train_all(o.networks, teachers)
     print(f"trained in {time.time() - started:.0f} s")
     if any(r["diverged"] for r in results):
         print("train-ink: training diverged; nothing written", file=sys.stderr)
         return 1
-    readings, test = {}, None
+    folds = range(len(data.sources))
+    if o.teachers:
+        print("\nthe teachers' own readings:")
+        evaluate(o, data, taught, folds, "teachers")
+        print("\nthe model's readings:")
+    accept = evaluate(o, data, results, folds, "model")
+    if o.no_write:
+        return 0
+    shipped = sorted((r for r in results if r["fold"] < 0), key=lambda r: r["k"])
+    return 0 if write(o, data, accept, shipped, [parse_network(n) for n in o.networks]) else 1
+
+
+def evaluate(o, data, results, folds, name):
+    """Chooses the acceptance from the folds' averaged readings and reports them."""
+    readings, test, saved = {}, None, {}
     for h in HEIGHTS:
         parts, tests = [], []
         for f in folds:
-            mine = [r for r in results if r["fold"] == f]
+            mine = sorted((r for r in results if r["fold"] == f), key=lambda r: r["k"])
             p = sum(r[h][0] for r in mine) / len(mine)
             parts.append((p, mine[0][h][1]))
             tests.append(mine[0]["test"])
+            for r in mine:
+                saved.setdefault(f"p{h}_{r['k']}", []).append(r[h][0])
         test = np.concatenate(tests)
         p = np.concatenate([x[0] for x in parts])
         flags = np.concatenate([x[1] for x in parts])
+        saved[f"flags{h}"] = [flags]
         readings[h] = Readings(p, flags, data.label[test], data.letter[test])
+    if o.readings:
+        np.savez_compressed(f"{o.readings}-{name}.npz", test=test, label=data.label[test],
+                            letter=data.letter[test],
+                            **{key: np.concatenate(v) for key, v in saved.items()})
     digits = {h: r.subset((r.labels >= 0) & (r.labels < 10)) for h, r in readings.items()}
     clear_mask = np.isin(data.letter[test], np.frombuffer(CLEAR_LETTERS.encode(), np.uint8))
     clear = {h: r.subset(clear_mask) for h, r in readings.items()}
     accept = choose_acceptance(digits, clear, o)
     report(readings, data, accept, test)
-    if o.no_write:
-        return 0
-    shipped = sorted((r for r in results if r["fold"] < 0), key=lambda r: r["k"])
-    return 0 if write(o, data, accept, shipped, [parse_network(n) for n in o.networks]) else 1
+    return accept
 
 
 if __name__ == "__main__":

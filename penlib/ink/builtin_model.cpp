@@ -64,6 +64,7 @@ Model DecodeBuiltin() {
     model.mapMean[static_cast<size_t>(i)] = m::kMapMean[at];
     model.mapScale[static_cast<size_t>(i)] = m::kMapScale[at];
   }
+  model.acceptTiny = m::kAcceptTiny;
   model.acceptSmall = m::kAcceptSmall;
   model.acceptFine = m::kAcceptFine;
   model.notDigitRatio = m::kNotDigitRatio;
@@ -98,7 +99,8 @@ Model DecodeBuiltin() {
 size_t ModelBytes() {
   return sizeof m::kShapes + sizeof m::kMean + sizeof m::kScale + sizeof m::kMapMean +
          sizeof m::kMapScale + sizeof m::kBias + sizeof m::kRowStep + sizeof m::kWeights +
-         sizeof m::kAcceptSmall + sizeof m::kAcceptFine + sizeof m::kNotDigitRatio;
+         sizeof m::kAcceptTiny + sizeof m::kAcceptSmall + sizeof m::kAcceptFine +
+         sizeof m::kNotDigitRatio;
 }
 
 const Model& BuiltinModel() {

@@ -37,7 +37,9 @@ CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes) 
   m.confidence = p[static_cast<size_t>(best)];
   m.margin = m.confidence - second;
   m.notDigit = p[kNotDigit];
-  const float accept = IsSmallInk(box) ? model.acceptSmall : model.acceptFine;
+  const float accept = IsTinyInk(box)    ? model.acceptTiny
+                       : IsSmallInk(box) ? model.acceptSmall
+                                         : model.acceptFine;
   if (m.margin >= accept && m.confidence * model.notDigitRatio > m.notDigit) m.ch = m.nearest;
   return m;
 }

@@ -23,10 +23,16 @@ inline constexpr double kLongestInk = 12.0;
 inline constexpr double kFlattest = 0.3;
 
 // Ink whose larger side is at most this many units is small: a form field's writing (rounded to
-// whole pixels, 12 to 16 high) or a coarse tablet's; it has its own acceptance threshold.
+// whole pixels, 12 to 16 high) or a coarse tablet's; it has its own acceptance threshold. Small
+// ink of at most kTinyInk units is tiny (a 12-pixel field's writing), coarser still, and has its
+// own threshold too.
 inline constexpr int64_t kSmallInk = 40;
+inline constexpr int64_t kTinyInk = 14;
 inline bool IsSmallInk(const Box& box) {
   return box.Size() <= kSmallInk;
+}
+inline bool IsTinyInk(const Box& box) {
+  return box.Size() <= kTinyInk;
 }
 bool IsSmallInk(std::span<const InkStroke> strokes);
 

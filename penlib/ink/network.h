@@ -47,9 +47,10 @@ struct Model {
   std::array<float, kMapInputs> mapScale{};
   std::vector<Network> networks;
   // The least margin (the most probable digit's probability less the next digit's) at which
-  // the digit is taken, for small ink (a field's writing, rounded to whole pixels) and for ink
-  // at a fine resolution; the trainer chooses both by leave-one-source-out cross-validation
-  // (docs/ink.md).
+  // the digit is taken, for tiny ink (a 12-pixel field's writing), small ink (a field's writing,
+  // rounded to whole pixels, or a coarse tablet's) and for ink at a fine resolution; the trainer
+  // chooses the three by leave-one-source-out cross-validation (docs/ink.md).
+  float acceptTiny = 0.5f;
   float acceptSmall = 0.5f;
   float acceptFine = 0.5f;
   // "No digit" declines the ink when it is more than this many times as probable as the most

@@ -153,7 +153,8 @@ void orsa_ink_variation(double fieldShare, double join, double split, double war
 // Describes `n` items: item i is sample index[i] in `mode`, rounded into a field of `height`
 // pixels (as written only), with random numbers of its own from `seed` and i. Writes
 // kFeatureCount features to `features` and kMapInputs maps to `maps` per item (either may be
-// null), and to `flags`: 1 when the rules decline the ink, 2 when it is small ink.
+// null), and to `flags`: 1 when the rules decline the ink, 2 when it is small ink, 4 when
+// it is tiny ink.
 void orsa_ink_describe(const int* index, int64_t n, int mode, int height, uint64_t seed,
                        float* features, float* maps, uint8_t* flags, int threads) {
   auto work = [&](int64_t from, int64_t to) {
@@ -162,8 +163,9 @@ void orsa_ink_describe(const int* index, int64_t n, int mode, int height, uint64
           InkOf(mode, index ? index[i] : 0, height, ItemSeed(seed, i));
       const ink::Box box = ink::BoxOf(strokes);
       if (flags)
-        flags[i] = static_cast<uint8_t>((ink::RulesDecline(strokes, box) ? 1 : 0) |
-                                        (ink::IsSmallInk(box) ? 2 : 0));
+        flags[i] =
+            static_cast<uint8_t>((ink::RulesDecline(strokes, box) ? 1 : 0) |
+                                 (ink::IsSmallInk(box) ? 2 : 0) | (ink::IsTinyInk(box) ? 4 : 0));
       ink::Features f;
       ink::Maps m;
       ink::Describe(strokes, box, features ? &f : nullptr, maps ? &m : nullptr);

@@ -90,7 +90,7 @@ class PenData:
 
     def describe(self, index, mode, height=0, seed=0, count=None):
         """(features, maps, flags) of the samples `index` (or `count` scribbles); flags: 1 when
-        the rules decline the ink, 2 when it is small ink."""
+        the rules decline the ink, 2 when it is small ink, 4 when it is tiny ink."""
         index = None if index is None else np.ascontiguousarray(index, np.int32)
         n = len(index) if index is not None else count
         features = np.zeros((n, self.features), np.float32)
@@ -357,6 +357,7 @@ class Readings:
         self.lead = np.where(ruled, 0, top - np.maximum(rest.max(1), 0)).astype(np.float32)
         self.not_digit = np.where(ruled, 0, p[:, 10]).astype(np.float32)
         self.small = (flags & 2) != 0
+        self.tiny = (flags & 4) != 0
         self.labels = labels
         self.letters = letters
 
@@ -371,53 +372,60 @@ class Readings:
         return np.where(ok, np.maximum(self.lead, np.float32(1e-6)), np.float32(0))
 
     def declined(self, accept):
-        ratio, small, fine = accept
+        ratio, tiny, small, fine = accept
         m = self.margins(ratio)
-        return (m < np.where(self.small, np.float32(small), np.float32(fine))) | (m == 0)
+        least = np.where(self.tiny, np.float32(tiny),
+                         np.where(self.small, np.float32(small), np.float32(fine)))
+        return (m < least) | (m == 0)
 
 
 def choose_thresholds(digits, ratio, wrong_target):
-    """Of the pairs (small ink, fine ink) at which the readings of every height are at most
-    wrong_target per cent wrong, the one that reads the most digits right."""
-    good = np.zeros((len(THRESHOLDS), len(THRESHOLDS)), np.int64)
+    """Of the triples (tiny ink, small ink, fine ink) at which the readings of every height are at
+    most wrong_target per cent wrong, the one that reads the most digits right."""
+    n = len(THRESHOLDS)
+    good = np.zeros((n, n, n), np.int64)
     within = np.ones_like(good, bool)
     for r in digits.values():
         m = r.margins(ratio)
         right = r.nearest == r.labels
-        counts = {}
-        for small in (True, False):
-            mine = r.small == small
+        kind = np.where(r.tiny, 0, np.where(r.small, 1, 2))
+        counts = []
+        for k in range(3):
+            mine = kind == k
             take = (m[mine][None, :] >= THRESHOLDS[:, None]) & (m[mine][None, :] > 0)
-            counts[small] = ((take & right[mine][None, :]).sum(1),
-                             (take & ~right[mine][None, :]).sum(1))
-        bad = counts[True][1][:, None] + counts[False][1][None, :]
+            counts.append(((take & right[mine][None, :]).sum(1),
+                           (take & ~right[mine][None, :]).sum(1)))
+        shape = [(-1, 1, 1), (1, -1, 1), (1, 1, -1)]
+        bad = sum(c[1].reshape(s) for c, s in zip(counts, shape))
         within &= 100.0 * bad <= wrong_target * len(r.labels)
-        good += counts[True][0][:, None] + counts[False][0][None, :]
+        good += sum(c[0].reshape(s) for c, s in zip(counts, shape))
     score = np.where(within, good, -1)
     best = int(np.argmax(score))
-    small, fine = divmod(best, len(THRESHOLDS))
+    tiny, small, fine = np.unravel_index(best, score.shape)
     if score.flat[best] < 0:
-        return (ratio, 0.995, 0.995), -1
-    return (ratio, float(THRESHOLDS[small]), float(THRESHOLDS[fine])), int(score.flat[best])
+        return (ratio, 0.995, 0.995, 0.995), -1
+    return (ratio, float(THRESHOLDS[tiny]), float(THRESHOLDS[small]),
+            float(THRESHOLDS[fine])), int(score.flat[best])
 
 
 def choose_acceptance(digits, clear, o):
     """The ratio and its thresholds: of the ratios whose thresholds also decline at least
     letters_target per cent of the clear letters in every condition, the one that reads the most
     digits right."""
-    print("ratio: thresholds (small, fine), digits right, fewest clear letters declined")
+    print("ratio: thresholds (tiny, small, fine), digits right, fewest clear letters declined")
     chosen, most = None, -1
     for ratio in RATIOS:
         accept, right = choose_thresholds(digits, ratio, o.wrong_target)
         letters = min(100.0 * r.declined(accept).mean() for r in clear.values())
-        print(f"  {ratio:4.1f}: {accept[1]:.3f}, {accept[2]:.3f}, {right}, {letters:.2f} %")
+        print(f"  {ratio:4.1f}: {accept[1]:.3f}, {accept[2]:.3f}, {accept[3]:.3f}, {right}, "
+              f"{letters:.2f} %")
         if letters >= o.letters_target and right > most:
             chosen, most = accept, right
     if chosen is None:
         print(f"no ratio declines {o.letters_target:.2f} % of the clear letters: ratio 1")
         chosen, _ = choose_thresholds(digits, 1.0, o.wrong_target)
-    print(f"thresholds: small ink {chosen[1]:.3f}, fine ink {chosen[2]:.3f}; "
-          f"ratio {chosen[0]:.1f}")
+    print(f"thresholds: tiny ink {chosen[1]:.3f}, small ink {chosen[2]:.3f}, "
+          f"fine ink {chosen[3]:.3f}; ratio {chosen[0]:.1f}")
     return chosen
 
 
@@ -429,8 +437,8 @@ def line(right, wrong, declined):
 
 
 def report(readings, data, accept, test):
-    print(f"\nleaving one source out, at thresholds {accept[1]:.3f} (small ink), "
-          f"{accept[2]:.3f} (fine), ratio {accept[0]:.1f}")
+    print(f"\nleaving one source out, at thresholds {accept[1]:.3f} (tiny ink), "
+          f"{accept[2]:.3f} (small), {accept[3]:.3f} (fine), ratio {accept[0]:.1f}")
     for h in HEIGHTS:
         r = readings[h]
         declined = r.declined(accept)
@@ -509,12 +517,13 @@ def write(o, data, accept, shipped, layouts):
     repeats = " ".join(f"{s} {n}" for s, n in sorted(o.repeat.items()) if n > 1)
     text.append(f"// Copies of each sample an epoch makes, for the sources counted more than once: "
                 f"{repeats}.\n\n")
-    ratio, small, fine = accept
+    ratio, tiny, small, fine = accept
     text += [
         "// The least margin (probability over the next digit's) of a digit taken as that digit,\n",
-        "// for small ink (ink::IsSmallInk) and for fine: the pair that, leaving one\n",
-        "// data source out at a time, read the most digits right with at most "
-        f"{o.wrong_target:.2f} % read wrong\n// at full size, in 12- and in 16-pixel fields.\n",
+        "// for tiny ink (ink::IsTinyInk), other small ink (ink::IsSmallInk) and fine ink: the\n",
+        "// three that, leaving one data source out at a time, read the most digits right with at\n"
+        f"// most {o.wrong_target:.2f} % read wrong at full size, in 12- and in 16-pixel fields.\n",
+        f"inline constexpr float kAcceptTiny = {tiny:.3f}f;\n",
         f"inline constexpr float kAcceptSmall = {small:.3f}f;\n",
         f"inline constexpr float kAcceptFine = {fine:.3f}f;\n",
         "// \"No digit\" declines the ink when it is more than this many times as probable as the "

@@ -242,8 +242,10 @@ TEST(Character, StrokeOrderAndDirectionDoNotMatter) {
                                  : 0;
       const size_t at = longest ^ static_cast<size_t>(variant & 1);
       const bool longestTurned = (variant & (at == 0 ? 2 : 4)) != 0;
+      // Otherwise the reading is the same, to the rounding of the cells' sums, which add the
+      // strokes' ink in the order they were written.
       if (!longestTurned) {
-        EXPECT_EQ(m.confidence, natural.confidence) << "variant " << variant;
+        EXPECT_NEAR(m.confidence, natural.confidence, 1e-5) << "variant " << variant;
       }
     }
   }

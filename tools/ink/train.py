@@ -592,7 +592,8 @@ def options(argv):
     a.add_argument("--output", default="penlib/ink/ink_model.inc")
     a.add_argument("--threads", type=int, default=os.cpu_count() or 1,
                    help="processors to use (all)")
-    a.add_argument("--networks", default="mlp:160,cnnf:16-32:96,cnnf:16-32:96,cnn:16-32:96",
+    a.add_argument("--networks",
+                   default="mlp:112,cnnf:16-32:96,cnnf:16-32:96,cnn:16-32:96,cnn:8-16:96",
                    help="the networks averaged, separated by commas")
     a.add_argument("--teachers", default="",
                    help="networks trained first, whose averaged probabilities the model's "

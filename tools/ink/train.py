@@ -246,7 +246,8 @@ def run_job(job):
         t.load_state_dict({name: torch.from_numpy(v) for name, v in state.items()})
         t.eval()
         teacher_nets.append(t)
-    hard = torch.nn.functional.one_hot(labels, 11).float() * (1 - o.distil)
+    if teacher_nets:
+        hard = torch.nn.functional.one_hot(labels, 11).float() * (1 - o.distil)
     done = 0
     started = time.time()
 
@@ -301,7 +302,7 @@ def run_job(job):
             print(f"  fold {data.sources[fold] if fold >= 0 else 'shipped'} network {k} "
                   f"epoch {epoch + 1}: loss {total * o.batch / len(order):.4f} "
                   f"({time.time() - started:.0f} s)", flush=True)
-    result = {"fold": fold, "k": k, "diverged": False, "teacher": teaching}
+    result = {"fold": fold, "k": k, "diverged": False}
     if teaching:
         result["state"] = {name: v.detach().numpy().copy() for name, v in net.state_dict().items()}
     else:
@@ -356,8 +357,8 @@ class Readings:
         self.digit = np.where(ruled, 0, top).astype(np.float32)
         self.lead = np.where(ruled, 0, top - np.maximum(rest.max(1), 0)).astype(np.float32)
         self.not_digit = np.where(ruled, 0, p[:, 10]).astype(np.float32)
-        self.small = (flags & 2) != 0
-        self.tiny = (flags & 4) != 0
+        # The ink's resolution, which picks its threshold: 0 tiny, 1 other small, 2 fine.
+        self.kind = np.where((flags & 4) != 0, 0, np.where((flags & 2) != 0, 1, 2))
         self.labels = labels
         self.letters = letters
 
@@ -372,11 +373,8 @@ class Readings:
         return np.where(ok, np.maximum(self.lead, np.float32(1e-6)), np.float32(0))
 
     def declined(self, accept):
-        ratio, tiny, small, fine = accept
-        m = self.margins(ratio)
-        least = np.where(self.tiny, np.float32(tiny),
-                         np.where(self.small, np.float32(small), np.float32(fine)))
-        return (m < least) | (m == 0)
+        m = self.margins(accept[0])
+        return (m < np.array(accept[1:], np.float32)[self.kind]) | (m == 0)
 
 
 def choose_thresholds(digits, ratio, wrong_target):
@@ -388,10 +386,9 @@ def choose_thresholds(digits, ratio, wrong_target):
     for r in digits.values():
         m = r.margins(ratio)
         right = r.nearest == r.labels
-        kind = np.where(r.tiny, 0, np.where(r.small, 1, 2))
         counts = []
         for k in range(3):
-            mine = kind == k
+            mine = r.kind == k
             take = (m[mine][None, :] >= THRESHOLDS[:, None]) & (m[mine][None, :] > 0)
             counts.append(((take & right[mine][None, :]).sum(1),
                            (take & ~right[mine][None, :]).sum(1)))
@@ -640,14 +637,15 @@ def main(argv):
     o = options(argv)
     data = PenData(o.library, o.root, o.letters)
     o.letters = data.letters
-    folds = list(range(len(data.sources))) + ([] if o.no_write else [-1])
+    folds = range(len(data.sources))
+    trained = list(folds) + ([] if o.no_write else [-1])
     started = time.time()
     context = multiprocessing.get_context("spawn")
     jobs_at_once = max(1, o.threads // JOB_THREADS)
 
     def train_all(kinds, teachers):
         jobs = [(o, f, k, teachers if teachers is None else teachers.get(f, []))
-                for f in folds for k in range(len(kinds))]
+                for f in trained for k in range(len(kinds))]
         # The slowest networks first, so the last round is short.
         jobs.sort(key=lambda j: (not parse_network(kinds[j[2]])["convs"], j[1], j[2]))
         print(f"{len(jobs)} networks on {jobs_at_once} jobs at once", flush=True)
@@ -668,7 +666,6 @@ def main(argv):
     if any(r["diverged"] for r in results):
         print("train-ink: training diverged; nothing written", file=sys.stderr)
         return 1
-    folds = range(len(data.sources))
     if o.teachers:
         print("\nthe teachers' own readings:")
         evaluate(o, data, taught, folds, "teachers")

@@ -23,9 +23,10 @@ struct Counts {
 constexpr Counts CountOf() {
   Counts c;
   for (const m::Shape& s : m::kShapes) {
-    int channels = kMapChannels;
+    int channels = s.path ? kTrajectoryChannels : kMapChannels;
+    const size_t kernel = s.path ? kPathKernel : 9;
     for (int k = 0; k < s.convs; ++k) {
-      c.weights += static_cast<size_t>(s.channels[k]) * static_cast<size_t>(channels) * 9;
+      c.weights += static_cast<size_t>(s.channels[k]) * static_cast<size_t>(channels) * kernel;
       c.rows += static_cast<size_t>(s.channels[k]);
       channels = s.channels[k];
     }
@@ -38,6 +39,7 @@ constexpr Counts CountOf() {
 }
 static_assert(m::kFeatures == kFeatureCount, "the model was trained on other features");
 static_assert(m::kMapInputs == kMapInputs, "the model was trained on other maps");
+static_assert(m::kPathInputs == kTrajectoryInputs, "the model was trained on another path");
 static_assert(m::kClassCount == kClasses, "the model was trained on other classes");
 static_assert(CountOf().weights == std::size(m::kWeights), "the model's weights do not fit");
 static_assert(CountOf().rows == std::size(m::kRowStep), "the model's rows do not fit");
@@ -64,6 +66,11 @@ Model DecodeBuiltin() {
     model.mapMean[static_cast<size_t>(i)] = m::kMapMean[at];
     model.mapScale[static_cast<size_t>(i)] = m::kMapScale[at];
   }
+  // The path a channel at a time.
+  for (int i = 0; i < kTrajectoryInputs; ++i) {
+    model.pathMean[static_cast<size_t>(i)] = m::kPathMean[i / kTrajectoryPoints];
+    model.pathScale[static_cast<size_t>(i)] = m::kPathScale[i / kTrajectoryPoints];
+  }
   model.acceptTiny = m::kAcceptTiny;
   model.acceptSmall = m::kAcceptSmall;
   model.acceptFine = m::kAcceptFine;
@@ -72,8 +79,21 @@ Model DecodeBuiltin() {
   for (const m::Shape& s : m::kShapes) {
     Network& net = model.networks.emplace_back();
     net.readsFeatures = s.features;
+    if (s.path) {
+      int channels = kTrajectoryChannels, length = kTrajectoryPoints;
+      for (int k = 0; k < s.convs; ++k) {
+        PathConvLayer& l = net.pathConvs.emplace_back();
+        l.inputs = channels;
+        l.outputs = s.channels[k];
+        l.length = length;
+        Take(static_cast<size_t>(l.outputs), static_cast<size_t>(l.inputs) * kPathKernel, l.weights,
+             l.bias, weight, row);
+        channels = l.outputs;
+        length /= 2;
+      }
+    }
     int channels = kMapChannels, size = kMapGrid;
-    for (int k = 0; k < s.convs; ++k) {
+    for (int k = 0; !s.path && k < s.convs; ++k) {
       ConvLayer& l = net.convs.emplace_back();
       l.inputs = channels;
       l.outputs = s.channels[k];
@@ -98,9 +118,9 @@ Model DecodeBuiltin() {
 
 size_t ModelBytes() {
   return sizeof m::kShapes + sizeof m::kMean + sizeof m::kScale + sizeof m::kMapMean +
-         sizeof m::kMapScale + sizeof m::kBias + sizeof m::kRowStep + sizeof m::kWeights +
-         sizeof m::kAcceptTiny + sizeof m::kAcceptSmall + sizeof m::kAcceptFine +
-         sizeof m::kNotDigitRatio;
+         sizeof m::kMapScale + sizeof m::kPathMean + sizeof m::kPathScale + sizeof m::kBias +
+         sizeof m::kRowStep + sizeof m::kWeights + sizeof m::kAcceptTiny + sizeof m::kAcceptSmall +
+         sizeof m::kAcceptFine + sizeof m::kNotDigitRatio;
 }
 
 const Model& BuiltinModel() {

@@ -291,10 +291,60 @@ void FillMaps(const Prepared& ink, const Box& box, Maps& f) {
   Globals(f.data() + kMapCount, box, length, chords, ink.strokes.size());
 }
 
+void FillTrajectory(const Prepared& ink, Trajectory& t) {
+  // The strokes' order: the longest, then the others by where they begin, left to right.
+  std::vector<size_t> order;
+  for (size_t k = 0; k < ink.strokes.size(); ++k)
+    if (k != ink.longest) order.push_back(k);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const Pt& p = ink.strokes[a].front();
+    const Pt& q = ink.strokes[b].front();
+    return p.x < q.x || (p.x == q.x && p.y < q.y);
+  });
+  order.insert(order.begin(), ink.longest);
+  // The resampled points are evenly spaced along each stroke, so points taken evenly by their
+  // index are taken evenly along the ink.
+  size_t total = 0;
+  for (size_t k : order) total += ink.strokes[k].size();
+  float* x = t.data();
+  float* y = x + kTrajectoryPoints;
+  float* cosine = y + kTrajectoryPoints;
+  float* sine = cosine + kTrajectoryPoints;
+  float* begins = sine + kTrajectoryPoints;
+  size_t stroke = 0, first = 0;  // the stroke (in `order`) of point `first` and on
+  size_t lastStroke = 0;
+  for (int j = 0; j < kTrajectoryPoints; ++j) {
+    const size_t at = total <= 1
+                          ? 0
+                          : (static_cast<size_t>(j) * (total - 1) + (kTrajectoryPoints - 1) / 2) /
+                                (kTrajectoryPoints - 1);
+    while (at >= first + ink.strokes[order[stroke]].size()) {
+      first += ink.strokes[order[stroke]].size();
+      ++stroke;
+    }
+    const std::vector<Pt>& s = ink.strokes[order[stroke]];
+    const size_t i = at - first;
+    x[j] = static_cast<float>(s[i].x);
+    y[j] = static_cast<float>(s[i].y);
+    const Pt& a = s[i > 0 ? i - 1 : i];
+    const Pt& b = s[i + 1 < s.size() ? i + 1 : i];
+    const double l = std::hypot(b.x - a.x, b.y - a.y);
+    cosine[j] = l > 0.0 ? static_cast<float>((b.x - a.x) / l) : 0.0f;
+    sine[j] = l > 0.0 ? static_cast<float>((b.y - a.y) / l) : 0.0f;
+    begins[j] = j > 0 && stroke != lastStroke ? 1.0f : 0.0f;
+    lastStroke = stroke;
+  }
+}
+
 }  // namespace
 
-void Describe(std::span<const InkStroke> strokes, const Box& box, Features* features, Maps* maps) {
+void Describe(std::span<const InkStroke> strokes, const Box& box, Features* features, Maps* maps,
+              Trajectory* trajectory) {
   const Prepared ink = Prepare(strokes, box);
+  if (trajectory) {
+    *trajectory = Trajectory{};
+    if (!ink.strokes.empty()) FillTrajectory(ink, *trajectory);
+  }
   if (features) {
     *features = Features{};
     if (!ink.strokes.empty()) FillFeatures(ink, box, *features);

@@ -42,11 +42,22 @@ inline constexpr int kMapCount = kMapChannels * kMapGrid * kMapGrid;
 inline constexpr int kMapInputs = kMapCount + kGlobalFeatures;
 using Maps = std::array<float, kMapInputs>;
 
+// The path a one-dimensional convolutional network reads: kTrajectoryPoints points evenly
+// spaced along the ink, the longest stroke first as written, then the others (turned as above)
+// from left to right by where they begin. Each point gives its place in the box (x, y), its
+// writing direction (cosine, sine) and whether a new stroke begins since the point before.
+inline constexpr int kTrajectoryPoints = 32;
+inline constexpr int kTrajectoryChannels = 5;
+inline constexpr int kTrajectoryInputs = kTrajectoryChannels * kTrajectoryPoints;
+using Trajectory = std::array<float, kTrajectoryInputs>;
+
 // The maps of the ink (channel by channel, rows top to bottom), then the global measures.
 Maps DescribeMaps(std::span<const InkStroke> strokes, const Box& box);
 
-// Both descriptions of the ink at once (either pointer may be null), its strokes resampled once.
-void Describe(std::span<const InkStroke> strokes, const Box& box, Features* features, Maps* maps);
+// The descriptions of the ink at once (any pointer may be null), its strokes resampled once. The
+// trajectory is written channel by channel.
+void Describe(std::span<const InkStroke> strokes, const Box& box, Features* features, Maps* maps,
+              Trajectory* trajectory = nullptr);
 
 // Describes the ink, whose box is `box` (BoxOf(strokes)). Empty ink (no points) gives all zeros.
 Features DescribeInk(std::span<const InkStroke> strokes, const Box& box);

@@ -1,4 +1,5 @@
-// Forward evaluation of the classifier: the convolutions plane by plane over zero-bordered maps,
+// Forward evaluation of the classifier: the convolutions plane by plane over zero-bordered maps
+// (or point by point along the path),
 // the fully connected layers with a shared work buffer, the softmax at the end, and Classify()
 // describing the ink once for all the networks and averaging them. The additions are made in
 // the same order in every build, so the web page reads ink exactly as the native program does.
@@ -97,6 +98,34 @@ void Convolve(const ConvLayer& l, const Planes& in, Planes& out, std::vector<flo
   }
 }
 
+// One convolution along the path, rectified and pooled: `in` holds l.inputs channels of
+// l.length points, `out` gets l.outputs channels of l.length / 2. Each sum adds its products input
+// channel by channel, kernel point by point.
+void ConvolvePath(const PathConvLayer& l, const std::vector<float>& in, std::vector<float>& out) {
+  const int n = l.length, half = n / 2, reach = kPathKernel / 2;
+  out.assign(static_cast<size_t>(l.outputs) * static_cast<size_t>(half), 0.0f);
+  for (int o = 0; o < l.outputs; ++o) {
+    const float* w = l.weights.data() + static_cast<size_t>(o) * l.inputs * kPathKernel;
+    float* pooled = out.data() + static_cast<size_t>(o) * half;
+    for (int j = 0; j < half; ++j) {
+      float pair[2];
+      for (int t = 0; t < 2; ++t) {
+        const int x = 2 * j + t;
+        float s = l.bias[static_cast<size_t>(o)];
+        for (int i = 0; i < l.inputs; ++i) {
+          const float* channel = in.data() + static_cast<size_t>(i) * n;
+          for (int k = 0; k < kPathKernel; ++k) {
+            const int at = x + k - reach;
+            if (at >= 0 && at < n) s += w[i * kPathKernel + k] * channel[at];
+          }
+        }
+        pair[t] = s;
+      }
+      pooled[j] = std::max(0.0f, std::max(pair[0], pair[1]));
+    }
+  }
+}
+
 Probabilities Dense(const Network& network, std::vector<float>& input, std::vector<float>& work) {
   size_t widest = input.size();
   for (const Layer& l : network.layers) widest = std::max(widest, static_cast<size_t>(l.outputs));
@@ -126,15 +155,24 @@ Probabilities Dense(const Network& network, std::vector<float>& input, std::vect
 }  // namespace
 
 Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, const Box& box) {
-  bool features = false, maps = false;
+  bool features = false, maps = false, path = false;
   for (const Network& n : model.networks) {
     features = features || n.readsFeatures;
-    maps = maps || !n.convs.empty();
+    maps = maps || !n.convs.empty() || !n.pathConvs.empty();  // the global measures
+    path = path || !n.pathConvs.empty();
   }
-  // Described once: the strokes are resampled once for both descriptions.
+  // Described once: the strokes are resampled once for all the descriptions.
   Features rawFeatures;
   Maps rawMaps;
-  Describe(strokes, box, features ? &rawFeatures : nullptr, maps ? &rawMaps : nullptr);
+  Trajectory rawPath;
+  Describe(strokes, box, features ? &rawFeatures : nullptr, maps ? &rawMaps : nullptr,
+           path ? &rawPath : nullptr);
+  std::vector<float> track;
+  if (path) {
+    track.resize(rawPath.size());
+    for (size_t i = 0; i < track.size(); ++i)
+      track[i] = (rawPath[i] - model.pathMean[i]) * model.pathScale[i];
+  }
   std::vector<float> f, m;
   if (features) {
     f.resize(rawFeatures.size());
@@ -152,11 +190,20 @@ Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, c
                     first.Plane(c) + (y + 1) * first.Side() + 1);
   }
   Probabilities sum{};
-  std::vector<float> input, work, scratch;
+  std::vector<float> input, work, scratch, along[2];
   Planes a, b;
   for (const Network& n : model.networks) {
     input.clear();
-    if (!n.convs.empty()) {
+    if (!n.pathConvs.empty()) {
+      const std::vector<float>* in = &track;
+      for (const PathConvLayer& l : n.pathConvs) {
+        std::vector<float>& out = in == &along[0] ? along[1] : along[0];
+        ConvolvePath(l, *in, out);
+        in = &out;
+      }
+      input.insert(input.end(), in->begin(), in->end());
+      input.insert(input.end(), m.begin() + kMapCount, m.end());
+    } else if (!n.convs.empty()) {
       const Planes* in = &first;
       for (const ConvLayer& l : n.convs) {
         Planes& out = in == &a ? b : a;

@@ -1,7 +1,9 @@
 // The recogniser's classifier: a few small networks whose probabilities over the ten digits and
 // one class for everything that is no digit are averaged. A network is either fully connected
 // over the features (features.h), or convolutional over the maps, its fully connected layers
-// reading the pooled maps, the global measures and, when it says so, the features too.
+// reading the pooled maps, the global measures and, when it says so, the features too, or
+// convolutional along the ink's path, its fully connected layers reading the pooled path and the
+// global measures.
 #pragma once
 
 #include <array>
@@ -32,10 +34,23 @@ struct ConvLayer {
   std::vector<float> bias;     // outputs
 };
 
+// A convolution with kernels of kPathKernel points along the path (zero beyond its ends),
+// rectified, then the larger of every two neighbours: a path of `length` points becomes one of
+// length / 2.
+inline constexpr int kPathKernel = 5;
+struct PathConvLayer {
+  int inputs = 0, outputs = 0, length = 0;
+  std::vector<float> weights;  // outputs rows of inputs x kPathKernel
+  std::vector<float> bias;     // outputs
+};
+
 struct Network {
   // Without convolutions, the layers read the features; with them, the pooled maps (channel by
   // channel, rows top to bottom), then the global measures, then the features if readsFeatures.
+  // With convolutions along the path, the pooled path (channel by channel), then the global
+  // measures.
   std::vector<ConvLayer> convs;
+  std::vector<PathConvLayer> pathConvs;
   bool readsFeatures = true;
   std::vector<Layer> layers;  // rectified between layers, softmax after the last
 };
@@ -45,6 +60,8 @@ struct Model {
   std::array<float, kFeatureCount> scale{};  // then multiplied by this
   std::array<float, kMapInputs> mapMean{};   // the same for the maps and global measures
   std::array<float, kMapInputs> mapScale{};
+  std::array<float, kTrajectoryInputs> pathMean{};  // and for the path
+  std::array<float, kTrajectoryInputs> pathScale{};
   std::vector<Network> networks;
   // The least margin (the most probable digit's probability less the next digit's) at which
   // the digit is taken, for tiny ink (a 12-pixel field's writing), small ink (a field's writing,

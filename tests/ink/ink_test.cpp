@@ -251,6 +251,36 @@ TEST(Character, StrokeOrderAndDirectionDoNotMatter) {
   }
 }
 
+// The path begins with the longest stroke as written, then the others from left to right, each
+// turned to run left to right or downward, and marks each stroke's beginning once.
+TEST(Description, PathRunsAlongTheLongestStrokeFirst) {
+  // A stem written upward, a bar to its right written right to left, one to its left.
+  const Strokes ink = {{{50, 100}, {50, 0}}, {{90, 40}, {60, 40}}, {{10, 60}, {30, 60}}};
+  Trajectory t;
+  Describe(ink, BoxOf(ink), nullptr, nullptr, &t);
+  const float* x = t.data();
+  const float* y = x + kTrajectoryPoints;
+  const float* cosine = y + kTrajectoryPoints;
+  const float* sine = cosine + kTrajectoryPoints;
+  const float* begins = sine + kTrajectoryPoints;
+  EXPECT_GT(y[0], 0.4f);  // the stem's lower end, where it was begun
+  EXPECT_LT(sine[1], -0.99f);
+  std::vector<int> starts;
+  for (int j = 0; j < kTrajectoryPoints; ++j)
+    if (begins[j] != 0.0f) starts.push_back(j);
+  ASSERT_EQ(starts.size(), 2u);
+  // The left bar comes before the right one, and both run left to right.
+  EXPECT_LT(x[starts[0]], 0.0f);
+  EXPECT_GT(x[starts[1]], 0.0f);
+  EXPECT_GT(cosine[starts[0] + 1], 0.99f);
+  EXPECT_GT(cosine[starts[1] + 1], 0.99f);
+  // The other strokes' order and direction do not count.
+  const Strokes swapped = {ink[0], {ink[2][1], ink[2][0]}, {ink[1][1], ink[1][0]}};
+  Trajectory u;
+  Describe(swapped, BoxOf(swapped), nullptr, nullptr, &u);
+  for (int i = 0; i < kTrajectoryInputs; ++i) EXPECT_NEAR(u[i], t[i], 1e-6) << i;
+}
+
 // A small deterministic generator for made-up ink.
 struct Lcg {
   uint32_t state;

@@ -126,6 +126,12 @@ int orsa_ink_features() {
 int orsa_ink_map_inputs() {
   return ink::kMapInputs;
 }
+int orsa_ink_trajectory_inputs() {
+  return ink::kTrajectoryInputs;
+}
+int orsa_ink_trajectory_channels() {
+  return ink::kTrajectoryChannels;
+}
 int orsa_ink_map_channels() {
   return ink::kMapChannels;
 }
@@ -152,11 +158,12 @@ void orsa_ink_variation(double fieldShare, double join, double split, double war
 
 // Describes `n` items: item i is sample index[i] in `mode`, rounded into a field of `height`
 // pixels (as written only), with random numbers of its own from `seed` and i. Writes
-// kFeatureCount features to `features` and kMapInputs maps to `maps` per item (either may be
-// null), and to `flags`: 1 when the rules decline the ink, 2 when it is small ink, 4 when
-// it is tiny ink.
+// kFeatureCount features to `features`, kMapInputs maps to `maps` and kTrajectoryInputs to
+// `trajectory` per item (any may be null), and to `flags`: 1 when the rules decline the ink, 2 when
+// it is small ink, 4 when it is tiny ink.
 void orsa_ink_describe(const int* index, int64_t n, int mode, int height, uint64_t seed,
-                       float* features, float* maps, uint8_t* flags, int threads) {
+                       float* features, float* maps, float* trajectory, uint8_t* flags,
+                       int threads) {
   auto work = [&](int64_t from, int64_t to) {
     for (int64_t i = from; i < to; ++i) {
       const std::vector<ink::InkStroke> strokes =
@@ -168,7 +175,10 @@ void orsa_ink_describe(const int* index, int64_t n, int mode, int height, uint64
                                  (ink::IsSmallInk(box) ? 2 : 0) | (ink::IsTinyInk(box) ? 4 : 0));
       ink::Features f;
       ink::Maps m;
-      ink::Describe(strokes, box, features ? &f : nullptr, maps ? &m : nullptr);
+      ink::Trajectory t;
+      ink::Describe(strokes, box, features ? &f : nullptr, maps ? &m : nullptr,
+                    trajectory ? &t : nullptr);
+      if (trajectory) std::memcpy(trajectory + i * ink::kTrajectoryInputs, t.data(), sizeof t);
       if (features) std::memcpy(features + i * ink::kFeatureCount, f.data(), sizeof f);
       if (maps) std::memcpy(maps + i * ink::kMapInputs, m.data(), sizeof m);
     }

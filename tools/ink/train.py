@@ -61,7 +61,7 @@ class PenData:
         lib.orsa_ink_info.argtypes = [ptr] * 6
         lib.orsa_ink_variation.argtypes = [ctypes.c_double] * 4 + [ctypes.c_int]
         lib.orsa_ink_describe.argtypes = [ptr, ctypes.c_int64, ctypes.c_int, ctypes.c_int,
-                                          ctypes.c_uint64, ptr, ptr, ptr, ctypes.c_int]
+                                          ctypes.c_uint64, ptr, ptr, ptr, ptr, ctypes.c_int]
         if letters is None:
             letters = lib.orsa_ink_not_digit_letters().decode()
         self.letters = letters
@@ -83,23 +83,27 @@ class PenData:
         self.map_inputs = lib.orsa_ink_map_inputs()
         self.channels = lib.orsa_ink_map_channels()
         self.grid = lib.orsa_ink_map_grid()
+        self.path_inputs = lib.orsa_ink_trajectory_inputs()
+        self.path_channels = lib.orsa_ink_trajectory_channels()
         self.trainer_version = lib.orsa_ink_trainer_version()
 
     def variation(self, o):
         self.lib.orsa_ink_variation(o.field_share, o.join, o.split, o.warp, 0 if o.no_styles else 1)
 
     def describe(self, index, mode, height=0, seed=0, count=None):
-        """(features, maps, flags) of the samples `index` (or `count` scribbles); flags: 1 when
-        the rules decline the ink, 2 when it is small ink, 4 when it is tiny ink."""
+        """(features, maps with the trajectory after them, flags) of the samples `index` (or
+        `count` scribbles); flags: 1 when the rules decline the ink, 2 when it is small ink, 4
+        when it is tiny ink."""
         index = None if index is None else np.ascontiguousarray(index, np.int32)
         n = len(index) if index is not None else count
         features = np.zeros((n, self.features), np.float32)
         maps = np.zeros((n, self.map_inputs), np.float32)
+        path = np.zeros((n, self.path_inputs), np.float32)
         flags = np.zeros(n, np.uint8)
         self.lib.orsa_ink_describe(_address(index), n, mode, height, seed % 2**64,
-                                   _address(features), _address(maps), _address(flags),
-                                   JOB_THREADS)
-        return features, maps, flags
+                                   _address(features), _address(maps), _address(path),
+                                   _address(flags), JOB_THREADS)
+        return features, np.concatenate([maps, path], 1), flags
 
 
 def _address(a):
@@ -112,12 +116,16 @@ def _address(a):
 def parse_network(text):
     """'mlp:256' (fully connected over the features, hidden widths separated by '-') or
     'cnn:24-48:128' (two convolutions over the maps, then hidden widths), 'cnnf:...' the same
-    with the features beside the pooled maps."""
+    with the features beside the pooled maps, 'seq:32-48:48' (two convolutions along the path,
+    then hidden widths reading the pooled path and the global measures)."""
     parts = text.split(":")
     kind = parts[0]
     if kind == "mlp" and len(parts) == 2:
         return {"kind": kind, "convs": [], "hidden": [int(w) for w in parts[1].split("-")],
                 "features": True}
+    if kind == "seq" and len(parts) == 3:
+        return {"kind": kind, "convs": [int(w) for w in parts[1].split("-")],
+                "hidden": [int(w) for w in parts[2].split("-")], "features": False}
     if kind in ("cnn", "cnnf") and len(parts) == 3:
         return {"kind": kind, "convs": [int(w) for w in parts[1].split("-")],
                 "hidden": [int(w) for w in parts[2].split("-")], "features": kind == "cnnf"}
@@ -128,17 +136,24 @@ def make_net(torch, layout, data, dropout):
     nn = torch.nn
     F = torch.nn.functional
     C, G, M = data.channels, data.grid, data.channels * data.grid * data.grid
-    globals_ = data.map_inputs - M
+    MI = data.map_inputs
+    globals_ = MI - M
+    seq = layout["kind"] == "seq"
+    PC, PN = data.path_channels, data.path_inputs // data.path_channels
 
     class Net(nn.Module):
         def __init__(self):
             super().__init__()
             self.convs = nn.ModuleList()
-            channels, size = C, G
+            channels, size = (PC, PN) if seq else (C, G)
             for width in layout["convs"]:
-                self.convs.append(nn.Conv2d(channels, width, 3, padding=1))
+                if seq:
+                    self.convs.append(nn.Conv1d(channels, width, 5, padding=2))
+                else:
+                    self.convs.append(nn.Conv2d(channels, width, 3, padding=1))
                 channels, size = width, size // 2
-            width = (channels * size * size + globals_) if layout["convs"] else 0
+            cells = size if seq else size * size
+            width = (channels * cells + globals_) if layout["convs"] else 0
             width += data.features if layout["features"] else 0
             self.dense = nn.ModuleList()
             for h in layout["hidden"] + [11]:
@@ -148,11 +163,16 @@ def make_net(torch, layout, data, dropout):
 
         def forward(self, maps, features):
             parts = []
-            if layout["convs"]:
+            if seq:
+                y = maps[:, MI:].reshape(-1, PC, PN)
+                for conv in self.convs:
+                    y = F.max_pool1d(F.relu(conv(y)), 2)
+                parts += [y.flatten(1), maps[:, M:MI]]
+            elif layout["convs"]:
                 y = maps[:, :M].reshape(-1, C, G, G)
                 for conv in self.convs:
                     y = F.max_pool2d(F.relu(conv(y)), 2)
-                parts += [y.flatten(1), maps[:, M:]]
+                parts += [y.flatten(1), maps[:, M:MI]]
             if layout["features"]:
                 parts.append(features)
             y = torch.cat(parts, 1)
@@ -175,18 +195,27 @@ def standardisation(data, train, seed):
     planes = m[:, :M].reshape(len(m), C, G * G)
     cm = planes.mean((0, 2), dtype=np.float64)
     cs = 1 / np.sqrt(planes.var((0, 2), dtype=np.float64) + 0.01)
-    gm = m[:, M:].mean(0, dtype=np.float64)
-    gs = 1 / np.sqrt(m[:, M:].var(0, dtype=np.float64) + 0.01)
+    MI = data.map_inputs
+    gm = m[:, M:MI].mean(0, dtype=np.float64)
+    gs = 1 / np.sqrt(m[:, M:MI].var(0, dtype=np.float64) + 0.01)
+    PC = data.path_channels
+    paths = m[:, MI:].reshape(len(m), PC, -1)
+    pm = paths.mean((0, 2), dtype=np.float64)
+    ps = 1 / np.sqrt(paths.var((0, 2), dtype=np.float64) + 0.01)
     return {"mean": fm.astype(np.float32), "scale": fs.astype(np.float32),
             "map_mean": np.concatenate([cm, gm]).astype(np.float32),
-            "map_scale": np.concatenate([cs, gs]).astype(np.float32)}
+            "map_scale": np.concatenate([cs, gs]).astype(np.float32),
+            "path_mean": pm.astype(np.float32), "path_scale": ps.astype(np.float32)}
 
 
 def expand(st, data):
     cells = data.grid * data.grid
     C = data.channels
-    mm = np.concatenate([np.repeat(st["map_mean"][:C], cells), st["map_mean"][C:]])
-    ms = np.concatenate([np.repeat(st["map_scale"][:C], cells), st["map_scale"][C:]])
+    points = data.path_inputs // data.path_channels
+    mm = np.concatenate([np.repeat(st["map_mean"][:C], cells), st["map_mean"][C:],
+                         np.repeat(st["path_mean"], points)])
+    ms = np.concatenate([np.repeat(st["map_scale"][:C], cells), st["map_scale"][C:],
+                         np.repeat(st["path_scale"], points)])
     return mm, ms
 
 
@@ -530,24 +559,28 @@ def write(o, data, accept, shipped, layouts):
         f"inline constexpr float kNotDigitRatio = {ratio:.1f}f;\n\n",
         f"inline constexpr int kFeatures = {data.features};\n",
         f"inline constexpr int kMapInputs = {data.map_inputs};\n",
+        f"inline constexpr int kPathInputs = {data.path_inputs};\n",
         "inline constexpr int kClassCount = 11;\n\n",
-        "// Each network: its convolutions' output channels, whether its fully connected layers\n",
-        "// read the features, and their widths (inputs first).\n",
-        "struct Shape {\n  int convs;\n  int channels[2];\n  bool features;\n  int layers;\n"
-        "  int widths[4];\n};\n",
+        "// Each network: its convolutions' output channels, whether they read the path (else the\n",
+        "// maps), whether its fully connected layers read the features, and their widths (inputs\n",
+        "// first).\n",
+        "struct Shape {\n  int convs;\n  int channels[2];\n  bool path;\n  bool features;\n"
+        "  int layers;\n  int widths[4];\n};\n",
         "inline constexpr Shape kShapes[] = {\n"]
     for result, layout in zip(shipped, layouts):
         widths = [r[0].shape[1] for r in result["rows"][len(layout["convs"]):][:1]]
         widths += [r[0].shape[0] for r in result["rows"][len(layout["convs"]):]]
         channels = layout["convs"] + [0] * (2 - len(layout["convs"]))
         text.append(f"    {{{len(layout['convs'])}, {{{channels[0]}, {channels[1]}}}, "
+                    f"{'true' if layout['kind'] == 'seq' else 'false'}, "
                     f"{'true' if layout['features'] else 'false'}, {len(widths) - 1}, "
                     f"{{{', '.join(str(w) for w in widths + [0] * (4 - len(widths)))}}}}},\n")
     text.append("};\n\n")
     text.append("// Standardisation: the features each; the maps a channel at a time, then the\n"
-                "// global measures each.\n")
+                "// global measures each; the path a channel at a time.\n")
     text += [floats("kMean", st["mean"]), floats("kScale", st["scale"]),
-             floats("kMapMean", st["map_mean"]), floats("kMapScale", st["map_scale"])]
+             floats("kMapMean", st["map_mean"]), floats("kMapScale", st["map_scale"]),
+             floats("kPathMean", st["path_mean"]), floats("kPathScale", st["path_scale"])]
     text.append("// Every row (a convolution's output channel, a layer's output) in order: its "
                 "bias, its\n// step, and its weights as signed bytes.\n")
     text.append(floats("kBias", np.concatenate([r[2] for r in rows])))
@@ -590,7 +623,7 @@ def options(argv):
     a.add_argument("--threads", type=int, default=os.cpu_count() or 1,
                    help="processors to use (all)")
     a.add_argument("--networks",
-                   default="mlp:112,cnnf:16-32:96,cnnf:16-32:96,cnn:16-32:96,cnn:8-16:96",
+                   default="mlp:112,cnnf:16-32:96,cnnf:16-32:96,cnn:16-32:96,seq:32-48:48",
                    help="the networks averaged, separated by commas")
     a.add_argument("--teachers", default="",
                    help="networks trained first, whose averaged probabilities the model's "

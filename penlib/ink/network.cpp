@@ -99,30 +99,38 @@ void Convolve(const ConvLayer& l, const Planes& in, Planes& out, std::vector<flo
 }
 
 // One convolution along the path, rectified and pooled: `in` holds l.inputs channels of
-// l.length points, `out` gets l.outputs channels of l.length / 2. Each sum adds its products input
-// channel by channel, kernel point by point.
-void ConvolvePath(const PathConvLayer& l, const std::vector<float>& in, std::vector<float>& out) {
-  const int n = l.length, half = n / 2, reach = kPathKernel / 2;
+// l.length points, `out` gets l.outputs channels of l.length / 2. The input is first copied with
+// kPathKernel / 2 zeros before and after every channel; an output channel's sums along the whole
+// path are then kept as vectors of four while every weight is applied, input channel by channel
+// and kernel point by point (the same additions in every build).
+void ConvolvePath(const PathConvLayer& l, const std::vector<float>& in, std::vector<float>& padded,
+                  std::vector<float>& out) {
+  constexpr int kReach = kPathKernel / 2;
+  constexpr int kMostQuads = (kTrajectoryPoints + 3) / 4;
+  const int n = l.length, half = n / 2, row = n + 2 * kReach, quads = (n + 3) / 4;
+  // Room after the last channel for the last vector to read past its end (not used).
+  padded.assign(static_cast<size_t>(l.inputs) * row + 4, 0.0f);
+  for (int i = 0; i < l.inputs; ++i)
+    std::copy_n(in.data() + static_cast<size_t>(i) * n, n,
+                padded.data() + static_cast<size_t>(i) * row + kReach);
   out.assign(static_cast<size_t>(l.outputs) * static_cast<size_t>(half), 0.0f);
+  float sums[4 * kMostQuads];
   for (int o = 0; o < l.outputs; ++o) {
     const float* w = l.weights.data() + static_cast<size_t>(o) * l.inputs * kPathKernel;
-    float* pooled = out.data() + static_cast<size_t>(o) * half;
-    for (int j = 0; j < half; ++j) {
-      float pair[2];
-      for (int t = 0; t < 2; ++t) {
-        const int x = 2 * j + t;
-        float s = l.bias[static_cast<size_t>(o)];
-        for (int i = 0; i < l.inputs; ++i) {
-          const float* channel = in.data() + static_cast<size_t>(i) * n;
-          for (int k = 0; k < kPathKernel; ++k) {
-            const int at = x + k - reach;
-            if (at >= 0 && at < n) s += w[i * kPathKernel + k] * channel[at];
-          }
-        }
-        pair[t] = s;
+    const float b = l.bias[static_cast<size_t>(o)];
+    Quad acc[kMostQuads];
+    for (int q = 0; q < quads; ++q) acc[q] = Quad{b, b, b, b};
+    for (int i = 0; i < l.inputs; ++i) {
+      const float* channel = padded.data() + static_cast<size_t>(i) * row;
+      for (int k = 0; k < kPathKernel; ++k) {
+        const float u = w[i * kPathKernel + k];
+        for (int q = 0; q < quads; ++q) acc[q] += u * LoadQuad(channel + k + 4 * q);
       }
-      pooled[j] = std::max(0.0f, std::max(pair[0], pair[1]));
     }
+    std::memcpy(sums, acc, sizeof(Quad) * static_cast<size_t>(quads));
+    float* pooled = out.data() + static_cast<size_t>(o) * half;
+    for (int j = 0; j < half; ++j)
+      pooled[j] = std::max(0.0f, std::max(sums[2 * j], sums[2 * j + 1]));
   }
 }
 
@@ -190,7 +198,7 @@ Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, c
                     first.Plane(c) + (y + 1) * first.Side() + 1);
   }
   Probabilities sum{};
-  std::vector<float> input, work, scratch, along[2];
+  std::vector<float> input, work, scratch, along[2], padded;
   Planes a, b;
   for (const Network& n : model.networks) {
     input.clear();
@@ -198,7 +206,7 @@ Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, c
       const std::vector<float>* in = &track;
       for (const PathConvLayer& l : n.pathConvs) {
         std::vector<float>& out = in == &along[0] ? along[1] : along[0];
-        ConvolvePath(l, *in, out);
+        ConvolvePath(l, *in, padded, out);
         in = &out;
       }
       input.insert(input.end(), in->begin(), in->end());

@@ -100,37 +100,42 @@ void Convolve(const ConvLayer& l, const Planes& in, Planes& out, std::vector<flo
 
 // One convolution along the path, rectified and pooled: `in` holds l.inputs channels of
 // l.length points, `out` gets l.outputs channels of l.length / 2. The input is first copied with
-// kPathKernel / 2 zeros before and after every channel; an output channel's sums along the whole
-// path are then kept as vectors of four while every weight is applied, input channel by channel
-// and kernel point by point (the same additions in every build).
+// kPathKernel / 2 zeros before and after every channel; an output channel's sums are then taken
+// kPathBlock points at a time, kept in registers as vectors of four while every weight is
+// applied, input channel by channel and kernel point by point (the same additions in every
+// build).
+constexpr int kPathBlock = 16;
 void ConvolvePath(const PathConvLayer& l, const std::vector<float>& in, std::vector<float>& padded,
                   std::vector<float>& out) {
   constexpr int kReach = kPathKernel / 2;
-  constexpr int kMostQuads = (kTrajectoryPoints + 3) / 4;
-  const int n = l.length, half = n / 2, row = n + 2 * kReach, quads = (n + 3) / 4;
-  // Room after the last channel for the last vector to read past its end (not used).
-  padded.assign(static_cast<size_t>(l.inputs) * row + 4, 0.0f);
+  constexpr int kBlockQuads = kPathBlock / 4;
+  const int n = l.length, half = n / 2, row = n + 2 * kReach;
+  const int blocks = (n + kPathBlock - 1) / kPathBlock;
+  // Room after the last channel for the last block to read past its end (not used).
+  padded.assign(static_cast<size_t>(l.inputs) * row + kPathBlock + kPathKernel, 0.0f);
   for (int i = 0; i < l.inputs; ++i)
     std::copy_n(in.data() + static_cast<size_t>(i) * n, n,
                 padded.data() + static_cast<size_t>(i) * row + kReach);
   out.assign(static_cast<size_t>(l.outputs) * static_cast<size_t>(half), 0.0f);
-  float sums[4 * kMostQuads];
+  float block[kPathBlock];
   for (int o = 0; o < l.outputs; ++o) {
     const float* w = l.weights.data() + static_cast<size_t>(o) * l.inputs * kPathKernel;
     const float b = l.bias[static_cast<size_t>(o)];
-    Quad acc[kMostQuads];
-    for (int q = 0; q < quads; ++q) acc[q] = Quad{b, b, b, b};
-    for (int i = 0; i < l.inputs; ++i) {
-      const float* channel = padded.data() + static_cast<size_t>(i) * row;
-      for (int k = 0; k < kPathKernel; ++k) {
-        const float u = w[i * kPathKernel + k];
-        for (int q = 0; q < quads; ++q) acc[q] += u * LoadQuad(channel + k + 4 * q);
-      }
-    }
-    std::memcpy(sums, acc, sizeof(Quad) * static_cast<size_t>(quads));
     float* pooled = out.data() + static_cast<size_t>(o) * half;
-    for (int j = 0; j < half; ++j)
-      pooled[j] = std::max(0.0f, std::max(sums[2 * j], sums[2 * j + 1]));
+    for (int start = 0; start < blocks * kPathBlock; start += kPathBlock) {
+      Quad acc[kBlockQuads];
+      for (int q = 0; q < kBlockQuads; ++q) acc[q] = Quad{b, b, b, b};
+      for (int i = 0; i < l.inputs; ++i) {
+        const float* channel = padded.data() + static_cast<size_t>(i) * row + start;
+        for (int k = 0; k < kPathKernel; ++k) {
+          const float u = w[i * kPathKernel + k];
+          for (int q = 0; q < kBlockQuads; ++q) acc[q] += u * LoadQuad(channel + k + 4 * q);
+        }
+      }
+      std::memcpy(block, acc, sizeof acc);
+      for (int j = start / 2; j < std::min(half, (start + kPathBlock) / 2); ++j)
+        pooled[j] = std::max(0.0f, std::max(block[2 * j - start], block[2 * j + 1 - start]));
+    }
   }
 }
 

@@ -1,6 +1,7 @@
-// Computes the feature vector of one character: the ink is normalised to its box, smoothed and
+// Computes the descriptions of one character: the ink is normalised to its box, smoothed and
 // resampled along its path, then splatted into grids of orientation, direction, start, end and
-// corner points, with a few global measures. Used by character reading, the trainer and tests.
+// corner points, with a few global measures (the features and the maps), and taken at evenly
+// spaced points along it (the path). Used by character reading, the trainer and tests.
 #include "penlib/ink/features.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ void Splat(float* grid, int size, int stride, double x, double y, double weight)
   grid[(y1 * size + x1) * stride] += static_cast<float>(weight * fx * fy);
 }
 
-// The ink as both descriptions read it: every stroke normalised, resampled and smoothed; the
+// The ink as every description reads it: every stroke normalised, resampled and smoothed; the
 // longest as written, every other one turned to run left to right (or downward), so that the
 // order and direction of the others do not count.
 struct Prepared {

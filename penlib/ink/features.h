@@ -1,4 +1,4 @@
-// The description of one character's ink that the recogniser's network reads. It depends on the
+// The descriptions of one character's ink that the recogniser's networks read. It depends on the
 // ink's own size and arc length only, never on a tablet's range or sampling rate, and not on the
 // order of the strokes, nor on the direction of any but the longest.
 #pragma once

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ink/bench_inks.h"
 #include "penlib/ink/pen_data.h"
 #include "penlib/ink/recognizer.h"
 
@@ -34,9 +35,7 @@ void BmRecognizeCharacter(benchmark::State& state) {
     return;
   }
   // Ink as a 16-pixel field holds it, cycling through the first 200 test digits.
-  std::vector<std::vector<ink::InkStroke>> inks;
-  for (size_t i = 0; i < 200 && i < digits.size(); ++i)
-    inks.push_back(ink::ScaleToHeight(digits[i].strokes, 16));
+  const auto inks = orsa_bench::FieldCharacters(digits);
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ink::RecognizeCharacter(inks[i]));
@@ -53,19 +52,7 @@ void BmRecognizeEntry(benchmark::State& state) {
     return;
   }
   // Three digits side by side in a 16-pixel field.
-  std::vector<ink::InkStroke> field;
-  int x = 0;
-  for (size_t d = 0; d < 3; ++d) {
-    int width = 0;
-    for (const auto& s : ink::ScaleToHeight(digits[d].strokes, 13)) {
-      auto& placed = field.emplace_back();
-      for (const auto& p : s) {
-        placed.push_back({x + p.x, 1 + p.y});
-        width = std::max(width, p.x);
-      }
-    }
-    x += width + 4;
-  }
+  const auto field = orsa_bench::ThreeDigitEntry(digits);
   for (auto _ : state) benchmark::DoNotOptimize(ink::RecognizeEntry(field, {16}));
 }
 BENCHMARK(BmRecognizeEntry)->Unit(benchmark::kMicrosecond);

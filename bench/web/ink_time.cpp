@@ -1,14 +1,14 @@
-// The recogniser's time in the web page's wasm: the inks of build/ink_bench (the first 200 test
-// writers' digits as a 16-pixel field holds them, and an entry of three of them side by side),
-// read through the recogniser's public calls. Built with Emscripten beside the page and linked
-// the way the page's program is (web/CMakeLists.txt); bench/web/ink_time.mjs loads it under
-// Node.js or in headless Chromium, calls these functions and times them.
+// The recogniser's time in the web page's wasm: the inks of build/ink_bench (bench_inks.h: the
+// first 200 test writers' digits as a 16-pixel field holds them, and an entry of three of them
+// side by side), read through the recogniser's public calls. Built with Emscripten beside the
+// page and linked the way the page's program is (web/CMakeLists.txt); bench/web/ink_time.mjs
+// loads it under Node.js or in headless Chromium, calls these functions and times them.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bench/ink/bench_inks.h"
 #include "penlib/ink/pen_data.h"
 #include "penlib/ink/recognizer.h"
 
@@ -32,21 +32,8 @@ EMSCRIPTEN_KEEPALIVE int orsa_ink_time_load(const char* path) {
   characters.clear();
   entry.clear();
   if (!ink::ReadPenDataFile(path, digits, error) || digits.size() < 3) return 0;
-  for (size_t i = 0; i < 200 && i < digits.size(); ++i)
-    characters.push_back(ink::ScaleToHeight(digits[i].strokes, 16));
-  // Three digits 13 pixels high in a 16-pixel field, 4 pixels apart.
-  int x = 0;
-  for (size_t d = 0; d < 3; ++d) {
-    int width = 0;
-    for (const auto& s : ink::ScaleToHeight(digits[d].strokes, 13)) {
-      auto& placed = entry.emplace_back();
-      for (const auto& p : s) {
-        placed.push_back({x + p.x, 1 + p.y});
-        width = std::max(width, p.x);
-      }
-    }
-    x += width + 4;
-  }
+  characters = orsa_bench::FieldCharacters(digits);
+  entry = orsa_bench::ThreeDigitEntry(digits);
   return static_cast<int>(characters.size());
 }
 

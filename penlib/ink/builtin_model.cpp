@@ -91,17 +91,18 @@ Model DecodeBuiltin() {
         channels = l.outputs;
         length /= 2;
       }
-    }
-    int channels = kMapChannels, size = kMapGrid;
-    for (int k = 0; !s.path && k < s.convs; ++k) {
-      ConvLayer& l = net.convs.emplace_back();
-      l.inputs = channels;
-      l.outputs = s.channels[k];
-      l.size = size;
-      Take(static_cast<size_t>(l.outputs), static_cast<size_t>(l.inputs) * 9, l.weights, l.bias,
-           weight, row);
-      channels = l.outputs;
-      size /= 2;
+    } else {
+      int channels = kMapChannels, size = kMapGrid;
+      for (int k = 0; k < s.convs; ++k) {
+        ConvLayer& l = net.convs.emplace_back();
+        l.inputs = channels;
+        l.outputs = s.channels[k];
+        l.size = size;
+        Take(static_cast<size_t>(l.outputs), static_cast<size_t>(l.inputs) * 9, l.weights, l.bias,
+             weight, row);
+        channels = l.outputs;
+        size /= 2;
+      }
     }
     for (int k = 0; k < s.layers; ++k) {
       Layer& l = net.layers.emplace_back();

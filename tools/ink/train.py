@@ -28,7 +28,7 @@ import numpy as np
 HEIGHTS = (0, 12, 16)  # the conditions read: as written, 12- and 16-pixel fields
 CLEAR_LETTERS = "AEFHKMNPRWX"  # letters a digit field must clearly decline
 RATIOS = (1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 10.0)
-THRESHOLDS = np.float32(0.05) + np.float32(0.005) * np.arange(191, dtype=np.float32)
+THRESHOLDS = np.float32(0.005) * np.arange(201, dtype=np.float32)  # margins 0 to 1
 JOB_THREADS = 2  # threads of one network job (fixed: the result must not depend on the jobs)
 REFERENCES_PER_FILE = 3
 AS_WRITTEN, COPY, SCRIBBLE = 0, 1, 2

@@ -10,7 +10,7 @@ namespace orsa_ink {
 
 // Raised whenever a change of the trainer (features, augmentation, networks, the choice of the
 // threshold) makes the committed model stale.
-inline constexpr int kTrainerVersion = 11;
+inline constexpr int kTrainerVersion = 12;
 
 struct TrainingFile {
   const char* path;    // from the source root

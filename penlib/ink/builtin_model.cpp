@@ -55,6 +55,23 @@ void Take(size_t rows, size_t width, std::vector<float>& weights, std::vector<fl
       weights[o * width + i] = static_cast<float>(m::kWeights[weight]) * m::kRowStep[row];
 }
 
+// A network's convolutions, each reading `extent` (a map's side, the path's length) and
+// halving it for the next.
+template <typename Conv>
+void TakeConvs(const m::Shape& s, int channels, int extent, int Conv::*extentOf, size_t kernel,
+               std::vector<Conv>& convs, size_t& weight, size_t& row) {
+  for (int k = 0; k < s.convs; ++k) {
+    Conv& l = convs.emplace_back();
+    l.inputs = channels;
+    l.outputs = s.channels[k];
+    l.*extentOf = extent;
+    Take(static_cast<size_t>(l.outputs), static_cast<size_t>(l.inputs) * kernel, l.weights, l.bias,
+         weight, row);
+    channels = l.outputs;
+    extent /= 2;
+  }
+}
+
 Model DecodeBuiltin() {
   Model model;
   std::copy(std::begin(m::kMean), std::end(m::kMean), model.mean.begin());
@@ -79,31 +96,11 @@ Model DecodeBuiltin() {
   for (const m::Shape& s : m::kShapes) {
     Network& net = model.networks.emplace_back();
     net.readsFeatures = s.features;
-    if (s.path) {
-      int channels = kTrajectoryChannels, length = kTrajectoryPoints;
-      for (int k = 0; k < s.convs; ++k) {
-        PathConvLayer& l = net.pathConvs.emplace_back();
-        l.inputs = channels;
-        l.outputs = s.channels[k];
-        l.length = length;
-        Take(static_cast<size_t>(l.outputs), static_cast<size_t>(l.inputs) * kPathKernel, l.weights,
-             l.bias, weight, row);
-        channels = l.outputs;
-        length /= 2;
-      }
-    } else {
-      int channels = kMapChannels, size = kMapGrid;
-      for (int k = 0; k < s.convs; ++k) {
-        ConvLayer& l = net.convs.emplace_back();
-        l.inputs = channels;
-        l.outputs = s.channels[k];
-        l.size = size;
-        Take(static_cast<size_t>(l.outputs), static_cast<size_t>(l.inputs) * 9, l.weights, l.bias,
-             weight, row);
-        channels = l.outputs;
-        size /= 2;
-      }
-    }
+    if (s.path)
+      TakeConvs(s, kTrajectoryChannels, kTrajectoryPoints, &PathConvLayer::length, kPathKernel,
+                net.pathConvs, weight, row);
+    else
+      TakeConvs(s, kMapChannels, kMapGrid, &ConvLayer::size, 9, net.convs, weight, row);
     for (int k = 0; k < s.layers; ++k) {
       Layer& l = net.layers.emplace_back();
       l.inputs = s.widths[k];

@@ -1,4 +1,4 @@
-// Evt: the event queue and the pen and key input.
+// The event queue and the pen and key input.
 //
 // EvtGetEvent hands out queued events first (the library's own: controls selected, forms
 // deactivated, and input that arrived while the pen was being tracked), then waits for the
@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "penlib/core/library.h"
-#include "penlib/core/ops.h"
 #include "penlib/ui/handwriting.h"
 #include "penlib/ui/runtime.h"
 
@@ -121,12 +120,7 @@ void FollowTrail(const EventRecord& ev) {
 
 }  // namespace
 
-// EvtGetEvent(event, status): fills the record with the next queued event, or waits for the
-// backend's next input (a nil event when there is none). Status 0, or 0x0109 for a missing
-// record.
-void handler::EvtGetEvent(const Args<Op::EvtGetEvent>& call) {
-  EventRecord* out = call.Get<"event">();
-  uint16_t* status = call.Status();
+EventRecord NextEvent() {
   Runtime& rt = Rt();
   EventRecord ev = MakeEvent(kNilEvent);
   if (!rt.queue.empty()) {
@@ -135,8 +129,7 @@ void handler::EvtGetEvent(const Args<Op::EvtGetEvent>& call) {
   } else if (WaitForInput(ev)) {
     FollowTrail(ev);
   }
-  if (out) *out = ev;
-  SetStatus(status, out ? kOk : kErrBadArgument);
+  return ev;
 }
 
 void PostEvent(const EventRecord& event) {

@@ -1,11 +1,15 @@
-// The form manager: forms made from their resources and freed, and their objects' indexes,
-// values and texts. The Frm operations call these; tests may call them directly.
+// The form manager: forms made from their resources and freed, their objects' indexes, values
+// and texts, how a form is drawn, and the pen on its controls and fields. The Frm operations
+// call these; tests may call them directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/operations.h"
 #include "penlib/core/abi.h"
+#include "penlib/ui/runtime.h"
+#include "penlib/ui/windows.h"
 
 namespace penlib {
 
@@ -26,5 +30,22 @@ void SetControlValue(uint16_t form, uint16_t index, uint16_t value);
 // byte, and drops the field's ink. Another kind, an unknown form or index: nothing.
 void GetObjectData(uint16_t form, uint16_t index, uint16_t kind, TextDescriptor* text);
 void SetObjectData(uint16_t form, uint16_t index, uint16_t kind, const TextDescriptor* text);
+
+// A page: at least half the screen each way. Pop-ups (the calculator) are smaller.
+bool FormCoversScreen(const Form& form);
+
+// Draws the form in `window`: with `everything` its bounds white, its pictures, labels (their
+// lines from the top-left corner, 16 pixels apart; kind 1 a horizontal line one pixel thick, as
+// long as its width), fields and drawn controls; without, its fields only.
+void DrawForm(Window& window, bool everything);
+
+// The first control in resource order whose bounds hold the screen point, or -1.
+int ControlAt(const Window& window, Point p);
+// Tracks the pen over control `index` of the form in `window` from a pen-down at `down`
+// (screen coordinates); on a selection flips a check box and queues the control's event.
+void TrackFormControl(Window& window, size_t index, Point down);
+// Hand-writing in field `index`: the pen is followed until it goes up. `beside`: the stroke
+// began just outside the field (it counts only as a scratch-out).
+void WriteInField(Window& window, size_t index, Point down, bool beside = false);
 
 }  // namespace penlib

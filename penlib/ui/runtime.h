@@ -180,6 +180,9 @@ void DrawBitmap(const Canvas& c, const Bitmap& bitmap, int left, int top);
 int DrawText(const Canvas& c, const FontFace& face, const char* text, size_t length, int x, int y);
 
 // --- Events -----------------------------------------------------------------------------------
+// The next event: the first queued one, or else the backend's next input (the pen's trail
+// followed), a nil event when there is none to wait for.
+EventRecord NextEvent();
 // Queues a library event (control selected, form deactivated) or an input event.
 void PostEvent(const EventRecord& event);
 EventRecord MakeEvent(uint16_t type);
@@ -214,9 +217,5 @@ bool TrackPen(Point down, Inside inside, Feedback feedback) {
   if (shown) feedback(false);
   return upInside;
 }
-
-// --- Forms and controls -----------------------------------------------------------------------
-bool FormCoversScreen(const Form& form);
-void DrawFormControl(const Canvas& c, const FormControl& control, bool inverted);
 
 }  // namespace penlib

@@ -1,11 +1,11 @@
-// Win, Rct, Fnt and Pen: windows, saved screen areas, rectangles, text, fonts, orientation and
-// the pen's switches.
-#include <algorithm>
-#include <cstring>
+// Win: windows made and deleted, the draw, active and display windows, enabling, bounds and
+// frames, erasing, saved screen areas, characters drawn, and the display's orientation.
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <utility>
 
-#include "formats/resource_format.h"
 #include "penlib/core/ops.h"
-#include "penlib/rsc/resources.h"
 #include "penlib/ui/runtime.h"
 
 namespace penlib {
@@ -170,59 +170,12 @@ void handler::WinRestoreBits(const Args<Op::WinRestoreBits>& call) {
   SetStatus(status, kOk);
 }
 
-// RctSetRectangle(&rect, left, top, width, height): fills the rectangle.
-void handler::RctSetRectangle(const Args<Op::RctSetRectangle>& call) {
-  if (Rect* r = call.Get<"rect">()) {
-    *r = Rect{call.Get<"left">(), call.Get<"top">(), call.Get<"width">(), call.Get<"height">()};
-  }
-}
-
-// --- Text and fonts ---------------------------------------------------------------------------
-
 // WinDrawChars(text, length, x, y): the characters in the current font at x, y of the draw
 // window, every cell painted whole.
 void handler::WinDrawChars(const Args<Op::WinDrawChars>& call) {
   DrawText(DrawCanvas(), Rt().font, call.Get<"text">(), call.Get<"length">(), call.Get<"x">(),
            call.Get<"y">());
 }
-
-// FntSetFont(font) -> the font current before. Selects a font by the address of its bytes; an
-// address whose bytes are no readable font (or null) leaves the current font as it is.
-const void* handler::FntSetFont(const Args<Op::FntSetFont>& call) {
-  Runtime& rt = Rt();
-  const uint8_t* previous = rt.fontData;
-  const uint8_t* data = call.Get<"font">();
-  if (!data) return previous;
-  auto known = rt.fonts.find(data);
-  if (known == rt.fonts.end()) {
-    FontFace face;
-    // A resource copy is read no further than the resource; memory the library did not hand
-    // out is taken at the font's own size word.
-    size_t size = 0;
-    if (data == SystemFontData()) {
-      size = SystemFontSize();
-    } else if (!rsc::ResourceCopyExtent(data, &size)) {
-      size = rscfmt::GetU32(data + offsetof(rscfmt::FontHeader, size));
-    }
-    if (!ParseFont(data, size, face, nullptr)) return previous;
-    known = rt.fonts.emplace(data, face).first;
-  }
-  rt.fontData = data;
-  rt.font = known->second;
-  return previous;
-}
-
-// FntLineHeight() -> the current font's pixel height.
-int16_t handler::FntLineHeight(const Args<Op::FntLineHeight>&) {
-  return static_cast<int16_t>(Rt().font.pixelHeight);
-}
-
-// FntCharWidth() -> the current font's widest character (the cell of a fixed-pitch font).
-int16_t handler::FntCharWidth(const Args<Op::FntCharWidth>&) {
-  return static_cast<int16_t>(Rt().font.maxWidth);
-}
-
-// --- Orientation and pen ----------------------------------------------------------------------
 
 // WinSetOrientation(o): how drawing maps to the panel (0 landscape, 1 portrait, 2 turned over);
 // the display window takes the new screen size, the panel's pixels stay. Above 2: nothing.
@@ -241,21 +194,6 @@ void handler::WinSetOrientation(const Args<Op::WinSetOrientation>& call) {
 // WinGetOrientation() -> the display's orientation.
 uint8_t handler::WinGetOrientation(const Args<Op::WinGetOrientation>&) {
   return Rt().displayOrientation;
-}
-
-// PenSetOrientation(o): how digitiser points map back to the screen. Above 2: nothing.
-void handler::PenSetOrientation(const Args<Op::PenSetOrientation>& call) {
-  if (uint8_t o = call.Get<"orientation">(); ValidOrientation(o)) Rt().penOrientation = o;
-}
-
-// PenSetInking(on): the library's echo of the pen, 1 for any nonzero byte.
-void handler::PenSetInking(const Args<Op::PenSetInking>& call) {
-  Rt().inking = call.Get<"on">() ? ops::kInkingOn : ops::kInkingOff;
-}
-
-// PenGetInking() -> the inking switch, 1 after LibOpen.
-uint8_t handler::PenGetInking(const Args<Op::PenGetInking>&) {
-  return Rt().inking;
 }
 
 }  // namespace penlib

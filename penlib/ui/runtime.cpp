@@ -1,6 +1,7 @@
-// The run-time managers: display, windows, drawing, fonts, forms, events and the pen.
-#include "penlib/core/ops.h"
+// The run-time part of the library state: opened afresh by LibOpen, ended by LibClose.
 #include "penlib/ui/runtime.h"
+
+#include "penlib/core/ops.h"
 
 namespace penlib {
 

@@ -1,4 +1,4 @@
-// Rsc: resource files and resources, as operations of the call table.
+// Rsc: resource files and resources.
 #include "penlib/core/ops.h"
 #include "penlib/rsc/resources.h"
 

@@ -1,0 +1,208 @@
+// The form manager (forms.h): live forms made from their resources and freed, their objects'
+// indexes, values and texts, how a form is drawn, and the pen on its controls and fields.
+#include "penlib/ui/forms.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "formats/resource_format.h"
+#include "penlib/rsc/resources.h"
+#include "penlib/ui/controls.h"
+#include "penlib/ui/fields.h"
+#include "penlib/ui/handwriting.h"
+
+namespace penlib {
+
+bool FormCoversScreen(const Form& form) {
+  const Runtime& rt = Rt();
+  return form.bounds.width * 2 >= ScreenWidth(rt.displayOrientation) &&
+         form.bounds.height * 2 >= ScreenHeight(rt.displayOrientation);
+}
+
+namespace {
+
+void DrawLabel(const Canvas& c, const FormLabel& label) {
+  if (label.kind == rscfmt::kLabelKindLine) {
+    HLine(c, label.rect.left, label.rect.top, std::max<int>(1, label.rect.width));
+    return;
+  }
+  const FontFace& face = Rt().systemFont;
+  int y = label.rect.top;
+  size_t start = 0;
+  const std::string& t = label.text;
+  while (start <= t.size()) {
+    size_t end = t.find('\n', start);
+    if (end == std::string::npos) end = t.size();
+    size_t len = end - start;
+    if (len > 0 && t[start + len - 1] == '\r') --len;
+    DrawText(c, face, t.data() + start, len, label.rect.left, y);
+    y += face.pixelHeight;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void DrawForm(Window& window, bool everything) {
+  Form& form = *window.form;
+  Canvas c = WindowCanvas(window);
+  if (everything) {
+    FillRect(c, 0, 0, form.bounds.width, form.bounds.height, false);
+    for (const FormPicture& p : form.pictures) {
+      if (p.bitmap) DrawBitmap(c, *p.bitmap, p.rect.left, p.rect.top);
+    }
+    for (const FormLabel& l : form.labels) DrawLabel(c, l);
+  }
+  for (size_t i = 0; i < form.fields.size(); ++i) DrawField(c, form, i);
+  if (everything) {
+    for (const FormControl& ctl : form.controls) {
+      if (ctl.drawn) DrawFormControl(c, ctl, false);
+    }
+  }
+}
+
+void TrackFormControl(Window& window, size_t index, Point down) {
+  Form& form = *window.form;
+  Canvas c = WindowCanvas(window);
+  auto inside = [&](Point p) {
+    Point w = ToWindow(window, p);
+    return Inside(form.controls[index].bounds, w.x, w.y);
+  };
+  bool selected = TrackPen(down, inside, [&](bool) { ControlFeedback(c, form.controls[index]); });
+  if (!selected) return;
+  FormControl& ctl = form.controls[index];
+  if (IsCheckBox(ctl)) {
+    ctl.value = ctl.value ? 0 : 1;
+    DrawCheckBox(c, ctl);
+  }
+  EventRecord ev = MakeEvent(kControlSelectedEvent);
+  ev.eData = ctl.id;
+  PostEvent(ev);
+}
+
+int ControlAt(const Window& window, Point p) {
+  const Form& form = *window.form;
+  const Point w = ToWindow(window, p);
+  for (size_t i = 0; i < form.controls.size(); ++i) {
+    if (Inside(form.controls[i].bounds, w.x, w.y)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void WriteInField(Window& window, size_t index, Point down, bool beside) {
+  Form& form = *window.form;
+  Canvas c = WindowCanvas(window);
+  const bool focuses = !beside && FieldTakesCharacters(form.fields[index]) &&
+                       form.focusField != static_cast<int>(index);
+  if (focuses) {
+    int old = form.focusField;
+    form.focusField = static_cast<int>(index);
+    if (old >= 0 && old < static_cast<int>(form.fields.size())) {
+      DrawField(c, form, static_cast<size_t>(old));
+    }
+    DrawField(c, form, index);
+  }
+  HandwritingStrokeBegin(window, index, ToWindow(window, down));
+  EventRecord ev;
+  while (NextTrackingEvent(ev)) {
+    HandwritingStrokePoint(window, index, ToWindow(window, Point{ev.ePenX, ev.ePenY}));
+    if (ev.eType == kPenUpEvent) break;
+  }
+  HandwritingStrokeEnd(window, index, focuses, beside);
+}
+
+Form FormFromResource(rsc::FormResource&& resource) {
+  Form form;
+  form.resourceId = resource.resourceId;
+  form.bounds = resource.bounds;
+  form.resource = std::move(resource.resource);
+  for (rsc::FieldResource& f : resource.fields) {
+    FormField field;
+    static_cast<rsc::FieldResource&>(field) = std::move(f);
+    form.fields.push_back(std::move(field));
+  }
+  for (rsc::ControlResource& c : resource.controls) {
+    FormControl control;
+    static_cast<rsc::ControlResource&>(control) = std::move(c);
+    form.controls.push_back(std::move(control));
+  }
+  form.labels = std::move(resource.labels);
+  form.pictures = std::move(resource.pictures);
+  return form;
+}
+
+uint16_t InitForm(uint16_t id, uint16_t* status) {
+  rsc::FormResource resource;
+  if (!rsc::ReadForm(id, resource, status)) return kNotFound;
+  auto form = std::make_unique<Form>(FormFromResource(std::move(resource)));
+  auto window = std::make_unique<Window>();
+  window->bounds = form->bounds;
+  window->form = std::move(form);
+  SetStatus(status, kOk);
+  return AddWindow(std::move(window));
+}
+
+void DeleteForm(uint16_t* handle, uint16_t* status) {
+  if (!handle || !FindForm(*handle)) {
+    SetStatus(status, kErrBadHandle);
+    return;
+  }
+  RemoveWindow(*handle);
+  *handle = kNotFound;
+  SetStatus(status, kOk);
+}
+
+namespace {
+
+// The index of the first object with the id in one of a form's lists, or kNotFound.
+template <typename Objects>
+uint16_t IndexOfId(const Objects& objects, uint16_t id) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].id == id) return static_cast<uint16_t>(i);
+  }
+  return kNotFound;
+}
+
+}  // namespace
+
+uint16_t GetControlIndex(uint16_t form, uint16_t id) {
+  Form* f = FindForm(form);
+  return f ? IndexOfId(f->controls, id) : kNotFound;
+}
+
+uint16_t GetFieldIndex(uint16_t form, uint16_t id) {
+  Form* f = FindForm(form);
+  return f ? IndexOfId(f->fields, id) : kNotFound;
+}
+
+uint16_t GetControlValue(uint16_t form, uint16_t index) {
+  Form* f = FindForm(form);
+  if (!f || index >= f->controls.size()) return 0;
+  return f->controls[index].value;
+}
+
+void SetControlValue(uint16_t form, uint16_t index, uint16_t value) {
+  Form* f = FindForm(form);
+  if (!f || index >= f->controls.size()) return;
+  f->controls[index].value = value;
+}
+
+void GetObjectData(uint16_t form, uint16_t index, uint16_t kind, TextDescriptor* text) {
+  Form* f = FindForm(form);
+  if (!text || !f || kind != ops::kObjectDataFieldText || index >= f->fields.size()) return;
+  const std::string& t = f->fields[index].text;
+  text->text = t.c_str();
+  text->length = static_cast<uint16_t>(t.size());
+}
+
+void SetObjectData(uint16_t form, uint16_t index, uint16_t kind, const TextDescriptor* text) {
+  Form* f = FindForm(form);
+  if (!text || !f || kind != ops::kObjectDataFieldText || index >= f->fields.size()) return;
+  const std::string_view given = text->text ? std::string_view(text->text, text->length) : "";
+  // A text is held up to its first zero byte, as the program's strings are.
+  f->fields[index].text = given.substr(0, given.find('\0'));
+  FieldTextSet(form, index);
+}
+
+}  // namespace penlib

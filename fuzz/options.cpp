@@ -1,7 +1,7 @@
 // The host's command line on any arguments (the input's zero bytes split it into arguments):
 // it is taken, or refused with a message; what is taken holds values inside their documented
 // ranges.
-#include "host/options.h"
+#include "host/core/options.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // refused with "FILE:LINE: reason" of a readable length; what it plays, written down by the
 // recorder as it arrives at the player's pace, reads back as a script that plays the same
 // input, and writing that down again gives the same text.
-#include "host/script.h"
+#include "host/core/script.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -103,7 +103,7 @@
     showEnd(text, 'Start again', page.startAgain, true);
   }
 
-  // The host's exit code for a refused option or script (host/run_end.h: kExitScriptError).
+  // The host's exit code for a refused option or script (host/core/run_end.h: kExitScriptError).
   const EXIT_USAGE = 2;
 
   // ---- Settings from the page's address ----

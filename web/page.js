@@ -187,7 +187,7 @@
   }
 
   // ---- The panel on the screen ----
-  // The fit rule (host/view.cpp through web_backend.cpp: orsa_web_fit) places the turned picture
+  // The fit rule (host/core/view.cpp through web_backend.cpp: orsa_web_fit) places the turned picture
   // in the stage, in device pixels: at a whole number of device pixels a panel pixel where that
   // fills the stage well, else filling it with sharp scaling. The picture is kept one pixel a
   // panel pixel in `picture`, and only the part that changed is drawn again. At a whole scale
@@ -536,7 +536,7 @@
   }
 
   // ---- The kiosk (?kiosk) ----
-  // The desktop kiosk's rules run in the backend (host/kiosk.cpp through web_backend.cpp): a
+  // The desktop kiosk's rules run in the backend (host/core/kiosk.cpp through web_backend.cpp): a
   // visit starts afresh after QUIT and after two minutes without input, and an introduction left
   // alone for half a minute plays the tour as an attract loop until a touch. The page's part: no
   // tool bar, full screen at the first touch where the browser allows it, the screen kept on

@@ -16,11 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/backends.h"
-#include "host/kiosk.h"
-#include "host/run_end.h"
-#include "host/script.h"
-#include "host/view.h"
+#include "app/startup.h"
+#include "host/core/backends.h"
+#include "host/core/host_main.h"
+#include "host/core/kiosk.h"
+#include "host/core/run_end.h"
+#include "host/core/script.h"
+#include "host/core/view.h"
 #include "penlib/backend.h"
 
 // The page's side (page.js, through Module.orsaPage).
@@ -111,7 +113,7 @@ class WebBackend : public HostBackend {
   const uint8_t* panel() const { return panel_.data(); }
 
  private:
-  // The kiosk's rules (host/kiosk.h) between the library and the page's input, as on the
+  // The kiosk's rules (host/core/kiosk.h) between the library and the page's input, as on the
   // desktop. A fresh visit is the page loaded again (a fresh program), with one exception: an
   // introduction nobody touched goes over to the attract loop in the same program, which is
   // still as fresh as a new one. The rest of the touch that stops the attract loop goes to the
@@ -403,11 +405,19 @@ std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::stri
   return backend;
 }
 
+// The page's program: the host's start-up with the page's backend; the kiosk's visits run in
+// the page's own loop (KioskWaitInput), never in processes of their own.
+int main(int argc, char** argv) {
+  return HostMain(
+      argc, argv,
+      HostPlatform{.program = OrsaMain, .createBackend = CreateBackend, .kioskVisits = nullptr});
+}
+
 extern "C" {
 
-// The fit rule (host/view.h) for the page: the room in device pixels, the view's quarter turns,
-// `wholeOnly` 1 for whole-number scaling, `forcedScale` a whole scale to keep (0: none). Writes
-// the layout into out[0..5]: left, top, width, height, scale, sharp (1 or 0).
+// The fit rule (host/core/view.h) for the page: the room in device pixels, the view's quarter
+// turns, `wholeOnly` 1 for whole-number scaling, `forcedScale` a whole scale to keep (0: none).
+// Writes the layout into out[0..5]: left, top, width, height, scale, sharp (1 or 0).
 EMSCRIPTEN_KEEPALIVE void orsa_web_fit(int roomWidth, int roomHeight, int quarters, int wholeOnly,
                                        int forcedScale, int* out) {
   view::Layout l =

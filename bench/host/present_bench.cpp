@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl_backend.h"
+#include "host/desktop/sdl_backend.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include <string>
 
 #include "app/startup.h"
-#include "host/kiosk.h"
-#include "host/run_end.h"
-#include "host/visit_log.h"
-#include "host/visits.h"
+#include "host/core/kiosk.h"
+#include "host/core/run_end.h"
+#include "host/core/visit_log.h"
+#include "host/desktop/visits.h"
 #include "penlib/penlib.h"
 #include "tools/visits/visits_summary.h"
 

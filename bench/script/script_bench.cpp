@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/script.h"
+#include "host/core/script.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/headless_backend.h"
-#include "host/png_writer.h"
-#include "host/run_end.h"
+#include "host/core/run_end.h"
+#include "host/desktop/headless_backend.h"
+#include "host/desktop/png_writer.h"
 #include "tests/host/script_steps.h"
 #include "tests/support/pictures.h"
 

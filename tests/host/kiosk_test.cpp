@@ -1,6 +1,6 @@
 // The kiosk's rules on virtual time: idle reset, the attract loop stopped by a tap, and whole
 // kiosk runs of the program (a fresh visit after QUIT and after a spell without input).
-#include "host/kiosk.h"
+#include "host/core/kiosk.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/headless_backend.h"
+#include "host/desktop/headless_backend.h"
 #include "tests/host/script_steps.h"
 #include "tests/support/run_command.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script.h"
+#include "host/core/script.h"
 
 namespace host_test {
 

@@ -1,6 +1,6 @@
 // Pen scripts: the parser's lines and refusals, and the player turning commands into timed
 // events, recordings and replays.
-#include "host/script.h"
+#include "host/core/script.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <sstream>
 
-#include "host/run_end.h"
-#include "host/sdl_backend.h"
+#include "host/core/run_end.h"
+#include "host/desktop/sdl_backend.h"
 #include "tests/host/script_steps.h"
 
 namespace {

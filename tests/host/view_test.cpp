@@ -1,6 +1,6 @@
 // The window's view of the panel: quarter turns, fitting into a window, the pen's way back from
 // window to panel, and the parts of the picture that changed rows cover.
-#include "host/view.h"
+#include "host/core/view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The kiosk's watch over its visits, each visit a process of its own: a visit that crashes or
 // stops answering is said, logged and replaced by a fresh one; visits that keep failing end the
 // run. The visits here are stand-ins for the program; the host's side is the real one.
-#include "host/visits.h"
+#include "host/desktop/visits.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/headless_backend.h"
-#include "host/run_end.h"
+#include "host/core/run_end.h"
+#include "host/desktop/headless_backend.h"
 #include "tests/host/script_steps.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/backends.h"
-#include "host/run_end.h"
-#include "host/sdl_backend.h"
+#include "host/core/backends.h"
+#include "host/core/run_end.h"
+#include "host/desktop/sdl_backend.h"
 #include "tests/host/probe_panel.h"
 
 int main(int argc, char** argv) {

@@ -24,7 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "host/view.h"
+#include "host/core/view.h"
 #include "tests/host/probe_panel.h"
 
 namespace {

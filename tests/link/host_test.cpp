@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "host/options.h"
+#include "host/core/options.h"
 #include "tests/support/run_command.h"
 
 namespace {

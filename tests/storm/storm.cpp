@@ -40,9 +40,9 @@
 
 #include "app/startup.h"
 #include "formats/resource_format.h"
-#include "host/png_writer.h"
-#include "host/run_end.h"
-#include "host/script.h"
+#include "host/core/run_end.h"
+#include "host/core/script.h"
+#include "host/desktop/png_writer.h"
 #include "machine/machine.h"
 #include "penlib/backend.h"
 #include "penlib/penlib.h"

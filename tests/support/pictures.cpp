@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/png_writer.h"
+#include "host/desktop/png_writer.h"
 #include "tests/support/files.h"
 
 namespace test_pictures {

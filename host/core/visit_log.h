@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/live_file.h"
+#include "host/core/live_file.h"
 #include "penlib/backend.h"
 #include "penlib/penlib.h"
 

@@ -1,15 +1,15 @@
 // The desktop's CreateBackend(): loads the script, refuses --record without a window, and builds
 // the headless player or the window backend from the host's options (a build without a window
 // only offers the former). Called by main and the window probe test; the web build has its own.
-#include "host/backends.h"
+#include "host/core/backends.h"
 
 #include <fstream>
 
-#include "host/headless_backend.h"
-#include "host/run_end.h"
-#include "host/script.h"
+#include "host/core/run_end.h"
+#include "host/core/script.h"
+#include "host/desktop/headless_backend.h"
 #if ORSA_WINDOW
-#include "host/sdl_backend.h"
+#include "host/desktop/sdl_backend.h"
 #endif
 
 std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::string& error,

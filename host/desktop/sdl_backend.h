@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "host/host_backend.h"
-#include "host/script.h"
-#include "host/view.h"
+#include "host/core/host_backend.h"
+#include "host/core/script.h"
+#include "host/core/view.h"
 
 class SdlBackend : public HostBackend {
  public:
   struct Settings {
     int scale = 0;  // device pixels per panel pixel; 0: the largest that fits the screen
-    // How the picture fills the window (host/view.h); unset: sharp when the window fills the
+    // How the picture fills the window (host/core/view.h); unset: sharp when the window fills the
     // screen, whole numbers in a window that can be resized.
     std::optional<view::FitMode> fit;
     bool fullscreen = false;

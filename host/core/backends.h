@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "host/host_backend.h"
-#include "host/options.h"
+#include "host/core/host_backend.h"
+#include "host/core/options.h"
 
 // A window backend, or the headless script player. Null with a one-line message in `error`
 // and the process exit code in `exitCode` when the backend cannot start: a script with an

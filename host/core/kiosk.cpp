@@ -1,7 +1,7 @@
 // The kiosk's rules in motion: a visit's input passed through until the idle or attract deadline,
 // the attract script played while its first touch or key is watched for, and the press that
 // stopped it swallowed. Driven by the desktop's visits loop, the web page's loop and the tests.
-#include "host/kiosk.h"
+#include "host/core/kiosk.h"
 
 #include <algorithm>
 

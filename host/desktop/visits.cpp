@@ -1,7 +1,7 @@
 // RunKioskVisits(): each visit forked from the host with a socket pair, the child's backend calls
 // sent over it (the panel packed at a bit a pixel), hung or crashed visits reaped and replaced,
 // each visit's line written to the log. Called by main for a kiosk, the soak bench and the tests.
-#include "host/visits.h"
+#include "host/desktop/visits.h"
 
 #if __has_include(<sys/prctl.h>) && !defined(__EMSCRIPTEN__)
 #include <sys/prctl.h>
@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/run_end.h"
+#include "host/core/run_end.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// The stand-in tablet: sets up the clock, the console and the display and pen backends, loads
-// the pen-interface library into its interrupt vector (as the resident library is loaded
-// before the program), then runs the demonstration.
+// The host's start-up, the same on the desktop and in the web page: the options, the checks of
+// the run's files, the clock and console, the trace and the visit log, the backend, then the
+// library installed in its vector and the program run (in the kiosk, once for each visit).
+#include "host/core/host_main.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,16 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
-#include "host/backends.h"
-#include "host/kiosk.h"
-#include "host/live_file.h"
-#include "host/options.h"
-#include "host/run_end.h"
-#include "host/run_files.h"
-#include "host/script.h"
-#include "host/visit_log.h"
-#include "host/visits.h"
+#include "host/core/kiosk.h"
+#include "host/core/live_file.h"
+#include "host/core/options.h"
+#include "host/core/run_end.h"
+#include "host/core/run_files.h"
+#include "host/core/script.h"
+#include "host/core/visit_log.h"
 #include "machine/machine.h"
 #include "penlib/penlib.h"
 
@@ -40,7 +39,7 @@ void FlushTrace() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int HostMain(int argc, char** argv, const HostPlatform& platform) {
   IgnoreOutputSignals();
   HostOptions options;
   std::string error;
@@ -140,18 +139,18 @@ int main(int argc, char** argv) {
     AddRunEndHook([] { FlushTrace(); });
     InstallSignalHandlers();
     int exitCode = 1;
-    backend = CreateBackend(options, error, exitCode);
+    backend = platform.createBackend(options, error, exitCode);
     if (!backend) {
       if (traceFile.is_open()) traceFile.Close();
       std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
       return exitCode;
     }
-    if (options.kiosk) {
+    if (options.kiosk && platform.kioskVisits) {
       // Each visit is the program's entry run afresh in a process of its own.
       Kiosk kiosk(*backend, std::move(kioskSettings));
       VisitSupervision supervision;
       if (visitLog.is_open()) supervision.log = &visitLog;
-      int code = RunKioskVisits(
+      int code = platform.kioskVisits(
           *backend, kiosk, supervision, [&](penlib::Backend& visitBackend, VisitNotes& notes) {
             AddRunEndHook([] { FlushTrace(); });
             CallObserver visitObserver(notes);
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
             ObservedBackend observed(visitBackend, FlushTrace, &notes, nullptr);
             config.backend = &observed;
             penlib::Install(options.vector, config);
-            int status = OrsaMain(1, programArgs);
+            int status = platform.program(1, programArgs);
             FlushTrace();
             return FinalExitCode(status & 0xFF);
           });
@@ -182,7 +181,7 @@ int main(int argc, char** argv) {
     ObservedBackend observed(*backend, FlushTrace, record.get(), record.get());
     config.backend = &observed;
     penlib::Install(options.vector, config);
-    int status = OrsaMain(1, programArgs);
+    int status = platform.program(1, programArgs);
     FlushTrace();
     if (record) {
       int code = status & 0xFF;
@@ -194,6 +193,6 @@ int main(int argc, char** argv) {
     return FinalExitCode(status & 0xFF);
   }
 
-  int status = OrsaMain(1, programArgs);
+  int status = platform.program(1, programArgs);
   return FinalExitCode(status & 0xFF);
 }

@@ -2,7 +2,7 @@
 // window, device or view back to the panel, and the rendering of the panel (whole or a rectangle)
 // into turned pixels, sharp or through ScaledPicture's blending. Used by the window backend, its
 // presenter, the overlay, the web page's backend and the view tests.
-#include "host/view.h"
+#include "host/core/view.h"
 
 #include <algorithm>
 #include <cmath>

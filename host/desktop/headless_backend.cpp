@@ -1,12 +1,12 @@
 // The headless player's waiting: the script's sleeps pass at once on the virtual clock, its events
 // are handed out and its snapshots written from the last panel presented; after its end, timed
 // waits pass for up to a minute, then the run ends. Created by CreateBackend; used by host tests.
-#include "host/headless_backend.h"
+#include "host/desktop/headless_backend.h"
 
 #include <cstring>
 
-#include "host/png_writer.h"
-#include "host/run_end.h"
+#include "host/core/run_end.h"
+#include "host/desktop/png_writer.h"
 
 HeadlessBackend::HeadlessBackend(script::Script script, std::string snapshotDir)
     : pacer_(std::move(script)),

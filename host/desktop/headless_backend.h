@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/host_backend.h"
-#include "host/script.h"
+#include "host/core/host_backend.h"
+#include "host/core/script.h"
 
 class HeadlessBackend : public HostBackend {
  public:

@@ -2,7 +2,7 @@
 // memory, then written to a new temporary file in the picture's folder and renamed into place,
 // so that a failure leaves nothing half-written and no link is followed. Used by snapshots
 // (the window's F12, a script's snapshot lines) and the tests' golden images.
-#include "host/png_writer.h"
+#include "host/desktop/png_writer.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/run_files.h"
+#include "host/core/run_files.h"
 #include "penlib/backend.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The key help's lines (which keys a kiosk still offers, the view keys only when it allows them)
 // and the drawing of the framed box into a copy of the panel, each glyph pixel placed through the
 // view's turn. Used by the window backend when F1 is pressed.
-#include "host/overlay.h"
+#include "host/desktop/overlay.h"
 
 #include <algorithm>
 

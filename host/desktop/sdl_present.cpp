@@ -1,7 +1,7 @@
 // Presenter: a renderer with a texture of the turned picture (enlarged at the whole scale first
 // where sharp scaling asks for it), or, on SDL's software renderer or OpenGL drawn by the
 // processor, the changed rectangle drawn straight into the window's surface. Used by SdlBackend.
-#include "host/sdl_present.h"
+#include "host/desktop/sdl_present.h"
 
 #include <SDL.h>
 

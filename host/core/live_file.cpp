@@ -1,7 +1,7 @@
 // LiveFile on plain POSIX calls: opened for append or truncation, lines kept until a second has
 // gone by, and written with retries on EINTR; a failed write marks the file failed for good.
 // Used by the visit log, the window backend's recording and main's trace file.
-#include "host/live_file.h"
+#include "host/core/live_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

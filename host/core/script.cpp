@@ -2,7 +2,7 @@
 // errors as FILE:LINE: reason), its expansion into steps, and the player, pacer and recorder
 // built on them. Used by every backend (headless, window, web), the kiosk's attract script, the
 // host's option and file checks, and the script tests, bench and fuzzer.
-#include "host/script.h"
+#include "host/core/script.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // The host's options as one table (name, value, range, help and how each is read), the usage text
 // made from it, and the parser: --name VALUE or --name=VALUE, options given once, options that go
 // with another, and a one-line error for anything else. Used by main, the fuzzer and host tests.
-#include "host/options.h"
+#include "host/core/options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "host/script.h"
+#include "host/core/script.h"
 
 namespace {
 

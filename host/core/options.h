@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/view.h"
+#include "host/core/view.h"
 #include "machine/machine.h"
 
 struct HostOptions {

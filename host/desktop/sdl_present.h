@@ -1,7 +1,7 @@
 // How the window's picture reaches the screen: composed by the graphics hardware through a
 // renderer, or, where there is no graphics hardware (SDL's own software renderer, or OpenGL on a
 // software rasteriser), drawn by the processor into the window's own surface, sending on only
-// the rectangle that changed. Both lay the picture out by the fit rule (host/view.h). SDL's
+// the rectangle that changed. Both lay the picture out by the fit rule (host/core/view.h). SDL's
 // header stays in the source file.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/view.h"
+#include "host/core/view.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

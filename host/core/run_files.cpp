@@ -1,14 +1,14 @@
 // The run's files (run_files.h): each input and output kept by device and inode, so an output
 // that is an input (through any link) is refused before it is opened. Called by main while it
 // opens the run's files and by the snapshot writer.
-#include "host/run_files.h"
+#include "host/core/run_files.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
 
-#include "host/script.h"
+#include "host/core/script.h"
 
 namespace {
 

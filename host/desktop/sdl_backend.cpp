@@ -2,7 +2,7 @@
 // stylus taken as the pen, a script played before the user has the pen, the window's own keys
 // (help, turns, fullscreen, snapshots), the recording, X errors said and passed over, and a lost
 // display turned into the host's own ending. Created by CreateBackend for a run with a window.
-#include "host/sdl_backend.h"
+#include "host/desktop/sdl_backend.h"
 
 #include <SDL.h>
 #if ORSA_X11
@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/live_file.h"
-#include "host/options.h"
-#include "host/overlay.h"
-#include "host/png_writer.h"
-#include "host/run_end.h"
-#include "host/sdl_present.h"
+#include "host/core/live_file.h"
+#include "host/core/options.h"
+#include "host/core/run_end.h"
+#include "host/desktop/overlay.h"
+#include "host/desktop/png_writer.h"
+#include "host/desktop/sdl_present.h"
 
 namespace {
 

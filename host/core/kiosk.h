@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
-#include "host/host_backend.h"
-#include "host/script.h"
+#include "host/core/host_backend.h"
+#include "host/core/script.h"
+#include "host/core/visit_log.h"
 
 class Kiosk {
  public:
@@ -59,3 +61,19 @@ class Kiosk {
   script::Pacer attract_;
   Restart restart_ = Restart::kIdle;
 };
+
+// How the visits are watched where each runs in a process of its own (RunKioskVisits).
+struct VisitSupervision {
+  // Failed visits (a crash, an exit code but 0, a hang) counted on the backend's clock: this
+  // many within failureWindowMs end the run with kExitVisitsFailing.
+  int failureLimit = 5;
+  long failureWindowMs = 60'000;
+  // A visit that has asked for no input for this long (real time) while input waits for it is
+  // ended and replaced.
+  long hangMs = 15'000;
+  VisitLog* log = nullptr;  // one line per visit when set
+};
+
+// Runs one visit in the child: the library's backend and where the visit's notes go; returns
+// the visit's exit code.
+using VisitFunction = std::function<int(penlib::Backend& backend, VisitNotes& notes)>;

@@ -2,7 +2,7 @@
 // arguments' names, into notes (the forms shown, named by resource id, the notices, the check as
 // drawn), the observed backend adds the entries taken or declined, and the visit record writes
 // them with the times as JSON. Used by main and the visits loop, and by the kiosk soak bench.
-#include "host/visit_log.h"
+#include "host/core/visit_log.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Ending a run (run_end.h): the hooks that flush the trace and the recording, the signals that
 // end a run, output failures noted once and the exit code they give, and the ignored SIGPIPE
 // so a reader that leaves is an ordinary write failure. Called by every backend and by main.
-#include "host/run_end.h"
+#include "host/core/run_end.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,28 @@
+// The host's start-up, shared by the desktop program and the web page: each gives its program's
+// entry point and what it can do that the other cannot.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/core/host_backend.h"
+#include "host/core/kiosk.h"
+#include "host/core/options.h"
+
+struct HostPlatform {
+  // The program's entry point: argument 0 is its own path, the result its exit status.
+  int (*program)(int argc, char** argv) = nullptr;
+  // Opens the display and pen backend the options ask for (CreateBackend, host/core/backends.h).
+  std::unique_ptr<HostBackend> (*createBackend)(const HostOptions& options, std::string& error,
+                                                int& exitCode) = nullptr;
+  // Runs the kiosk's visits one after another, each the program afresh (RunKioskVisits on the
+  // desktop); null where the visits cannot run in processes of their own (the page, whose
+  // backend refuses --kiosk before).
+  int (*kioskVisits)(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& supervision,
+                     const VisitFunction& visit) = nullptr;
+};
+
+// Parses the host's options, sets up the clock, the console, the trace and the visit log, opens
+// the platform's backend, installs the library unless --no-library and runs the program;
+// returns the process exit code.
+int HostMain(int argc, char** argv, const HostPlatform& platform);

@@ -3,14 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "formats/operations.h"
+#include "formats/resource_format.h"
 #include "machine/machine.h"
 #include "penlib/core/abi.h"
 #include "penlib/penlib.h"
+#include "penlib/rsc/resources.h"
 #include "penlib/ui/runtime.h"
 #include "penlib/ui/windows.h"
+#include "resources/tools/bitmap_encode.h"
+#include "resources/tools/container.h"
+#include "resources/tools/form_source.h"
 
 namespace {
 
@@ -123,6 +131,71 @@ BENCHMARK(BM_DrawPage)
     ->Arg(0x8042)
     ->Arg(0x8040)
     ->Arg(0x804C);
+
+// The heaviest form the reader takes: every limit on what a form may ask to draw reached at
+// once (penlib/rsc/resources.h). Sixteen labels each showing a 1,024-character text of lines of
+// 80 across the panel, fifteen pictures of the whole panel, and check boxes for the rest of the
+// objects; read from a container through the library as a page is, then drawn whole, upright
+// and turned half round.
+std::string HeaviestFormContainer() {
+  rscbuild::FormSource f;
+  f.id = 0x8000;
+  f.bounds = {0, 0, -1, -1};
+  std::string text;
+  while (text.size() + 82 <= penlib::rsc::kFormTextLimit / 16)
+    text += std::string(80, 'W') + "\r\n";
+  text.resize(penlib::rsc::kFormTextLimit / 16, 'W');
+  f.texts = {text};
+  for (int i = 0; i < 16; ++i) {
+    f.labels.push_back({0, {0, static_cast<int16_t>(16 * i), -1, -1}, 1, 0});
+  }
+  for (int i = 0; i < 15; ++i) f.pictures.push_back({0, {0, 0, -1, -1}, 0x8100});
+  while (f.labels.size() + f.pictures.size() + f.controls.size() < penlib::rsc::kFormObjectLimit) {
+    const auto at = static_cast<int16_t>(f.controls.size() % 600);
+    f.controls.push_back({0, {at, at, 0, 0}, 0, 0, 1, 1});
+  }
+  rscbuild::Picture picture;
+  picture.width = 640;
+  picture.height = 400;
+  picture.pixels.resize(kPanelBytes);
+  for (size_t i = 0; i < kPanelBytes; ++i) picture.pixels[i] = (i * 7919 >> 3) & 1;
+  std::vector<uint8_t> container;
+  rscbuild::BuildContainer({{0x8000, rscfmt::kRscTypeForm, rscbuild::CompileForm(f)},
+                            {0x8100, rscfmt::kRscTypeBitmap, rscbuild::EncodeBitmap(picture)}},
+                           0, container, nullptr);
+  const std::string path = std::filesystem::temp_directory_path() / "orsa-heaviest-form.rsc";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(container.data()),
+             static_cast<std::streamsize>(container.size()));
+  return path;
+}
+
+void BM_DrawHeaviestForm(benchmark::State& state) {
+  Library lib;
+  const std::string path = HeaviestFormContainer();
+  uint16_t status = 0;
+  uint16_t file = CallOp(Op::RscOpenResourceFile,
+                         {machine::PointerArg(path.c_str()), machine::PointerArg(&status)})
+                      .ax;
+  uint16_t form =
+      CallOp(Op::FrmInitForm, {machine::WordArg(0x8000), machine::PointerArg(&status)}).ax;
+  CallOp(Op::RscCloseResourceFile, {machine::WordArg(file), machine::PointerArg(&status)});
+  std::filesystem::remove(path);
+  if (status != 0) {
+    state.SkipWithError("the heaviest form was refused");
+    return;
+  }
+  const auto o = static_cast<uint16_t>(state.range(0));
+  CallOp(Op::WinSetOrientation, {machine::WordArg(o)});
+  for (auto _ : state) {
+    CallOp(Op::FrmDrawForm, {machine::WordArg(form), machine::WordArg(1), machine::WordArg(1)});
+  }
+}
+BENCHMARK(BM_DrawHeaviestForm)
+    ->ArgName("orientation")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 // The hand's highlight on the introduction (a 150 x 200 button inverted), upright and with the
 // display turned half round (the left-hand view).

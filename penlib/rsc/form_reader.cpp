@@ -1,4 +1,5 @@
 // Forms: a form resource turned into the library's form model.
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -14,6 +15,21 @@ namespace {
 
 Rect ToRect(const rscfmt::RscRect& r) {
   return Rect{r.left, r.top, r.width, r.height};
+}
+
+// The pixels of a rectangle in form coordinates that lie within the form's bounds and on the
+// screen, which is 640 pixels along its longer side whichever way the display is turned.
+int64_t SeenArea(const Rect& form, int left, int top, int width, int height) {
+  auto seen = [](int from, int size, int formAt, int formSize) -> int64_t {
+    const int low = std::max({from, 0, -formAt});
+    const int high = std::min({from + size, formSize, kPanelPixelsWide - formAt});
+    return high > low ? high - low : 0;
+  };
+  return seen(left, width, form.left, form.width) * seen(top, height, form.top, form.height);
+}
+
+int64_t SeenArea(const Rect& form, const Rect& r) {
+  return SeenArea(form, r.left, r.top, r.width, r.height);
 }
 
 }  // namespace
@@ -95,6 +111,23 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
     *out = texts[index - 1];
     return true;
   };
+  // What the form may ask to draw (resources.h): its objects and the characters they show are
+  // counted before anything is copied.
+  if (size_t{h->fieldCount} + h->controlCount + h->labelCount + h->pictureCount >
+      kFormObjectLimit) {
+    return fail("a form with more objects than a form may hold");
+  }
+  size_t shownCharacters = 0;
+  auto count = [&](uint16_t index) {
+    if (index > 0 && index <= texts.size()) shownCharacters += texts[index - 1].size();
+    return shownCharacters <= kFormTextLimit;
+  };
+  for (const ControlRecord& r : controls) {
+    if (!count(r.textIndex)) return fail("a form showing more text than a form may");
+  }
+  for (const LabelRecord& r : labels) {
+    if (!count(r.textIndex)) return fail("a form showing more text than a form may");
+  }
 
   FormResource f;
   f.resource.assign(bytes.begin(), bytes.end());
@@ -148,6 +181,22 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
       if (x.rect.height == -1) x.rect.height = static_cast<int16_t>(x.bitmap->height);
     }
     f.pictures.push_back(std::move(x));
+  }
+  // The rectangles it paints: the form, its fields, controls, lines and pictures (each picture
+  // as large as its bitmap: it is drawn whole, whatever its record's size says).
+  const Rect& b = f.bounds;
+  int64_t painted = SeenArea(b, Rect{0, 0, b.width, b.height});
+  for (const FieldResource& x : f.fields) painted += SeenArea(b, x.bounds);
+  for (const ControlResource& x : f.controls) painted += SeenArea(b, x.bounds);
+  for (const LabelResource& x : f.labels) {
+    if (x.kind == kLabelKindLine) painted += SeenArea(b, x.rect.left, x.rect.top, x.rect.width, 1);
+  }
+  for (const PictureResource& x : f.pictures) {
+    if (x.bitmap)
+      painted += SeenArea(b, x.rect.left, x.rect.top, x.bitmap->width, x.bitmap->height);
+  }
+  if (painted > static_cast<int64_t>(kFormPaintLimit)) {
+    return fail("a form painting more than a form may");
   }
   form = std::move(f);
   SetStatus(status, kOk);

@@ -46,6 +46,20 @@ std::shared_ptr<const Bitmap> ReadPicture(uint16_t id, uint16_t* status);
 // The bytes the decoded pictures held now take.
 size_t HeldPictureBytes();
 
+// What one form may ask to draw, so that drawing any form the reader takes costs a bounded
+// time and memory whatever its records hold (the demonstration's pages stay far below: at most
+// 24 objects, 621 characters and 2.4 panels' worth of painted pixels):
+// - at most kFormObjectLimit objects (fields, controls, labels and pictures together);
+// - at most kFormTextLimit characters in the texts its controls and labels show, each object
+//   counting the text it names (one long text named by many labels counts for each of them);
+// - at most kFormPaintLimit pixels painted by its rectangles: the form itself, its fields,
+//   controls, line labels and pictures (a picture as large as its bitmap), each counting as
+//   much of it as lies within the form and on the screen.
+// A form past any of them is refused with status 0x0104, as a damaged one is.
+constexpr size_t kFormObjectLimit = 1024;
+constexpr size_t kFormTextLimit = 16384;
+constexpr size_t kFormPaintLimit = size_t{16} * 640 * 400;
+
 // Reads form resource id of the file opened last, with its pictures, into form. False with a
 // non-zero status when there is no such form or it (or a picture of it) is damaged.
 bool ReadForm(uint16_t id, FormResource& form, uint16_t* status);

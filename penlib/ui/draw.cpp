@@ -197,15 +197,22 @@ void DrawBitmap(const Canvas& c, const Bitmap& bitmap, int left, int top) {
 
 int DrawText(const Canvas& c, const FontFace& face, const char* text, size_t length, int x, int y) {
   if (!face.data || !text) return x;
-  for (size_t i = 0; i < length; ++i) {
+  // Only what the clip shows is walked: the cell rows inside it, the cells that reach into it,
+  // and no cell after the first one past its right edge, so a text costs what is seen of it.
+  const int clipLeft = c.clipLeft - c.originX, clipRight = c.clipRight - c.originX;
+  const int firstRow = std::max(0, c.clipTop - c.originY - y);
+  const int endRow = std::min(face.pixelHeight, c.clipBottom - c.originY - y);
+  for (size_t i = 0; i < length && x < clipRight; ++i) {
     uint8_t ch = static_cast<uint8_t>(text[i]);
     if (ch < face.firstChar || ch > face.lastChar) ch = face.defaultChar;
     int w = face.CharWidth(ch);
-    // The cell is painted whole, one row span at a time.
-    uint8_t row[256];
-    for (int gy = 0; gy < face.pixelHeight; ++gy) {
-      for (int gx = 0; gx < w; ++gx) row[gx] = face.GlyphPixel(ch, gx, gy) ? 1 : 0;
-      WriteRow(c, x, y + gy, w, row);
+    if (x + w > clipLeft) {
+      // The cell is painted whole, one row span at a time.
+      uint8_t row[256];
+      for (int gy = firstRow; gy < endRow; ++gy) {
+        for (int gx = 0; gx < w; ++gx) row[gx] = face.GlyphPixel(ch, gx, gy) ? 1 : 0;
+        WriteRow(c, x, y + gy, w, row);
+      }
     }
     x += w;
   }

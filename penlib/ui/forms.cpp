@@ -31,7 +31,9 @@ void DrawLabel(const Canvas& c, const FormLabel& label) {
   int y = label.rect.top;
   size_t start = 0;
   const std::string& t = label.text;
-  while (start <= t.size()) {
+  // Lines go down the screen: none below the clip is looked at.
+  const int clipBottom = c.clipBottom - c.originY;
+  while (start <= t.size() && y < clipBottom) {
     size_t end = t.find('\n', start);
     if (end == std::string::npos) end = t.size();
     size_t len = end - start;

@@ -176,7 +176,9 @@ void WriteRow(const Canvas& c, int x, int y, int n, const uint8_t* in);
 // from one pixel to the next. False when nothing of it is visible.
 bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step);
 void DrawBitmap(const Canvas& c, const Bitmap& bitmap, int left, int top);
-// Draws characters cell by cell, each cell painted whole; returns the x after the last cell.
+// Draws characters cell by cell, each cell painted whole; returns the x after the last cell, or
+// when the text runs past the clip's right edge, the x after the cell that reaches past it (the
+// cells after it are not looked at).
 int DrawText(const Canvas& c, const FontFace& face, const char* text, size_t length, int x, int y);
 
 // --- Events -----------------------------------------------------------------------------------

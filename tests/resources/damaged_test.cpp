@@ -117,6 +117,81 @@ TEST(Damaged, Forms) {
   EXPECT_FALSE(ParseForm(fields));
 }
 
+// A form's limits on what it may ask to draw: each case is a form at a limit, taken, and the
+// same form one step past it, refused as damaged.
+TEST(Damaged, FormsAskingToDrawMoreThanAFormMay) {
+  using penlib::rsc::kFormObjectLimit;
+  using penlib::rsc::kFormTextLimit;
+  auto page = [] {
+    rscbuild::FormSource f;
+    f.id = 0x8000;
+    f.bounds = {0, 0, -1, -1};
+    return f;
+  };
+  auto labels = [](rscbuild::FormSource& f, size_t n, uint16_t text) {
+    for (size_t i = 0; i < n; ++i) f.labels.push_back({0, {0, 0, -1, -1}, text, 0});
+  };
+  // A whole-panel picture for every bitmap id: drawn as large as the bitmap, whatever its
+  // record says.
+  auto panel = std::make_shared<penlib::Bitmap>();
+  panel->width = 640;
+  panel->height = 400;
+  panel->pixels.assign(size_t{640} * 400, 0);
+  const penlib::rsc::BitmapSource bitmaps = [&](uint16_t, uint16_t*) { return panel; };
+  struct Limit {
+    const char* what;
+    std::function<void(rscbuild::FormSource&)> atTheLimit, oneStepPast;
+  };
+  const Limit limits[] = {
+      {"objects", [&](auto& f) { labels(f, kFormObjectLimit, 0); },
+       [&](auto& f) { labels(f, 1, 0); }},
+      // One long text named by many labels counts for each of them.
+      {"characters shown",
+       [&](auto& f) {
+         f.texts = {std::string(kFormTextLimit / 16, 'W'), "x"};
+         labels(f, 16, 1);
+         labels(f, 20, 0);
+       },
+       [&](auto& f) { labels(f, 1, 2); }},
+      // The form itself and fifteen panels more: fourteen buttons over all of it (as much as
+      // lies on it), one over all but its last row, and a line along that row; a button beside
+      // the form and a field above it paint nothing.
+      {"pixels painted",
+       [&](auto& f) {
+         for (int i = 0; i < 14; ++i) f.controls.push_back({0, {-5, -5, 700, 500}, 0, 0, 0, 1});
+         f.controls.push_back({0, {0, 0, 640, 399}, 0, 0, 0, 1});
+         f.labels.push_back({0, {0, 399, 640, 0}, 0, 1});
+         f.controls.push_back({0, {640, 0, 640, 400}, 0, 0, 0, 1});
+         f.fields.push_back({0, {0, -400, 640, 400}, 0x0001, {}});
+       },
+       [&](auto& f) {
+         f.labels.push_back({0, {0, 10, 1, 0}, 0, 1});
+       }},
+      {"pixels painted by pictures",
+       [&](auto& f) {
+         for (int i = 0; i < 15; ++i) f.pictures.push_back({0, {0, 0, 1, 1}, 0x8100});
+         f.pictures.push_back({0, {-640, 0, 1, 1}, 0x8100});
+       },
+       [&](auto& f) { f.pictures.back().rect.left = -639; }},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.what);
+    rscbuild::FormSource f = page();
+    limit.atTheLimit(f);
+    for (int past = 0; past < 2; ++past) {
+      if (past) limit.oneStepPast(f);
+      const Bytes b = rscbuild::CompileForm(f);
+      penlib::rsc::FormResource form;
+      uint16_t status = 0;
+      std::string why;
+      EXPECT_EQ(penlib::rsc::ParseFormResource(b.data(), b.size(), bitmaps, form, &status, &why),
+                past == 0)
+          << why;
+      EXPECT_EQ(status, past ? penlib::kErrDamaged : 0);
+    }
+  }
+}
+
 // A container of forms whose picture records name 4096 x 4096 bitmaps of 4 KiB each (the
 // largest side the decoder takes, all white): form 0x8000 has `records` pictures of one bitmap,
 // form 0x8001 one picture of each of `distinct` bitmaps.
@@ -130,8 +205,9 @@ Bytes PictureBomb(int records, int distinct) {
   one.id = 0x8000;
   many.id = 0x8001;
   one.bounds = many.bounds = rscbuild::SrcRect{0, 0, -1, -1};
+  // Beside the panel, so that they paint nothing and only the decoding is measured.
   for (int i = 0; i < records; ++i) {
-    one.pictures.push_back({static_cast<uint16_t>(i), {0, 0, -1, -1}, 0x8100});
+    one.pictures.push_back({static_cast<uint16_t>(i), {-4096, 0, -1, -1}, 0x8100});
   }
   for (int i = 0; i < distinct; ++i) {
     const uint16_t id = static_cast<uint16_t>(0x8100 + i);
@@ -151,10 +227,10 @@ TEST(Damaged, PicturesAreDecodedOnceAndWithinTheBudget) {
   using penlib::rsc::HeldPictureBytes;
   constexpr size_t kSide = 4096 * 4096;
   ASSERT_EQ(penlib::rsc::kPictureBudgetBytes, 4 * kSide);
-  // 4000 records of one picture in a form of 64 KB: the picture is decoded once (16 MiB), not
-  // 4000 times (64 GiB).
+  // 1000 records of one picture in a form of 16 KB: the picture is decoded once (16 MiB), not
+  // 1000 times (16 GiB).
   const std::string path = rsctest::TempPath("bomb.rsc");
-  rsctest::WriteBytes(path, PictureBomb(4000, 5));
+  rsctest::WriteBytes(path, PictureBomb(1000, 5));
   EXPECT_LT(rsctest::ReadBytes(path).size(), 100'000u);
   uint16_t status = 0;
   ASSERT_NE(penlib::rsc::OpenResourceFile(path.c_str(), &status), 0);
@@ -162,7 +238,7 @@ TEST(Damaged, PicturesAreDecodedOnceAndWithinTheBudget) {
     penlib::rsc::FormResource form, again;
     ASSERT_TRUE(penlib::rsc::ReadForm(0x8000, form, &status));
     ASSERT_TRUE(penlib::rsc::ReadForm(0x8000, again, &status));
-    ASSERT_EQ(form.pictures.size(), 4000u);
+    ASSERT_EQ(form.pictures.size(), 1000u);
     EXPECT_EQ(form.pictures.front().bitmap, form.pictures.back().bitmap);
     EXPECT_EQ(form.pictures.front().bitmap, again.pictures.front().bitmap);
     EXPECT_EQ(HeldPictureBytes(), kSide);

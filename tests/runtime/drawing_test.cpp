@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "penlib/core/abi.h"
 #include "penlib/ui/orientation.h"
@@ -107,6 +108,42 @@ TEST_F(DrawingTest, TextInTheSystemFontAndALoadedFont) {
   CallOp(Op::WinDrawChars, {PointerArg("\x7F\x05"), WordArg(2), WordArg(100), WordArg(200)});
   std::vector<uint8_t> p = Panel();
   for (int x = 100; x < 120; ++x) EXPECT_EQ(p[205 * 640 + x], 1) << x;
+}
+
+// Text through a clip: each cell that reaches into it is painted as far as it reaches, its rows
+// cut at the clip's top and bottom, nothing outside it; a text running past the clip's right
+// edge ends with the cell that reaches past it.
+TEST_F(DrawingTest, TextIsDrawnAsFarAsItsClipShowsIt) {
+  std::string text(300, ' ');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(33 + i % 90);
+  for (uint8_t o : {0, 1, 2}) {
+    SCOPED_TRACE(o);
+    Restart();
+    SetOrientation(o);
+    const penlib::FontFace& face = penlib::Rt().systemFont;
+    penlib::Canvas c = penlib::ScreenCanvas();
+    c.originX = 90;
+    c.originY = 40;
+    c.clipLeft = 101;  // inside the second cell
+    c.clipTop = 47;    // inside the cells' rows
+    c.clipRight = 303;
+    c.clipBottom = 53;
+    const int firstX = c.originX + 7, firstY = c.originY + 3;
+    const int end = penlib::DrawText(c, face, text.data(), text.size(), 7, 3);
+    EXPECT_EQ(end, 303 - 90 + 2);  // the cell from 297 to 305 is the last one looked at
+    const std::vector<uint8_t> panel = Panel();
+    for (int sy = 0; sy < penlib::ScreenHeight(o); ++sy) {
+      for (int sx = 0; sx < penlib::ScreenWidth(o); ++sx) {
+        bool ink = false;
+        if (sx >= c.clipLeft && sx < c.clipRight && sy >= c.clipTop && sy < c.clipBottom) {
+          const auto ch = static_cast<uint8_t>(text[static_cast<size_t>((sx - firstX) / 8)]);
+          ink = face.GlyphPixel(ch, (sx - firstX) % 8, sy - firstY);
+        }
+        const penlib::Point p = penlib::ScreenToPanel(o, {sx, sy});
+        ASSERT_EQ(panel[static_cast<size_t>(p.y) * 640 + p.x], ink ? 1 : 0) << sx << ", " << sy;
+      }
+    }
+  }
 }
 
 TEST_F(DrawingTest, BlanksEraseWhatTheyCover) {

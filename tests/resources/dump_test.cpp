@@ -46,6 +46,35 @@ TEST(Dump, WritesEveryPictureIntoAFolderItMakes) {
   }
 }
 
+// Links under the pictures' names, to a file outside the folder and to nowhere: each picture
+// replaces the link itself; nothing outside the folder is written or created, and no work file
+// is left.
+TEST(Dump, NeverWritesThroughALinkInTheFolder) {
+  const fs::path root = rsctest::TempPath("dump-links");
+  fs::remove_all(root);
+  const fs::path dir = root / "pictures", outside = root / "outside.txt";
+  fs::create_directories(dir);
+  rsctest::WriteBytes(outside.string(), {'k', 'e', 'e', 'p'});
+  fs::create_symlink(outside, dir / "8000.png");
+  fs::create_symlink(root / "nowhere.png", dir / "8001.png");
+  const std::string command =
+      std::string(ORSA_RSCDUMP) + " " + ORSA_PROGRAM + " --png " + dir.string() + " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(rsctest::ReadText(outside.string()) == "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "nowhere.png")));
+  size_t pictures = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << e.path();
+    EXPECT_EQ(e.path().extension(), ".png") << e.path();
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 10u);
+  rscbuild::Picture picture;
+  std::string error;
+  EXPECT_TRUE(rscbuild::ReadPng((dir / "8000.png").string(), picture, &error)) << error;
+  EXPECT_EQ(picture.width, 174);
+}
+
 TEST(Dump, RefusesAFolderItCannotMake) {
   const fs::path file = rsctest::TempPath("plain-file");
   rsctest::WriteBytes(file.string(), {1});

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -401,8 +402,18 @@ int main(int argc, char** argv) {
       first = static_cast<unsigned>(n);
     } else if (a == "--gestures" && number) {
       settings.gestures = static_cast<int>(n);
-    } else if (a == "--without-form" && !v.empty()) {
-      without = static_cast<uint16_t>(std::strtoul(v.c_str(), nullptr, 0));
+    } else if (a == "--without-form") {
+      // A resource id, decimal or 0x hexadecimal, and nothing else.
+      const unsigned long id = std::strtoul(v.c_str(), &end, 0);
+      if (v.empty() || !std::isdigit(static_cast<unsigned char>(v[0])) || *end != '\0' || id == 0 ||
+          id > 0xFFFF) {
+        std::fprintf(stderr,
+                     "orsa-storm: --without-form takes a form's resource id from 1 to "
+                     "0xFFFF, not '%s'\n",
+                     v.c_str());
+        return Usage();
+      }
+      without = static_cast<uint16_t>(id);
     } else if (a == "--verbose") {
       settings.verbose = v == "1";
     } else if (a == "--out") {

@@ -1,7 +1,10 @@
 // cafe-orsa-rscdump: lists the directory of a resource container (in an executable or a
 // container file of its own) and, with --png DIR, writes every picture as a PNG file.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +22,38 @@ namespace {
 
 // The vector the library is installed in while the pictures are read.
 constexpr uint8_t kLibraryVector = 0x60;
+
+// Writes the picture as DIR/NAME: into a new file of its own in DIR (created afresh, never
+// through a link), then renamed into place, so the name ends up holding the whole picture and
+// whatever was there (a link too) is replaced, never written through. False with the reason.
+bool WritePicture(const std::string& dir, const std::string& name, const penlib::Bitmap& bitmap,
+                  std::string& error) {
+  std::string temp = dir + "/.picture-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = dir + "/" + name + ": " + std::strerror(errno);
+    return false;
+  }
+  // Written through the descriptor's own name, so the file made here is the one written.
+  const std::string through = "/proc/self/fd/" + std::to_string(fd);
+  bool ok = rscbuild::WritePng(
+      through, rscbuild::Picture{bitmap.width, bitmap.height, bitmap.pixels}, &error);
+  if (!ok && error.starts_with(through + ": ")) error.erase(0, through.size() + 2);
+  if (ok && ::fsync(fd) != 0) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  ::close(fd);
+  if (ok && ::rename(temp.c_str(), (dir + "/" + name).c_str()) != 0) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    error = dir + "/" + name + ": " + error;
+  }
+  return ok;
+}
 
 const char* TypeName(uint16_t type) {
   switch (type) {
@@ -132,18 +167,16 @@ int main(int argc, char** argv) {
     penlib::Bitmap bitmap;
     std::string error;
     char name[32];
-    std::snprintf(name, sizeof name, "/%04X.png", id);
+    std::snprintf(name, sizeof name, "%04X.png", id);
     if (!data || !penlib::DecodeBitmap(data, size, bitmap, &error)) {
       std::fprintf(stderr, "cafe-orsa-rscdump: bitmap 0x%04X: %s\n", id,
                    error.empty() ? "cannot be read" : error.c_str());
       result = 1;
-    } else if (!rscbuild::WritePng(pngDir + name,
-                                   rscbuild::Picture{bitmap.width, bitmap.height, bitmap.pixels},
-                                   &error)) {
+    } else if (!WritePicture(pngDir, name, bitmap, error)) {
       std::fprintf(stderr, "cafe-orsa-rscdump: cannot write %s\n", error.c_str());
       result = 1;
     } else {
-      std::printf("wrote %s%s (%d x %d)\n", pngDir.c_str(), name, bitmap.width, bitmap.height);
+      std::printf("wrote %s/%s (%d x %d)\n", pngDir.c_str(), name, bitmap.width, bitmap.height);
     }
   }
   penlib::rsc::CloseResourceFile(ref, &status);

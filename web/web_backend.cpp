@@ -282,42 +282,53 @@ class WebBackend : public HostBackend {
   // with timedOut, when the library's limit came first.
   bool ScriptEvent(penlib::InputEvent& event, int timeoutMs, double start, bool& timedOut) {
     timedOut = false;
-    for (;;) {
-      const script::Pacer::Answer next = pacer_.Next(ScriptClock());
-      if (next.kind == script::Pacer::Answer::Kind::kEnded) break;
-      if (next.kind == script::Pacer::Answer::Kind::kSleep) {
-        const double due = startMs_ + next.untilMs;
-        const bool limited = timeoutMs >= 0 && start + timeoutMs < due;
-        const double until = limited ? start + timeoutMs : due;
-        const double now = emscripten_get_now();
-        if (now >= until) {
-          // Only the library's limit ends the wait: a step that fell due since the pacer was
-          // asked is taken now (the clock moved on between the two readings).
-          if (!limited) continue;
-          timedOut = true;
-          return false;
-        }
-        DropVisitorInput();
-        orsa_web_sleep(static_cast<int>(std::ceil(until - now)));
-        continue;
-      }
-      switch (next.item.kind) {
-        case script::Player::Item::Kind::kEvent:
-          event = next.item.event;
-          return true;
-        case script::Player::Item::Kind::kView:
-          SetView(next.item.quarters);
-          break;
-        case script::Player::Item::Kind::kSnapshot:
-          break;
-        case script::Player::Item::Kind::kClose:
-          EndRun(kExitWindowClosed);
-      }
+    ScriptSink sink(*this, timeoutMs, start);
+    switch (script::Drive(pacer_, sink, event)) {
+      case script::Played::kEvent:
+        return true;
+      case script::Played::kTimedOut:
+      case script::Played::kStopped:
+        timedOut = true;
+        return false;
+      case script::Played::kEnded:
+        break;
     }
     DropVisitorInput();
     std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
     return false;
   }
+
+  // The script's steps in the page: its sleeps give the browser its turn (up to the library's
+  // limit) and take the visitor's view turns, its view turns turn the view, its snapshots are
+  // skipped, its close ends the run.
+  class ScriptSink final : public script::Sink {
+   public:
+    ScriptSink(WebBackend& page, int timeoutMs, double start)
+        : page_(page), timeoutMs_(timeoutMs), start_(start) {}
+    uint32_t ClockMs() override { return page_.ScriptClock(); }
+    Woke Sleep(uint32_t untilMs, bool) override {
+      const double due = page_.startMs_ + untilMs;
+      const bool limited = timeoutMs_ >= 0 && start_ + timeoutMs_ < due;
+      const double until = limited ? start_ + timeoutMs_ : due;
+      const double now = emscripten_get_now();
+      if (now >= until) {
+        // Only the library's limit ends the wait: a step that fell due since the pacer was
+        // asked is taken now (the clock moved on between the two readings).
+        return limited ? Woke::kTimedOut : Woke::kDue;
+      }
+      page_.DropVisitorInput();
+      orsa_web_sleep(static_cast<int>(std::ceil(until - now)));
+      return Woke::kDue;
+    }
+    void Snapshot(const std::string&) override {}
+    void View(int quarters) override { page_.SetView(quarters); }
+    void Close() override { EndRun(kExitWindowClosed); }
+
+   private:
+    WebBackend& page_;
+    int timeoutMs_;
+    double start_;
+  };
 
   // Whole milliseconds since the backend started: the clock a script plays on.
   uint32_t ScriptClock() const {
@@ -372,6 +383,35 @@ void AppendJsonString(std::string& out, const std::string& s) {
   }
   out += '"';
 }
+
+// A script's steps written down as JSON entries of orsa_web_expand_script, in order.
+class ExpandSink final : public script::Sink {
+ public:
+  explicit ExpandSink(std::string& json) : json_(json) {}
+  void Add(const std::string& entry) {
+    if (!first_) json_ += ',';
+    first_ = false;
+    json_ += entry;
+  }
+  uint32_t ClockMs() override { return clock_; }
+  Woke Sleep(uint32_t untilMs, bool wait) override {
+    if (wait) Add("[\"wait\"," + std::to_string(untilMs - clock_) + "]");
+    clock_ = untilMs;
+    return Woke::kDue;
+  }
+  void Snapshot(const std::string& name) override {
+    std::string entry = "[\"snapshot\",";
+    AppendJsonString(entry, name);
+    Add(entry + "]");
+  }
+  void View(int quarters) override { Add("[\"view\"," + std::to_string(quarters) + "]"); }
+  void Close() override { Add("[\"close\"]"); }
+
+ private:
+  std::string& json_;
+  bool first_ = true;
+  uint32_t clock_ = 0;
+};
 
 }  // namespace
 
@@ -467,49 +507,18 @@ EMSCRIPTEN_KEEPALIVE const char* orsa_web_expand_script(const char* text) {
   json = "{\"steps\":[";
   // Played on a clock of its own: the script's waits are written as waits, the player's step
   // before each input event is left to whoever plays the steps.
+  ExpandSink sink(json);
   script::Pacer pacer(std::move(*steps));
-  uint32_t clock = 0;
-  bool first = true;
-  for (;;) {
-    const script::Pacer::Answer next = pacer.Next(clock);
-    if (next.kind == script::Pacer::Answer::Kind::kEnded) break;
-    if (next.kind == script::Pacer::Answer::Kind::kSleep) {
-      if (next.wait) {
-        if (!first) json += ',';
-        first = false;
-        json += "[\"wait\"," + std::to_string(next.untilMs - clock) + "]";
-      }
-      clock = next.untilMs;
-      continue;
-    }
-    if (!first) json += ',';
-    first = false;
-    const script::Player::Item& item = next.item;
-    switch (item.kind) {
-      case script::Player::Item::Kind::kEvent: {
-        const penlib::InputEvent& e = item.event;
-        if (e.type == penlib::InputEvent::Type::kKey) {
-          json += "[\"key\"," + std::to_string(e.key) + "]";
-        } else {
-          const char* kind = e.type == penlib::InputEvent::Type::kPenDown   ? "down"
-                             : e.type == penlib::InputEvent::Type::kPenMove ? "move"
-                                                                            : "up";
-          json += std::string("[\"") + kind + "\"," + std::to_string(e.x) + "," +
-                  std::to_string(e.y) + "]";
-        }
-        break;
-      }
-      case script::Player::Item::Kind::kSnapshot:
-        json += "[\"snapshot\",";
-        AppendJsonString(json, item.name);
-        json += "]";
-        break;
-      case script::Player::Item::Kind::kView:
-        json += "[\"view\"," + std::to_string(item.quarters) + "]";
-        break;
-      case script::Player::Item::Kind::kClose:
-        json += "[\"close\"]";
-        break;
+  penlib::InputEvent e;
+  while (script::Drive(pacer, sink, e) == script::Played::kEvent) {
+    if (e.type == penlib::InputEvent::Type::kKey) {
+      sink.Add("[\"key\"," + std::to_string(e.key) + "]");
+    } else {
+      const char* kind = e.type == penlib::InputEvent::Type::kPenDown   ? "down"
+                         : e.type == penlib::InputEvent::Type::kPenMove ? "move"
+                                                                        : "up";
+      sink.Add(std::string("[\"") + kind + "\"," + std::to_string(e.x) + "," + std::to_string(e.y) +
+               "]");
     }
   }
   json += "]}";

@@ -83,60 +83,64 @@ void Kiosk::EndAttract() {
   attracting_ = false;
 }
 
-Kiosk::Result Kiosk::WaitAttract(penlib::InputEvent& event, int timeoutMs) {
-  using K = script::Player::Item::Kind;
-  using Kind = script::Pacer::Answer::Kind;
-  // The script's time starts when the program first waits for input, not at its start-up.
-  uint32_t start = input_.NowMs();
-  for (;;) {
-    const script::Pacer::Answer next = attract_.Next(input_.NowMs());
-    switch (next.kind) {
-      case Kind::kEnded:
-        // Played to its end: a fresh visit, which goes over to the attract loop again later.
-        EndAttract();
-        restart_ = Restart::kAttractEnded;
-        return Result::kRestart;
-      case Kind::kSleep: {
-        uint32_t now = input_.NowMs();
-        long limit = Until(next.untilMs, now);
-        if (timeoutMs >= 0) {
-          limit = std::min(limit, std::max(0L, timeoutMs - static_cast<long>(now - start)));
-        }
-        // The user's input is looked at while the attract script waits: the first touch or key
-        // ends the attract loop, and the press that made it is not given to the fresh visit.
-        penlib::InputEvent e;
-        if (input_.WaitInput(e, static_cast<int>(limit))) {
-          if (e.type == penlib::InputEvent::Type::kPenDown) swallowing_ = true;
-          if (e.type == penlib::InputEvent::Type::kPenDown ||
-              e.type == penlib::InputEvent::Type::kKey) {
-            EndAttract();
-            restart_ = Restart::kAttractStopped;
-            return Result::kRestart;
-          }
-          continue;
-        }
-        now = input_.NowMs();
-        if (Until(next.untilMs, now) > 0 && timeoutMs >= 0 &&
-            static_cast<long>(now - start) >= timeoutMs) {
-          return Result::kTimeout;
-        }
-        continue;
-      }
-      case Kind::kItem:
-        break;
+// The attract script's steps: its sleeps watch for the user's input (the first touch or key
+// ends the attract loop, and the press that made it is not given to the fresh visit), its view
+// turns turn the view, its snapshots are not wanted, and its close ends it.
+class Kiosk::AttractSink final : public script::Sink {
+ public:
+  AttractSink(Kiosk& kiosk, int timeoutMs)
+      : kiosk_(kiosk), timeoutMs_(timeoutMs), start_(kiosk.input_.NowMs()) {}
+
+  uint32_t ClockMs() override { return kiosk_.input_.NowMs(); }
+  Woke Sleep(uint32_t untilMs, bool) override {
+    HostBackend& input = kiosk_.input_;
+    uint32_t now = input.NowMs();
+    long limit = Until(untilMs, now);
+    if (timeoutMs_ >= 0) {
+      limit = std::min(limit, std::max(0L, timeoutMs_ - static_cast<long>(now - start_)));
     }
-    switch (next.item.kind) {
-      case K::kEvent:
-        event = next.item.event;
-        return Result::kEvent;
-      case K::kView:
-        input_.SetView(next.item.quarters);
-        break;
-      case K::kSnapshot:  // pictures of the attract loop are not wanted
-        break;
-      case K::kClose:
-        attract_ = script::Pacer();
-        break;
+    penlib::InputEvent e;
+    if (input.WaitInput(e, static_cast<int>(limit))) {
+      if (e.type == penlib::InputEvent::Type::kPenDown) kiosk_.swallowing_ = true;
+      return e.type == penlib::InputEvent::Type::kPenDown ||
+                     e.type == penlib::InputEvent::Type::kKey
+                 ? Woke::kStopped
+                 : Woke::kDue;
     }
+    now = input.NowMs();
+    return Until(untilMs, now) > 0 && timeoutMs_ >= 0 &&
+                   static_cast<long>(now - start_) >= timeoutMs_
+               ? Woke::kTimedOut
+               : Woke::kDue;
   }
+  void Snapshot(const std::string&) override {}  // pictures of the attract loop are not wanted
+  void View(int quarters) override { kiosk_.input_.SetView(quarters); }
+  void Close() override { kiosk_.attract_.Stop(); }
+
+ private:
+  Kiosk& kiosk_;
+  long timeoutMs_;
+  uint32_t start_;  // when the library began this wait
+};
+
+Kiosk::Result Kiosk::WaitAttract(penlib::InputEvent& event, int timeoutMs) {
+  // The script's time starts when the program first waits for input (the pacer's first
+  // reading), not at its start-up.
+  AttractSink sink(*this, timeoutMs);
+  switch (script::Drive(attract_, sink, event)) {
+    case script::Played::kEvent:
+      return Result::kEvent;
+    case script::Played::kTimedOut:
+      return Result::kTimeout;
+    case script::Played::kStopped:
+      EndAttract();
+      restart_ = Restart::kAttractStopped;
+      return Result::kRestart;
+    case script::Played::kEnded:
+      break;
+  }
+  // Played to its end: a fresh visit, which goes over to the attract loop again later.
+  EndAttract();
+  restart_ = Restart::kAttractEnded;
+  return Result::kRestart;
 }

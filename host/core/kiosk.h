@@ -43,6 +43,7 @@ class Kiosk {
   Restart restart() const { return restart_; }
 
  private:
+  class AttractSink;
   Result WaitUser(penlib::InputEvent& event, int timeoutMs);
   Result WaitAttract(penlib::InputEvent& event, int timeoutMs);
   // Takes one event of the user's; false when it is swallowed (the rest of the press that

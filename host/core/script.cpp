@@ -618,6 +618,40 @@ void Pacer::Resume(uint32_t nowMs) {
   if (started_) clock_ += nowMs - pausedAt_;
 }
 
+// --- Drive: the pacer's answers into a backend ------------------------------------------------
+
+Played Drive(Pacer& pacer, Sink& sink, penlib::InputEvent& event) {
+  for (;;) {
+    const Pacer::Answer next = pacer.Next(sink.ClockMs());
+    if (next.kind == Pacer::Answer::Kind::kEnded) return Played::kEnded;
+    if (next.kind == Pacer::Answer::Kind::kSleep) {
+      switch (sink.Sleep(next.untilMs, next.wait)) {
+        case Sink::Woke::kDue:
+          continue;
+        case Sink::Woke::kTimedOut:
+          return Played::kTimedOut;
+        case Sink::Woke::kStopped:
+          return Played::kStopped;
+      }
+    }
+    const Player::Item& item = next.item;
+    switch (item.kind) {
+      case Player::Item::Kind::kEvent:
+        event = item.event;
+        return Played::kEvent;
+      case Player::Item::Kind::kSnapshot:
+        sink.Snapshot(item.name);
+        break;
+      case Player::Item::Kind::kView:
+        sink.View(item.quarters);
+        break;
+      case Player::Item::Kind::kClose:
+        sink.Close();
+        break;
+    }
+  }
+}
+
 // --- Recorder: a window's input as script text -----------------------------------------------
 
 void Recorder::Push(Entry entry, uint64_t timeMs, long stepMs) {

@@ -179,8 +179,8 @@ class Player {
 // yet) or the next step to act on. A step is due the time it takes (what is left of a wait,
 // kEventStepMs before an input event; divided by the speed) after the step before it; the
 // clock starts at the first reading unless Start sets it. Every backend plays its scripts
-// through it and keeps only its own sleep: the headless one on a virtual clock, the window and
-// the web page in real time, the kiosk's attract loop on the backend's clock.
+// through it by Drive below and keeps only its own sleep: the headless one on a virtual clock,
+// the window and the web page in real time, the kiosk's attract loop on the backend's clock.
 class Pacer {
  public:
   struct Answer {
@@ -216,6 +216,10 @@ class Pacer {
   void Resume(uint32_t nowMs);
   bool paused() const { return paused_; }
 
+  // Nothing more is played (what is left of the script is dropped): a script's close that
+  // ends only the play, not the run.
+  void Stop() { player_ = Player(); }
+
  private:
   Player player_;
   double speed_ = 1;
@@ -224,6 +228,39 @@ class Pacer {
   bool paused_ = false;
   uint32_t pausedAt_ = 0;
 };
+
+// What a backend does with a script's steps as the pacer gives them out (Drive): its clock,
+// its sleep, and its snapshot, view turn and close. The input events come back from Drive.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+
+  // The clock the pacer plays on, in milliseconds.
+  virtual uint32_t ClockMs() = 0;
+  // How a sleep ended: the time it was told came (or the pacer is to be asked again), the
+  // library's limit on its wait came first, or the backend stops the play here (a touch ends
+  // the kiosk's attract loop).
+  enum class Woke { kDue, kTimedOut, kStopped };
+  // Lets time pass until `untilMs` on that clock, when the next step is due. `wait`: the time
+  // is a wait of the script or a pause; otherwise it is the player's own step before an input
+  // event.
+  virtual Woke Sleep(uint32_t untilMs, bool wait) = 0;
+  // A snapshot step: the panel as last presented, as NAME.png where the backend writes them.
+  virtual void Snapshot(const std::string& name) = 0;
+  // A view step: the shown picture turned to `quarters` quarter turns clockwise.
+  virtual void View(int quarters) = 0;
+  // A close step: the window is closed and the run ends (the call does not return), or the
+  // play goes on with the next step (nothing is left after Pacer::Stop).
+  virtual void Close() = 0;
+};
+
+// How a drive ended: with the next input event, the library's limit, the backend stopping the
+// play, or the script played to its end.
+enum class Played { kEvent, kTimedOut, kStopped, kEnded };
+
+// Plays `pacer`'s answers into `sink` until the next input event (into `event`), the sink's
+// sleep times out or stops, or nothing is left to play: the one loop over a pacer's answers.
+Played Drive(Pacer& pacer, Sink& sink, penlib::InputEvent& event);
 
 // Writes what happened in a window as a script: each input event, view turn and snapshot with
 // the time it happened. Pauses longer than the player would take become `wait` lines, keeping

@@ -18,48 +18,47 @@ void HeadlessBackend::Present(const uint8_t* panel) {
 }
 
 bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
-  using Kind = script::Pacer::Answer::Kind;
   EndRunOnSignal();
-  long budget = timeoutMs;  // negative: no limit
-  for (;;) {
-    const script::Pacer::Answer next = pacer_.Next(static_cast<uint32_t>(now_));
-    if (next.kind == Kind::kEnded) break;
-    if (next.kind == Kind::kSleep) {
-      // Virtual time passes at once. The library's limit comes first for a wait (part of it
-      // may pass, the rest stays); an input event takes its step as it is given.
-      const long sleep = static_cast<int32_t>(next.untilMs - static_cast<uint32_t>(now_));
-      if (next.wait && budget >= 0 && sleep > budget) {
-        now_ += budget;
-        return false;
-      }
-      now_ += sleep;
-      if (next.wait && budget >= 0) budget -= sleep;
-      continue;
-    }
-    const script::Player::Item& item = next.item;
-    switch (item.kind) {
-      case script::Player::Item::Kind::kEvent:
-        event = item.event;
-        return true;
-      case script::Player::Item::Kind::kSnapshot: {
-        std::string error;
-        if (!WriteSnapshot(snapshotDir_, item.name, panel_.data(), error)) {
-          EndRun(kExitSnapshotFailed, error);
-        }
-        break;
-      }
-      case script::Player::Item::Kind::kView:  // pictures are never turned
-        break;
-      case script::Player::Item::Kind::kClose:
-        EndRun(kExitWindowClosed);
-    }
+  budget_ = timeoutMs;
+  switch (script::Drive(pacer_, *this, event)) {
+    case script::Played::kEvent:
+      return true;
+    case script::Played::kTimedOut:
+    case script::Played::kStopped:
+      return false;
+    case script::Played::kEnded:
+      break;
   }
-  if (budget < 0 || idleAfterEnd_ + budget > kIdleAfterScriptMs) {
+  if (budget_ < 0 || idleAfterEnd_ + budget_ > kIdleAfterScriptMs) {
     EndRun(kExitScriptEnded, "script ended while the demonstration waits for input");
   }
-  idleAfterEnd_ += budget;
-  now_ += budget;
+  idleAfterEnd_ += budget_;
+  now_ += budget_;
   return false;
+}
+
+script::Sink::Woke HeadlessBackend::Sleep(uint32_t untilMs, bool wait) {
+  // Virtual time passes at once. The library's limit comes first for a wait (part of it may
+  // pass, the rest stays); an input event takes its step as it is given.
+  const long sleep = static_cast<int32_t>(untilMs - static_cast<uint32_t>(now_));
+  if (wait && budget_ >= 0 && sleep > budget_) {
+    now_ += budget_;
+    return Woke::kTimedOut;
+  }
+  now_ += sleep;
+  if (wait && budget_ >= 0) budget_ -= sleep;
+  return Woke::kDue;
+}
+
+void HeadlessBackend::Snapshot(const std::string& name) {
+  std::string error;
+  if (!WriteSnapshot(snapshotDir_, name, panel_.data(), error)) {
+    EndRun(kExitSnapshotFailed, error);
+  }
+}
+
+void HeadlessBackend::Close() {
+  EndRun(kExitWindowClosed);
 }
 
 bool HeadlessBackend::PollInput() {

@@ -6,7 +6,7 @@
 #include "host/core/host_backend.h"
 #include "host/core/script.h"
 
-class HeadlessBackend : public HostBackend {
+class HeadlessBackend : public HostBackend, private script::Sink {
  public:
   HeadlessBackend(script::Script script, std::string snapshotDir);
 
@@ -23,8 +23,16 @@ class HeadlessBackend : public HostBackend {
   const std::vector<uint8_t>& panel() const { return panel_; }
 
  private:
+  // The script's steps on the virtual clock (script::Sink).
+  uint32_t ClockMs() override { return static_cast<uint32_t>(now_); }
+  Woke Sleep(uint32_t untilMs, bool wait) override;
+  void Snapshot(const std::string& name) override;
+  void View(int) override {}  // pictures are never turned
+  void Close() override;
+
   script::Pacer pacer_;
   long now_ = 0;
+  long budget_ = 0;  // what is left of the library's limit on its wait; negative: no limit
   long idleAfterEnd_ = 0;
   std::string snapshotDir_;
   std::vector<uint8_t> panel_;

@@ -887,41 +887,50 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
   }
 }
 
+namespace {
+
+// A script's steps in the window: its sleeps go on handling the window's events (up to the
+// library's limit), its snapshots are written and recorded, its view turns turn the window.
+class ScriptSink final : public script::Sink {
+ public:
+  ScriptSink(SdlBackend::State& s, uint32_t deadline) : s_(s), deadline_(deadline) {}
+
+  uint32_t ClockMs() override { return SDL_GetTicks(); }
+  Woke Sleep(uint32_t untilMs, bool) override {
+    s_.Pump(Before(deadline_, untilMs) ? deadline_ : untilMs);
+    uint32_t now = SDL_GetTicks();
+    return Before(now, untilMs) && !Before(now, deadline_) ? Woke::kTimedOut : Woke::kDue;
+  }
+  void Snapshot(const std::string& name) override {
+    std::string error;
+    if (!WriteSnapshot(s_.settings.snapshotDir, name, s_.screen.panel.data(), error)) {
+      EndRun(kExitSnapshotFailed, error);
+    }
+    if (s_.recording.recorder) s_.recording.recorder->AddSnapshot(name, s_.Now64());
+  }
+  void View(int quarters) override { s_.Turn((quarters - s_.screen.rotation.quarters + 4) % 4); }
+  void Close() override { s_.Close(); }
+
+ private:
+  SdlBackend::State& s_;
+  uint32_t deadline_;
+};
+
+}  // namespace
+
 bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut) {
   timedOut = false;
-  for (;;) {
-    const script::Pacer::Answer next = playing.pacer.Next(SDL_GetTicks());
-    if (next.kind == script::Pacer::Answer::Kind::kEnded) break;
-    if (next.kind == script::Pacer::Answer::Kind::kSleep) {
-      // The window goes on while the script waits; the library's limit still holds.
-      Pump(Before(deadline, next.untilMs) ? deadline : next.untilMs);
-      uint32_t now = SDL_GetTicks();
-      if (Before(now, next.untilMs) && !Before(now, deadline)) {
-        timedOut = true;
-        return false;
-      }
-      continue;
-    }
-    const script::Player::Item& item = next.item;
-    switch (item.kind) {
-      case script::Player::Item::Kind::kEvent:
-        if (recording.recorder) recording.recorder->Add(item.event, Now64());
-        event = item.event;
-        return true;
-      case script::Player::Item::Kind::kSnapshot: {
-        std::string error;
-        if (!WriteSnapshot(settings.snapshotDir, item.name, screen.panel.data(), error)) {
-          EndRun(kExitSnapshotFailed, error);
-        }
-        if (recording.recorder) recording.recorder->AddSnapshot(item.name, Now64());
-        break;
-      }
-      case script::Player::Item::Kind::kView:
-        Turn((item.quarters - screen.rotation.quarters + 4) % 4);
-        break;
-      case script::Player::Item::Kind::kClose:
-        Close();
-    }
+  ScriptSink sink(*this, deadline);
+  switch (script::Drive(playing.pacer, sink, event)) {
+    case script::Played::kEvent:
+      if (recording.recorder) recording.recorder->Add(event, Now64());
+      return true;
+    case script::Played::kTimedOut:
+    case script::Played::kStopped:
+      timedOut = true;
+      return false;
+    case script::Played::kEnded:
+      break;
   }
   playing.handedOver = true;
   input.queue.clear();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -312,6 +314,59 @@ TEST(ScriptPacer, SpeedPauseAndTheClocksWrap) {
   EXPECT_EQ(pacer.Next(530).untilMs, 0x54u + 500);
   EXPECT_EQ(pacer.Next(0x54u + 500).untilMs, 0x54u + 510);
   EXPECT_EQ(pacer.Next(0x54u + 510).kind, A::kItem);
+}
+
+// Drive gives a sink every step in order on the sink's clock and comes back at each input
+// event; a close that returns lets the play go on unless the sink stops the pacer; a sleep
+// that times out or stops ends the drive where it stands, the step still to come.
+TEST(ScriptDrive, GivesTheStepsToTheSinkAndComesBackAtEachEvent) {
+  struct LogSink : script::Sink {
+    uint32_t clock = 0;
+    std::string log;
+    script::Pacer* stopOnClose = nullptr;
+    std::optional<script::Sink::Woke> next;  // how the next sleep ends instead of its time
+    uint32_t ClockMs() override { return clock; }
+    Woke Sleep(uint32_t untilMs, bool wait) override {
+      log += (wait ? "wait " : "step ") + std::to_string(untilMs - clock) + ";";
+      if (next) return *std::exchange(next, std::nullopt);
+      clock = untilMs;
+      return Woke::kDue;
+    }
+    void Snapshot(const std::string& name) override { log += "snapshot " + name + ";"; }
+    void View(int quarters) override { log += "view " + std::to_string(quarters) + ";"; }
+    void Close() override {
+      log += "close;";
+      if (stopOnClose) stopOnClose->Stop();
+    }
+  };
+  const std::string text = "wait 100\ntap 1 1\nsnapshot a\nview 90\nclose\ntap 2 2\n";
+  LogSink sink;
+  script::Pacer pacer(StepsOk(text));
+  penlib::InputEvent e;
+  ASSERT_EQ(script::Drive(pacer, sink, e), script::Played::kEvent);
+  EXPECT_EQ(e.type, T::kPenDown);
+  EXPECT_EQ(sink.log, "wait 100;step 10;");
+  ASSERT_EQ(script::Drive(pacer, sink, e), script::Played::kEvent);
+  EXPECT_EQ(e.type, T::kPenUp);
+  ASSERT_EQ(script::Drive(pacer, sink, e), script::Played::kEvent);
+  EXPECT_EQ(e.x, 2);
+  EXPECT_EQ(sink.log, "wait 100;step 10;step 10;snapshot a;view 1;close;step 10;");
+  EXPECT_EQ(script::Drive(pacer, sink, e), script::Played::kEvent);
+  EXPECT_EQ(script::Drive(pacer, sink, e), script::Played::kEnded);
+
+  LogSink stopping;
+  script::Pacer stopped(StepsOk(text));
+  stopping.stopOnClose = &stopped;
+  stopping.next = script::Sink::Woke::kTimedOut;
+  EXPECT_EQ(script::Drive(stopped, stopping, e), script::Played::kTimedOut);
+  stopping.next = script::Sink::Woke::kStopped;
+  EXPECT_EQ(script::Drive(stopped, stopping, e), script::Played::kStopped);
+  EXPECT_EQ(stopping.log, "wait 100;wait 100;");
+  for (int event = 0; event < 2; ++event) {
+    EXPECT_EQ(script::Drive(stopped, stopping, e), script::Played::kEvent);
+  }
+  EXPECT_EQ(script::Drive(stopped, stopping, e), script::Played::kEnded);
+  EXPECT_EQ(stopping.log, "wait 100;wait 100;wait 100;step 10;step 10;snapshot a;view 1;close;");
 }
 
 penlib::InputEvent Pen(T type, int x, int y) {

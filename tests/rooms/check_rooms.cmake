@@ -2,8 +2,10 @@
 # include whom" of DEVELOPERS.md:
 #   cmake -DSOURCE_DIR=<tree> -P check_rooms.cmake
 # Every source file (.cpp, .cc, .h, .inc) must lie in a room of the table (the longest room
-# that prefixes its path); every quoted include whose first folder is a folder of the tree must
-# name a room that the file's room may include ("anything" and "everything" allow all); and the
+# that prefixes its path); no include is written with . or .. as a folder, and a quoted include
+# with a folder starts with a folder of the tree; every include (quoted or not) whose first
+# folder is a folder of the tree must name a room that the file's room may include ("anything"
+# and "everything" allow all); and the
 # rooms, with an edge for each include between two of them, must form no cycle; and no CMake
 # file below the root sets an include path but through orsa_room. Fails with the list of what
 # is wrong.
@@ -116,12 +118,23 @@ foreach(file IN LISTS files)
     list(APPEND problems "${file}: not in a room of the table in DEVELOPERS.md")
     continue()
   endif()
-  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(inc IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${inc}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">].*$" "\\1" quote "${inc}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">].*$" "\\2" header "${inc}")
     string(REGEX MATCH "^[^/]+" first "${header}")
-    if(NOT header MATCHES "/" OR NOT first IN_LIST folders)
-      continue()  # beside the including file, or a generated file
+    if(header MATCHES "(^|/)[.][.]?(/|$)")
+      list(APPEND problems "${file}: includes ${header}, written with . or .. (includes are written from the tree's root)")
+      continue()
+    endif()
+    if(NOT header MATCHES "/")
+      continue()  # beside the including file, a generated file, or a system header
+    endif()
+    if(NOT first IN_LIST folders)
+      if(quote STREQUAL "\"")
+        list(APPEND problems "${file}: includes ${header}, which is written neither from the tree's root nor by a bare name")
+      endif()
+      continue()  # a system header
     endif()
     room_of("${header}" to)
     if(to STREQUAL "")

@@ -413,22 +413,17 @@ class ExpandSink final : public script::Sink {
   uint32_t clock_ = 0;
 };
 
-}  // namespace
+// The page's one backend takes its pen and keys from the visitor.
+bool PageTakes(const HostOptions& options, std::string& error) {
+  if (!options.headless && options.record.empty() && !options.kiosk) return true;
+  error =
+      "the page takes its pen and keys from the visitor: --headless, --record and --kiosk "
+      "are options of the desktop host";
+  return false;
+}
 
-std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::string& error,
-                                           int& exitCode) {
-  if (options.headless || !options.record.empty() || options.kiosk) {
-    error =
-        "the page takes its pen and keys from the visitor: --headless, --record and --kiosk "
-        "are options of the desktop host";
-    exitCode = kUsageExitCode;
-    return nullptr;
-  }
-  script::Script steps;
-  if (!script::LoadGiven(options.script, steps, error)) {
-    exitCode = kExitScriptError;
-    return nullptr;
-  }
+std::unique_ptr<HostBackend> CreatePage(const HostOptions& options, script::Script steps,
+                                        std::string& error, int& exitCode) {
   // The page's kiosk plays the tour the page fetched as its attract script.
   std::optional<Kiosk::Settings> kiosk;
   if (orsa_web_kiosk()) {
@@ -445,12 +440,18 @@ std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::stri
   return backend;
 }
 
+constexpr BackendDriver kPageBackends[] = {
+    {.name = "page", .asks = AsksAlways, .takes = PageTakes, .create = CreatePage},
+};
+
+}  // namespace
+
 // The page's program: the host's start-up with the page's backend; the kiosk's visits run in
 // the page's own loop (KioskWaitInput), never in processes of their own.
 int main(int argc, char** argv) {
   return HostMain(
       argc, argv,
-      HostPlatform{.program = OrsaMain, .createBackend = CreateBackend, .kioskVisits = nullptr});
+      HostPlatform{.program = OrsaMain, .backends = kPageBackends, .kioskVisits = nullptr});
 }
 
 extern "C" {

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/core/backends.h"
 #include "host/core/kiosk.h"
 #include "host/core/live_file.h"
 #include "host/core/options.h"
@@ -37,6 +39,177 @@ void FlushTrace() {
   }
 }
 
+// --help or --version: the text on standard output, and the exit code.
+int Tell(const HostOptions& options, const char* program) {
+  if (options.help) {
+    std::fputs(HostUsage(program).c_str(), stdout);
+  } else {
+    std::printf("cafe-orsa %s\n", kHostVersion);
+  }
+  // Said when it could not be written (a full disk, a pipe nobody reads).
+  if (std::fflush(stdout) != 0) {
+    NoteOutputFailure(std::string("cannot write standard output: ") + std::strerror(errno));
+  }
+  return FinalExitCode(0);
+}
+
+// An output never overwrites an input: checked before anything is opened. False after saying
+// why.
+bool CheckFiles(const HostOptions& options) {
+  const std::vector<RunFile> inputs = {{options.script, "the script"},
+                                       {options.attract, "the attract script"}};
+  std::string error;
+  if (!CheckRunFiles(inputs,
+                     {{options.trace, "the trace file"},
+                      {options.record, "the recording"},
+                      {options.visitLog, "the visit log"}},
+                     error) ||
+      !CheckSnapshotsSpareScripts({inputs[0]}, options.snapshots, error)) {
+    std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The tablet's console, date and process end.
+void SetMachineServices(const HostOptions& options) {
+  machine::Services services;
+  services.write = WriteStandardOutput;
+  if (options.date) {
+    machine::DosDate date = *options.date;
+    services.date = [date] { return date; };
+  }
+  // The program's own process end: the trace, the recording and the visit log are written out
+  // as on any other ending.
+  services.terminate = [](uint8_t code) { EndRun(code); };
+  machine::SetServices(services);
+}
+
+// A run with the library: what stays the same from visit to visit.
+struct LibraryRun {
+  const HostOptions& options;
+  const HostPlatform& platform;
+  char** programArgs;  // the program sees only its own path
+  penlib::Config config;
+  VisitLog visitLog;
+};
+
+// Opens the trace and the visit log the options ask for and hands the library's calls to
+// them; false after saying why one cannot be written.
+bool OpenOutputs(LibraryRun& run) {
+  const HostOptions& options = run.options;
+  std::string why;
+  if (!options.trace.empty()) {
+    if (!traceFile.Open(options.trace, false, why)) {
+      std::fprintf(stderr, "cafe-orsa: cannot write the trace file '%s'\n", options.trace.c_str());
+      return false;
+    }
+    KeepRunFile(options.trace, "the trace file");
+    run.config.trace = [](const std::string& line) {
+      traceFile.Append(line + "\n");
+      if (traceFile.failed()) {
+        NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "'");
+      }
+    };
+  }
+  if (!options.visitLog.empty()) {
+    if (!run.visitLog.Open(options.visitLog, why)) {
+      std::fprintf(stderr, "cafe-orsa: cannot write the visit log '%s' (%s)\n",
+                   options.visitLog.c_str(), why.c_str());
+      return false;
+    }
+    KeepRunFile(options.visitLog, "the visit log");
+    run.config.watch = [](const penlib::PerformedCall& call) {
+      if (observer) observer->Call(call);
+    };
+  }
+  return true;
+}
+
+// The kiosk's rules from the options, its attract script read; false after saying why the
+// script cannot be played.
+bool KioskSettings(const HostOptions& options, Kiosk::Settings& settings) {
+  settings.idleResetMs = options.idleResetSeconds * 1000;
+  if (options.attract.empty()) return true;
+  std::string error;
+  settings.attract = script::Load(options.attract, error);
+  if (!settings.attract) {
+    std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// One visit: the library installed afresh on `backend`, the backend seen by the trace (handed
+// to its file whenever the library waits) and, given `notes`, by the visit log; then the
+// program run. Returns the program's exit code, the low 8 bits of its status.
+int RunVisit(LibraryRun& run, penlib::Backend& backend, VisitNotes* notes, VisitRecord* record) {
+  std::optional<CallObserver> watch;
+  if (notes && run.visitLog.is_open()) observer = &watch.emplace(*notes);
+  ObservedBackend observed(backend, FlushTrace, notes, record);
+  run.config.backend = &observed;
+  penlib::Install(run.options.vector, run.config);
+  int status = run.platform.program(1, run.programArgs);
+  FlushTrace();
+  observer = nullptr;
+  return status & 0xFF;
+}
+
+void WriteVisitLine(VisitLog& log, const VisitRecord& record, VisitEnding ending, int code) {
+  if (!log.Write(record.Json(ending, code))) NoteOutputFailure("cannot write the visit log");
+}
+
+// A run without the kiosk: one visit, with its line in the visit log however the run ends.
+int RunOnce(LibraryRun& run, HostBackend& backend) {
+  std::unique_ptr<VisitRecord> record;
+  if (run.visitLog.is_open()) {
+    record = std::make_unique<VisitRecord>([&backend] { return backend.NowMs(); }, false);
+    AddRunEndHook([&run, &record] {
+      WriteVisitLine(run.visitLog, *record, VisitEnding::kRunEnd, RunEndCode());
+    });
+  }
+  int code = RunVisit(run, backend, record.get(), record.get());
+  if (record) {
+    WriteVisitLine(run.visitLog, *record, code == 0 ? VisitEnding::kQuit : VisitEnding::kRunEnd,
+                   code);
+  }
+  return FinalExitCode(code);
+}
+
+// The kiosk: each visit is the program's entry run afresh in a process of its own. Ends the run.
+[[noreturn]] void RunKiosk(LibraryRun& run, HostBackend& backend, Kiosk::Settings settings) {
+  Kiosk kiosk(backend, std::move(settings));
+  VisitSupervision supervision;
+  if (run.visitLog.is_open()) supervision.log = &run.visitLog;
+  EndRun(run.platform.kioskVisits(
+      backend, kiosk, supervision, [&run](penlib::Backend& visitBackend, VisitNotes& notes) {
+        AddRunEndHook([] { FlushTrace(); });
+        return FinalExitCode(RunVisit(run, visitBackend, &notes, nullptr));
+      }));
+}
+
+// The run with the library: its outputs, the kiosk's settings, the backend, then the visits.
+int RunWithLibrary(const HostOptions& options, const HostPlatform& platform, char** programArgs) {
+  LibraryRun run{options, platform, programArgs, {}, {}};
+  if (!OpenOutputs(run)) return kUsageExitCode;
+  Kiosk::Settings kioskSettings;
+  if (options.kiosk && !KioskSettings(options, kioskSettings)) return kExitScriptError;
+  // A run ended from inside a backend (window closed, signal, script used up) still leaves
+  // the whole trace behind.
+  AddRunEndHook([] { FlushTrace(); });
+  InstallSignalHandlers();
+  std::string error;
+  int exitCode = 1;
+  std::unique_ptr<HostBackend> backend = CreateBackend(platform.backends, options, error, exitCode);
+  if (!backend) {
+    if (traceFile.is_open()) traceFile.Close();
+    std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
+    return exitCode;
+  }
+  if (options.kiosk && platform.kioskVisits) RunKiosk(run, *backend, std::move(kioskSettings));
+  return RunOnce(run, *backend);
+}
+
 }  // namespace
 
 int HostMain(int argc, char** argv, const HostPlatform& platform) {
@@ -49,150 +222,11 @@ int HostMain(int argc, char** argv, const HostPlatform& platform) {
                  argv[0]);
     return kUsageExitCode;
   }
-  if (options.help || options.version) {
-    if (options.help) {
-      std::fputs(HostUsage(argv[0]).c_str(), stdout);
-    } else {
-      std::printf("cafe-orsa %s\n", kHostVersion);
-    }
-    // Said when it could not be written (a full disk, a pipe nobody reads).
-    if (std::fflush(stdout) != 0) {
-      NoteOutputFailure(std::string("cannot write standard output: ") + std::strerror(errno));
-    }
-    return FinalExitCode(0);
-  }
-
-  // An output never overwrites an input: checked before anything is opened.
-  const std::vector<RunFile> inputs = {{options.script, "the script"},
-                                       {options.attract, "the attract script"}};
-  if (!CheckRunFiles(inputs,
-                     {{options.trace, "the trace file"},
-                      {options.record, "the recording"},
-                      {options.visitLog, "the visit log"}},
-                     error) ||
-      !CheckSnapshotsSpareScripts({inputs[0]}, options.snapshots, error)) {
-    std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
-    return kUsageExitCode;
-  }
-
-  machine::Services services;
-  services.write = WriteStandardOutput;
-  if (options.date) {
-    machine::DosDate date = *options.date;
-    services.date = [date] { return date; };
-  }
-  // The program's own process end: the trace, the recording and the visit log are written out
-  // as on any other ending.
-  services.terminate = [](uint8_t code) { EndRun(code); };
-  machine::SetServices(services);
-
-  // The program sees only its own path.
+  if (options.help || options.version) return Tell(options, argv[0]);
+  if (!CheckFiles(options)) return kUsageExitCode;
+  SetMachineServices(options);
   char* programArgs[] = {argv[0], nullptr};
-  std::unique_ptr<HostBackend> backend;
-  if (!options.noLibrary) {
-    penlib::Config config;
-    if (!options.trace.empty()) {
-      std::string why;
-      if (!traceFile.Open(options.trace, false, why)) {
-        std::fprintf(stderr, "cafe-orsa: cannot write the trace file '%s'\n",
-                     options.trace.c_str());
-        return kUsageExitCode;
-      }
-      KeepRunFile(options.trace, "the trace file");
-    }
-    VisitLog visitLog;
-    if (!options.visitLog.empty()) {
-      std::string why;
-      if (!visitLog.Open(options.visitLog, why)) {
-        std::fprintf(stderr, "cafe-orsa: cannot write the visit log '%s' (%s)\n",
-                     options.visitLog.c_str(), why.c_str());
-        return kUsageExitCode;
-      }
-      KeepRunFile(options.visitLog, "the visit log");
-    }
-    if (traceFile.is_open()) {
-      config.trace = [](const std::string& line) {
-        traceFile.Append(line + "\n");
-        if (traceFile.failed()) {
-          NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "'");
-        }
-      };
-    }
-    if (visitLog.is_open()) {
-      config.watch = [](const penlib::PerformedCall& call) {
-        if (observer) observer->Call(call);
-      };
-    }
-    Kiosk::Settings kioskSettings;
-    if (options.kiosk) {
-      kioskSettings.idleResetMs = options.idleResetSeconds * 1000;
-      if (!options.attract.empty()) {
-        kioskSettings.attract = script::Load(options.attract, error);
-        if (!kioskSettings.attract) {
-          std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
-          return kExitScriptError;
-        }
-      }
-    }
-    // A run ended from inside a backend (window closed, signal, script used up) still leaves
-    // the whole trace behind.
-    AddRunEndHook([] { FlushTrace(); });
-    InstallSignalHandlers();
-    int exitCode = 1;
-    backend = platform.createBackend(options, error, exitCode);
-    if (!backend) {
-      if (traceFile.is_open()) traceFile.Close();
-      std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
-      return exitCode;
-    }
-    if (options.kiosk && platform.kioskVisits) {
-      // Each visit is the program's entry run afresh in a process of its own.
-      Kiosk kiosk(*backend, std::move(kioskSettings));
-      VisitSupervision supervision;
-      if (visitLog.is_open()) supervision.log = &visitLog;
-      int code = platform.kioskVisits(
-          *backend, kiosk, supervision, [&](penlib::Backend& visitBackend, VisitNotes& notes) {
-            AddRunEndHook([] { FlushTrace(); });
-            CallObserver visitObserver(notes);
-            if (visitLog.is_open()) observer = &visitObserver;
-            ObservedBackend observed(visitBackend, FlushTrace, &notes, nullptr);
-            config.backend = &observed;
-            penlib::Install(options.vector, config);
-            int status = platform.program(1, programArgs);
-            FlushTrace();
-            return FinalExitCode(status & 0xFF);
-          });
-      EndRun(code);
-    }
-    // A run without the kiosk is one visit.
-    std::unique_ptr<VisitRecord> record;
-    std::unique_ptr<CallObserver> runObserver;
-    if (visitLog.is_open()) {
-      HostBackend* clock = backend.get();
-      record = std::make_unique<VisitRecord>([clock] { return clock->NowMs(); }, false);
-      runObserver = std::make_unique<CallObserver>(*record);
-      observer = runObserver.get();
-      AddRunEndHook([&visitLog, &record] {
-        if (!visitLog.Write(record->Json(VisitEnding::kRunEnd, RunEndCode()))) {
-          NoteOutputFailure("cannot write the visit log");
-        }
-      });
-    }
-    ObservedBackend observed(*backend, FlushTrace, record.get(), record.get());
-    config.backend = &observed;
-    penlib::Install(options.vector, config);
-    int status = platform.program(1, programArgs);
-    FlushTrace();
-    if (record) {
-      int code = status & 0xFF;
-      if (!visitLog.Write(
-              record->Json(code == 0 ? VisitEnding::kQuit : VisitEnding::kRunEnd, code))) {
-        NoteOutputFailure("cannot write the visit log");
-      }
-    }
-    return FinalExitCode(status & 0xFF);
-  }
-
+  if (!options.noLibrary) return RunWithLibrary(options, platform, programArgs);
   int status = platform.program(1, programArgs);
   return FinalExitCode(status & 0xFF);
 }

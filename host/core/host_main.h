@@ -2,19 +2,15 @@
 // entry point and what it can do that the other cannot.
 #pragma once
 
-#include <memory>
-#include <string>
-
+#include "host/core/backends.h"
 #include "host/core/host_backend.h"
 #include "host/core/kiosk.h"
-#include "host/core/options.h"
 
 struct HostPlatform {
   // The program's entry point: argument 0 is its own path, the result its exit status.
   int (*program)(int argc, char** argv) = nullptr;
-  // Opens the display and pen backend the options ask for (CreateBackend, host/core/backends.h).
-  std::unique_ptr<HostBackend> (*createBackend)(const HostOptions& options, std::string& error,
-                                                int& exitCode) = nullptr;
+  // The display and pen backends it offers (host/core/backends.h).
+  BackendTable backends;
   // Runs the kiosk's visits one after another, each the program afresh (RunKioskVisits on the
   // desktop); null where the visits cannot run in processes of their own (the page, whose
   // backend refuses --kiosk before).

@@ -1,32 +1,36 @@
-// The desktop's CreateBackend(): loads the script, refuses --record without a window, and builds
-// the headless player or the window backend from the host's options (a build without a window
-// only offers the former). Called by main and the window probe test; the web build has its own.
-#include "host/core/backends.h"
+// The desktop's table of backends: the headless player (--headless; it refuses --record, which
+// writes what is done in a window) and the window (its recording's file tried before it opens;
+// in a build without a window, a one-line message). Given to the start-up by main; used by the
+// window probe test.
+#include "host/desktop/backends.h"
 
 #include <fstream>
 
 #include "host/core/run_end.h"
-#include "host/core/script.h"
 #include "host/desktop/headless_backend.h"
 #if ORSA_WINDOW
 #include "host/desktop/sdl_backend.h"
 #endif
 
-std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::string& error,
-                                           int& exitCode) {
-  script::Script steps;
-  if (!script::LoadGiven(options.script, steps, error)) {
-    exitCode = kExitScriptError;
-    return nullptr;
-  }
-  if (options.headless) {
-    if (!options.record.empty()) {
-      error = "--record writes what is done in a window; it does not go with --headless";
-      exitCode = kUsageExitCode;
-      return nullptr;
-    }
-    return std::make_unique<HeadlessBackend>(std::move(steps), options.snapshots);
-  }
+namespace {
+
+bool AsksHeadless(const HostOptions& options) {
+  return options.headless;
+}
+
+bool HeadlessTakes(const HostOptions& options, std::string& error) {
+  if (options.record.empty()) return true;
+  error = "--record writes what is done in a window; it does not go with --headless";
+  return false;
+}
+
+std::unique_ptr<HostBackend> CreateHeadless(const HostOptions& options, script::Script steps,
+                                            std::string&, int&) {
+  return std::make_unique<HeadlessBackend>(std::move(steps), options.snapshots);
+}
+
+std::unique_ptr<HostBackend> CreateWindow(const HostOptions& options, script::Script steps,
+                                          std::string& error, int& exitCode) {
   if (!options.record.empty()) {
     std::ofstream probe(options.record, std::ios::out | std::ios::trunc);
     if (!probe) {
@@ -52,8 +56,20 @@ std::unique_ptr<HostBackend> CreateBackend(const HostOptions& options, std::stri
   if (!backend) exitCode = kExitNoDisplay;
   return backend;
 #else
+  (void)steps;
   error = "this build has no window: run it with --headless --script FILE";
   exitCode = kExitNoDisplay;
   return nullptr;
 #endif
+}
+
+constexpr BackendDriver kDesktopBackends[] = {
+    {.name = "headless", .asks = AsksHeadless, .takes = HeadlessTakes, .create = CreateHeadless},
+    {.name = "window", .asks = AsksAlways, .takes = nullptr, .create = CreateWindow},
+};
+
+}  // namespace
+
+BackendTable DesktopBackends() {
+  return kDesktopBackends;
 }

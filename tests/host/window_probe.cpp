@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/core/backends.h"
 #include "host/core/run_end.h"
+#include "host/desktop/backends.h"
 #include "host/desktop/sdl_backend.h"
 #include "tests/host/probe_panel.h"
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   InstallSignalHandlers();
   int code = 1;
-  auto backend = CreateBackend(options, error, code);
+  auto backend = CreateBackend(DesktopBackends(), options, error, code);
   if (!backend) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return code;

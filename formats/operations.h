@@ -47,20 +47,26 @@ constexpr bool IsPointer(Arg kind) {
   return kind != Arg::kWord && kind != Arg::kSigned && kind != Arg::kByte;
 }
 
-// OP(number, Name, result, ARG(kind, name, meaning)...), in ascending order of number. Each
-// argument has a name, by which both sides reach it, and says what it means; the operation
-// reference of docs/library.md is written from this list (the test
-// Operations.ReferenceInTheLibraryGuideIsCurrent checks it).
-// LibOpen is called with CX = 2, the calling convention's version; no other operation uses CX.
-#define ORSA_OPERATIONS(OP, ARG)                                                                   \
-  OP(0x00, LibOpen, kWord)                                                                         \
-  OP(0x01, LibClose, kWord)                                                                        \
+// OP(number, Name, result, ARG(kind, name, meaning[, program type])...), in ascending order of
+// number. Each argument has a name, by which both sides reach it, and says what it means; where
+// the program passes it as a type of its own rather than the kind's (an address of a record the
+// library only reads), that type follows. The operation reference of docs/library.md is written
+// from this list (the test Operations.ReferenceInTheLibraryGuideIsCurrent checks it).
+//
+// The operations the link calls by itself, from ApiAttach and ApiDetach, with no entry of their
+// own. LibOpen is called with CX = 2, the calling convention's version; no other operation uses
+// CX.
+#define ORSA_LINK_OPERATIONS(OP, ARG) \
+  OP(0x00, LibOpen, kWord)            \
+  OP(0x01, LibClose, kWord)
+// The operations the program calls, each through its named entry (platform/api.h).
+#define ORSA_PROGRAM_OPERATIONS(OP, ARG)                                                           \
   OP(0x04, CtlNewButton, kNone, ARG(kControl, record, "record the library fills"),                 \
      ARG(kWord, id, "the button's id"), ARG(kWord, notUsed1, "not used (0)"),                      \
      ARG(kWord, notUsed2, "not used (1)"), ARG(kWord, notUsed3, "not used (5)"),                   \
      ARG(kByte, notUsed4, "not used (1)"), ARG(kWord, notUsed5, "not used (0)"),                   \
      ARG(kWord, notUsed6, "not used (0)"), ARG(kWord, notUsed7, "not used (0)"),                   \
-     ARG(kRect, bounds, "bounds"), ARG(kCounted, label, "label"),                                  \
+     ARG(kRect, bounds, "bounds", const Rect*), ARG(kCounted, label, "label"),                     \
      ARG(kWord, labelLength, "label length"))                                                      \
   OP(0x08, CtlDrawControl, kNone, ARG(kControl, record, "record"),                                 \
      ARG(kByte, notUsed, "not used (0)"))                                                          \
@@ -86,17 +92,18 @@ constexpr bool IsPointer(Arg kind) {
   OP(0x3A, FrmGetObjectData, kNone, ARG(kWord, form, "form"), ARG(kWord, index, "field index"),    \
      ARG(kWord, kind, "kind of data"), ARG(kText, data, "descriptor filled"))                      \
   OP(0x3B, FrmSetObjectData, kNone, ARG(kWord, form, "form"), ARG(kWord, index, "field index"),    \
-     ARG(kWord, kind, "kind of data"), ARG(kText, data, "text to copy"))                           \
+     ARG(kWord, kind, "kind of data"), ARG(kText, data, "text to copy", const TextDescriptor*))    \
   OP(0x41, FrmHandleEvent, kByte, ARG(kEvent, event, "event"), ARG(kStatus, status, "status"))     \
   OP(0x51, PenSetOrientation, kNone, ARG(kByte, orientation, "orientation"))                       \
   OP(0x52, RscOpenResourceFile, kWord, ARG(kPath, path, "path"), ARG(kStatus, status, "status"))   \
   OP(0x53, RscCloseResourceFile, kNone, ARG(kWord, file, "file"), ARG(kStatus, status, "status"))  \
   OP(0x55, RscGetResource, kPointer, ARG(kWord, id, "resource id"),                                \
      ARG(kVariable, type, "receives the resource's type"), ARG(kStatus, status, "status"))         \
-  OP(0x5B, WinCreateWindow, kWord, ARG(kRect, bounds, "bounds"), ARG(kWord, style, "style"),       \
-     ARG(kWord, enabled, "enabled"), ARG(kWord, notUsed1, "not used (0)"),                         \
-     ARG(kWord, notUsed2, "not used (0)"), ARG(kWord, notUsed3, "not used (0)"),                   \
-     ARG(kWord, notUsed4, "not used (0)"), ARG(kStatus, status, "status"))                         \
+  OP(0x5B, WinCreateWindow, kWord, ARG(kRect, bounds, "bounds", const Rect*),                      \
+     ARG(kWord, style, "style"), ARG(kWord, enabled, "enabled"),                                   \
+     ARG(kWord, notUsed1, "not used (0)"), ARG(kWord, notUsed2, "not used (0)"),                   \
+     ARG(kWord, notUsed3, "not used (0)"), ARG(kWord, notUsed4, "not used (0)"),                   \
+     ARG(kStatus, status, "status"))                                                               \
   OP(0x5D, WinDeleteWindow, kNone, ARG(kWord, window, "window"),                                   \
      ARG(kWord, notUsed, "not used (0)"), ARG(kStatus, status, "status"))                          \
   OP(0x5E, WinSetOrientation, kNone, ARG(kByte, orientation, "orientation"))                       \
@@ -110,10 +117,11 @@ constexpr bool IsPointer(Arg kind) {
   OP(0x67, WinGetWindowBounds, kNone, ARG(kWord, window, "window"),                                \
      ARG(kRect, bounds, "bounds filled"))                                                          \
   OP(0x68, WinDrawWindowFrame, kNone)                                                              \
-  OP(0x6A, WinSaveBits, kWord, ARG(kRect, area, "area"), ARG(kStatus, status, "status"))           \
+  OP(0x6A, WinSaveBits, kWord, ARG(kRect, area, "area", const Rect*),                              \
+     ARG(kStatus, status, "status"))                                                               \
   OP(0x6B, WinRestoreBits, kNone, ARG(kWord, saved, "saved area"), ARG(kSigned, left, "left"),     \
      ARG(kSigned, top, "top"), ARG(kStatus, status, "status"))                                     \
-  OP(0x83, WinEraseRectangle, kNone, ARG(kRect, area, "area"),                                     \
+  OP(0x83, WinEraseRectangle, kNone, ARG(kRect, area, "area", const Rect*),                        \
      ARG(kWord, notUsed, "not used (0)"))                                                          \
   OP(0x8A, RctSetRectangle, kNone, ARG(kRect, rect, "rectangle filled"),                           \
      ARG(kSigned, left, "left"), ARG(kSigned, top, "top"), ARG(kSigned, width, "width"),           \
@@ -124,11 +132,13 @@ constexpr bool IsPointer(Arg kind) {
   OP(0x9A, WinDrawChars, kNone, ARG(kCounted, text, "text"), ARG(kWord, length, "length"),         \
      ARG(kSigned, x, "x"), ARG(kSigned, y, "y"))                                                   \
   OP(0xA6, WinGetOrientation, kByte)
+// Every operation of the library.
+#define ORSA_OPERATIONS(OP, ARG) ORSA_LINK_OPERATIONS(OP, ARG) ORSA_PROGRAM_OPERATIONS(OP, ARG)
 
 // The operations by name.
 enum class Op : uint8_t {
 #define ORSA_OP_ENUM(number, name, ...) name = number,
-#define ORSA_OP_NO_ARG(kind, name, meaning)
+#define ORSA_OP_NO_ARG(kind, name, meaning, ...)
   ORSA_OPERATIONS(ORSA_OP_ENUM, ORSA_OP_NO_ARG)
 #undef ORSA_OP_ENUM
 #undef ORSA_OP_NO_ARG
@@ -163,9 +173,9 @@ constexpr OperationInfo MakeOperation(uint8_t number, const char* name, Result r
 inline constexpr OperationInfo kOperations[] = {
 #define ORSA_OP_INFO(number, name, result, ...) \
   MakeOperation(number, #name, Result::result, {__VA_ARGS__}),
-#define ORSA_OP_ARG(kind, name, meaning) \
-  ArgInfo {                              \
-    Arg::kind, #name, meaning            \
+#define ORSA_OP_ARG(kind, name, meaning, ...) \
+  ArgInfo {                                   \
+    Arg::kind, #name, meaning                 \
   }
     ORSA_OPERATIONS(ORSA_OP_INFO, ORSA_OP_ARG)
 #undef ORSA_OP_INFO

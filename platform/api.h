@@ -1,6 +1,8 @@
 // The pen-interface library's operations that the demonstration calls, with their records.
 // Every entry passes its arguments, in the listed order, through the link; the operations'
 // numbers, argument kinds and the named constant arguments are those of formats/operations.h.
+// The entries are written from that list (api.cpp), which also checks each declaration here
+// against its line: one that takes or gives other types than the line does not compile.
 #pragma once
 
 #include <cstdint>

@@ -118,7 +118,7 @@ class Args {
 namespace handler {
 #define ORSA_HANDLER_DECLARATION(number, name, ...) \
   ops::ResultOf<Op::name> name(const Args<Op::name>& call);
-#define ORSA_HANDLER_NO_ARG(kind, name, meaning)
+#define ORSA_HANDLER_NO_ARG(kind, name, meaning, ...)
 ORSA_OPERATIONS(ORSA_HANDLER_DECLARATION, ORSA_HANDLER_NO_ARG)
 #undef ORSA_HANDLER_DECLARATION
 #undef ORSA_HANDLER_NO_ARG
@@ -145,7 +145,7 @@ machine::FarResult Perform(const Call& call) {
 constexpr std::array<OpHandler, 256> HandlerTable() {
   std::array<OpHandler, 256> handlers{};
 #define ORSA_HANDLER_ENTRY(number, name, ...) handlers[number] = &Perform<Op::name, &handler::name>;
-#define ORSA_HANDLER_NO_ARG(kind, name, meaning)
+#define ORSA_HANDLER_NO_ARG(kind, name, meaning, ...)
   ORSA_OPERATIONS(ORSA_HANDLER_ENTRY, ORSA_HANDLER_NO_ARG)
 #undef ORSA_HANDLER_ENTRY
 #undef ORSA_HANDLER_NO_ARG

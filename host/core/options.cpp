@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "host/core/script.h"
+#include "host/core/visitor_keys.h"
 
 namespace {
 
@@ -103,19 +104,13 @@ constexpr size_t kUsageColumns = 88;
 // The help text starts in this column, after the name and its value.
 constexpr size_t kUsageHelpColumn = 22;
 
-}  // namespace
-
-const char* const kWindowKeysHelp =
-    "  F1                  key help\n"
-    "  F6 or Pause         pause a script being played, or go on\n"
-    "  F7 / F8             turn the view a quarter counter-clockwise / clockwise\n"
-    "  F9                  turn the view half round (reads a left-hand page upright)\n"
-    "  F11 or Alt+Enter    fullscreen on or off\n"
-    "  F12                 write the panel to DIR/snapshot-NNN.png\n"
-    "  Ctrl+Alt+Q          end the run (the way out of --kiosk)\n"
+// After the keys of the window (the visitor's keys): the keys that go to the demonstration.
+constexpr const char* kLibraryKeysHelp =
     "Typed characters, Tab, Backspace, Enter and Escape go to the demonstration: typed\n"
     "characters go to the field with the keyboard focus; Tab moves the focus to the next\n"
     "field.\n";
+
+}  // namespace
 
 const std::vector<HostOption>& HostOptionTable() {
   static const std::vector<HostOption> table = {
@@ -268,7 +263,7 @@ std::string HostUsage(const char* program) {
     }
     usage += line + "\n";
   }
-  return usage + "\nKeys in the window:\n" + kWindowKeysHelp;
+  return usage + "\nKeys in the window:\n" + VisitorKeysUsage() + kLibraryKeysHelp;
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {

@@ -65,9 +65,6 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
 
 std::string HostUsage(const char* program);
 
-// The keys of the window, as `--help` shows them.
-extern const char* const kWindowKeysHelp;
-
 constexpr int kUsageExitCode = 2;
 
 // What `--version` tells.

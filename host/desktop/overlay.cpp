@@ -1,6 +1,6 @@
-// The key help's lines (which keys a kiosk still offers, the view keys only when it allows them)
-// and the drawing of the framed box into a copy of the panel, each glyph pixel placed through the
-// view's turn. Used by the window backend when F1 is pressed.
+// The key help's framed box drawn into a copy of the panel, each glyph pixel placed through the
+// view's turn (its lines come from the table of the visitor's keys, host/core/visitor_keys.h).
+// Used by the window backend when F1 is pressed.
 #include "host/desktop/overlay.h"
 
 #include <algorithm>
@@ -15,36 +15,7 @@ namespace {
 constexpr int kPadding = 12;
 constexpr int kFrame = 2;
 
-struct Key {
-  const char* keys;
-  const char* what;
-  bool inKiosk;
-  bool viewKey;
-};
-constexpr Key kKeys[] = {
-    {"F1", "this help", true, false},
-    {"F6 or Pause", "pause a script, or go on", false, false},
-    {"F7 / F8", "turn the view a quarter", true, true},
-    {"F9", "turn the view half round", true, true},
-    {"F11", "fullscreen on or off", false, false},
-    {"F12", "write a snapshot", false, false},
-    {"Ctrl+Alt+Q", "end the run", true, false},
-};
-
 }  // namespace
-
-std::vector<std::string> HelpLines(bool kiosk, bool viewKeys) {
-  std::vector<std::string> lines{"Keys of the window", ""};
-  for (const Key& k : kKeys) {
-    if (kiosk && (!k.inKiosk || (k.viewKey && !viewKeys))) continue;
-    std::string line = k.keys;
-    line.resize(14, ' ');
-    lines.push_back(line + k.what);
-  }
-  lines.push_back("");
-  lines.push_back("Any key or touch closes this help.");
-  return lines;
-}
 
 void DrawBox(view::Rotation r, const std::vector<std::string>& lines, uint8_t* panel) {
   penlib::FontFace font;

@@ -11,10 +11,6 @@
 
 namespace overlay {
 
-// The lines of the key help: the keys that work in this window (a kiosk has no fullscreen
-// toggle, no snapshots, no script to pause, and the view keys only when allowed).
-std::vector<std::string> HelpLines(bool kiosk, bool viewKeys);
-
 // Draws `lines` in a box over `panel` (640 x 400, one byte a pixel, 1 ink), so that it reads
 // upright in the view turned by `r`.
 void DrawBox(view::Rotation r, const std::vector<std::string>& lines, uint8_t* panel);

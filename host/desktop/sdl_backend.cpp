@@ -25,6 +25,7 @@
 #include "host/core/live_file.h"
 #include "host/core/options.h"
 #include "host/core/run_end.h"
+#include "host/core/visitor_keys.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/png_writer.h"
 #include "host/desktop/sdl_present.h"
@@ -148,6 +149,42 @@ class SdlLibrary {
   bool started_ = false;
 };
 
+// SDL's keys that are keys for the visitor (host/core/visitor_keys.h).
+struct VisitorKeyMap {
+  SDL_Keycode sym;
+  VisitorKeyCode key;
+};
+constexpr VisitorKeyMap kVisitorKeyMap[] = {
+    {SDLK_F1, VisitorKeyCode::kF1},        {SDLK_F6, VisitorKeyCode::kF6},
+    {SDLK_PAUSE, VisitorKeyCode::kPause},  {SDLK_F7, VisitorKeyCode::kF7},
+    {SDLK_F8, VisitorKeyCode::kF8},        {SDLK_F9, VisitorKeyCode::kF9},
+    {SDLK_F11, VisitorKeyCode::kF11},      {SDLK_F12, VisitorKeyCode::kF12},
+    {SDLK_RETURN, VisitorKeyCode::kEnter}, {SDLK_KP_ENTER, VisitorKeyCode::kEnter},
+    {SDLK_q, VisitorKeyCode::kQ},
+};
+
+// The visitor's key a press is, or null.
+const VisitorKey* VisitorKeyOf(const SDL_Keysym& keysym) {
+  uint8_t mods = 0;
+  if (keysym.mod & KMOD_ALT) mods |= kModAlt;
+  if (keysym.mod & KMOD_CTRL) mods |= kModCtrl;
+  for (const VisitorKeyMap& m : kVisitorKeyMap) {
+    if (m.sym == keysym.sym) return FindVisitorKey(m.key, mods);
+  }
+  return nullptr;
+}
+
+// The keys that go to the library as key events besides the typed characters.
+struct LibraryKey {
+  SDL_Keycode sym;
+  int key;
+};
+constexpr LibraryKey kLibraryKeys[] = {
+    {SDLK_TAB, penlib::kKeyTab},       {SDLK_BACKSPACE, penlib::kKeyBackspace},
+    {SDLK_RETURN, penlib::kKeyEnter},  {SDLK_KP_ENTER, penlib::kKeyEnter},
+    {SDLK_ESCAPE, penlib::kKeyEscape},
+};
+
 }  // namespace
 
 struct SdlBackend::State {
@@ -172,6 +209,13 @@ struct SdlBackend::State {
   // Handles the window's events until `untilTicks` or until user input is waiting.
   void Pump(uint32_t untilTicks);
   void Handle(const SDL_Event& e);
+  // The window's own events, the mouse and fingers as the pen, and the keys (the visitor's and
+  // the library's).
+  void HandleWindow(const SDL_Event& e);
+  void HandleMouse(const SDL_Event& e);
+  void HandleFinger(const SDL_TouchFingerEvent& f);
+  void HandleKey(const SDL_KeyboardEvent& k);
+  void Act(VisitorAction action);
   // A pen point at device pixel position x, y of the drawable (fractions allowed).
   void PenAt(penlib::InputEvent::Type type, double deviceX, double deviceY, uint32_t ticks);
   void PenAtWindowPoint(penlib::InputEvent::Type type, int windowX, int windowY, uint32_t ticks);
@@ -192,7 +236,9 @@ struct SdlBackend::State {
   void ComposeHelp();
   // The panel as the window shows it: with the key help over it while it is open.
   const uint8_t* Source() const { return help.shown ? help.composed.data() : screen.panel.data(); }
-  bool ViewKeys() const { return !settings.kiosk || settings.viewKeysInKiosk; }
+  KeyRules Rules() const {
+    return KeyRules{settings.kiosk, settings.helpInKiosk, settings.viewKeysInKiosk};
+  }
   void UpdateTitle();
   void WriteRecording();
   void FlushRecording(bool all);
@@ -634,8 +680,7 @@ void SdlBackend::State::ShowKeyHelp() {
 
 void SdlBackend::State::ComposeHelp() {
   help.composed = screen.panel;
-  overlay::DrawBox(screen.rotation, overlay::HelpLines(settings.kiosk, ViewKeys()),
-                   help.composed.data());
+  overlay::DrawBox(screen.rotation, VisitorKeysHelp(Rules()), help.composed.data());
 }
 
 void SdlBackend::State::CloseKeyHelp() {
@@ -648,8 +693,8 @@ bool SdlBackend::State::HandleWhileHelpShown(const SDL_Event& e) {
   // key's text neither).
   switch (e.type) {
     case SDL_KEYDOWN: {
-      SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
-      if (e.key.keysym.sym == SDLK_q && (mod & KMOD_CTRL) && (mod & KMOD_ALT)) Close();
+      const VisitorKey* key = VisitorKeyOf(e.key.keysym);
+      if (key && key->action == VisitorAction::kEndRun) Close();
       CloseKeyHelp();
       help.swallowText = true;
       return true;
@@ -733,10 +778,36 @@ void SdlBackend::State::Queue(const Timed& t) {
 }
 
 void SdlBackend::State::Handle(const SDL_Event& e) {
-  using T = penlib::InputEvent::Type;
   if (help.shown && HandleWhileHelpShown(e)) return;
   if (e.type == SDL_KEYUP) help.swallowText = false;
-  if (e.type == SDL_TEXTINPUT && help.swallowText) return;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      HandleKey(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      if (help.swallowText) break;
+      for (const char* c = e.text.text; *c; ++c) {
+        unsigned char ch = static_cast<unsigned char>(*c);
+        if (ch >= 32 && ch <= 126) Key(ch, e.text.timestamp);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+      HandleMouse(e);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      HandleFinger(e.tfinger);
+      break;
+    default:
+      HandleWindow(e);
+      break;
+  }
+}
+
+void SdlBackend::State::HandleWindow(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       // A kiosk is not closed by a stray tap on a window manager's close box.
@@ -764,105 +835,88 @@ void SdlBackend::State::Handle(const SDL_Event& e) {
     case SDL_RENDER_DEVICE_RESET:
       screen.drawAll = true;
       break;
-    case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (input.mouseDown || input.finger) break;
-      input.mouseDown = true;
-      PenAtWindowPoint(T::kPenDown, e.button.x, e.button.y, e.button.timestamp);
-      break;
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !input.mouseDown) break;
-      PenAtWindowPoint(T::kPenMove, e.motion.x, e.motion.y, e.motion.timestamp);
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (!input.mouseDown) break;
-      input.mouseDown = false;
-      PenAtWindowPoint(T::kPenUp, e.button.x, e.button.y, e.button.timestamp);
-      break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      // Finger points are fractions of the window; only the first finger down is the pen.
-      if (input.mouseDown) break;
-      if (e.type == SDL_FINGERDOWN) {
-        if (input.finger) break;
-        input.finger = e.tfinger.fingerId;
-      } else if (!input.finger || *input.finger != e.tfinger.fingerId) {
-        break;
-      }
-      int w = 0, h = 0;
-      DrawableSize(w, h);
-      T type = e.type == SDL_FINGERDOWN ? T::kPenDown
-               : e.type == SDL_FINGERUP ? T::kPenUp
-                                        : T::kPenMove;
-      if (type == T::kPenUp) input.finger.reset();
-      PenAt(type, e.tfinger.x * w, e.tfinger.y * h, e.tfinger.timestamp);
-      break;
-    }
-    case SDL_KEYDOWN: {
-      SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
-      SDL_Keycode sym = e.key.keysym.sym;
-      if (sym == SDLK_q && (mod & KMOD_CTRL) && (mod & KMOD_ALT)) Close();
-      if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-        if (!settings.kiosk) ToggleFullscreen();
-        break;
-      }
-      switch (sym) {
-        case SDLK_F1:
-          if (!settings.kiosk || settings.helpInKiosk) ShowKeyHelp();
-          break;
-        case SDLK_F6:
-        case SDLK_PAUSE:
-          if (playing.handedOver) break;
-          if (playing.pacer.paused()) {
-            playing.pacer.Resume(SDL_GetTicks());
-          } else {
-            playing.pacer.Pause(SDL_GetTicks());
-          }
-          UpdateTitle();
-          break;
-        case SDLK_F7:
-          if (ViewKeys()) Turn(3);
-          break;
-        case SDLK_F8:
-          if (ViewKeys()) Turn(1);
-          break;
-        case SDLK_F9:
-          if (ViewKeys()) Turn(2);
-          break;
-        case SDLK_F11:
-          if (!settings.kiosk) ToggleFullscreen();
-          break;
-        case SDLK_F12:
-          if (!settings.kiosk) Snapshot();
-          break;
-        case SDLK_TAB:
-          Key(penlib::kKeyTab, e.key.timestamp);
-          break;
-        case SDLK_BACKSPACE:
-          Key(penlib::kKeyBackspace, e.key.timestamp);
-          break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-          Key(penlib::kKeyEnter, e.key.timestamp);
-          break;
-        case SDLK_ESCAPE:
-          Key(penlib::kKeyEscape, e.key.timestamp);
-          break;
-        default:
-          break;
-      }
-      break;
-    }
-    case SDL_TEXTINPUT:
-      for (const char* c = e.text.text; *c; ++c) {
-        unsigned char ch = static_cast<unsigned char>(*c);
-        if (ch >= 32 && ch <= 126) Key(ch, e.text.timestamp);
-      }
-      break;
     default:
       break;
+  }
+}
+
+void SdlBackend::State::HandleMouse(const SDL_Event& e) {
+  using T = penlib::InputEvent::Type;
+  // The left button is the pen, unless a finger has it; touches come as finger events.
+  if (e.type == SDL_MOUSEMOTION) {
+    if (e.motion.which != SDL_TOUCH_MOUSEID && input.mouseDown) {
+      PenAtWindowPoint(T::kPenMove, e.motion.x, e.motion.y, e.motion.timestamp);
+    }
+    return;
+  }
+  if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+  const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+  if (down ? input.mouseDown || input.finger : !input.mouseDown) return;
+  input.mouseDown = down;
+  PenAtWindowPoint(down ? T::kPenDown : T::kPenUp, e.button.x, e.button.y, e.button.timestamp);
+}
+
+void SdlBackend::State::HandleFinger(const SDL_TouchFingerEvent& f) {
+  using T = penlib::InputEvent::Type;
+  // Finger points are fractions of the window; only the first finger down is the pen.
+  if (input.mouseDown) return;
+  if (f.type == SDL_FINGERDOWN) {
+    if (input.finger) return;
+    input.finger = f.fingerId;
+  } else if (!input.finger || *input.finger != f.fingerId) {
+    return;
+  }
+  int w = 0, h = 0;
+  DrawableSize(w, h);
+  T type = f.type == SDL_FINGERDOWN ? T::kPenDown
+           : f.type == SDL_FINGERUP ? T::kPenUp
+                                    : T::kPenMove;
+  if (type == T::kPenUp) input.finger.reset();
+  PenAt(type, f.x * w, f.y * h, f.timestamp);
+}
+
+void SdlBackend::State::HandleKey(const SDL_KeyboardEvent& k) {
+  if (const VisitorKey* key = VisitorKeyOf(k.keysym)) {
+    // A key for the visitor never reaches the library, even where it does nothing here.
+    if (Allowed(*key, Rules())) Act(key->action);
+    return;
+  }
+  for (const LibraryKey& l : kLibraryKeys) {
+    if (k.keysym.sym == l.sym) Key(l.key, k.timestamp);
+  }
+}
+
+void SdlBackend::State::Act(VisitorAction action) {
+  switch (action) {
+    case VisitorAction::kKeyHelp:
+      ShowKeyHelp();
+      break;
+    case VisitorAction::kPauseScript:
+      if (playing.handedOver) break;
+      if (playing.pacer.paused()) {
+        playing.pacer.Resume(SDL_GetTicks());
+      } else {
+        playing.pacer.Pause(SDL_GetTicks());
+      }
+      UpdateTitle();
+      break;
+    case VisitorAction::kTurnCounterClockwise:
+      Turn(3);
+      break;
+    case VisitorAction::kTurnClockwise:
+      Turn(1);
+      break;
+    case VisitorAction::kTurnHalf:
+      Turn(2);
+      break;
+    case VisitorAction::kFullscreen:
+      ToggleFullscreen();
+      break;
+    case VisitorAction::kSnapshot:
+      Snapshot();
+      break;
+    case VisitorAction::kEndRun:
+      Close();
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/shell.h"
 #include "machine/machine.h"
+#include "machine/path_search.h"
 #include "order/check.h"
 
 const char* resourceFilePath = nullptr;
@@ -71,23 +72,8 @@ const char* FindOwnPath(const char* argument0) {
   if (!arg.empty() && arg.find('/') != std::string::npos) {
     if (IsRegularFile(arg.c_str()) && Keep(arg)) return ownPath;
   } else if (!arg.empty()) {
-    // Each PATH entry in turn; an empty entry is the current folder.
-    const char* dirs = std::getenv("PATH");
-    if (!dirs) dirs = "";
-    char candidate[PATH_MAX + 1];
-    for (const char* entry = dirs;;) {
-      const char* colon = std::strchr(entry, ':');
-      size_t length = colon ? static_cast<size_t>(colon - entry) : std::strlen(entry);
-      int n = length == 0 ? std::snprintf(candidate, sizeof candidate, "./%s", arg.c_str())
-                          : std::snprintf(candidate, sizeof candidate, "%.*s/%s",
-                                          static_cast<int>(length), entry, arg.c_str());
-      if (n > 0 && static_cast<size_t>(n) < sizeof candidate && IsRegularFile(candidate) &&
-          ::access(candidate, X_OK) == 0 && Keep(candidate)) {
-        return ownPath;
-      }
-      if (!colon) break;
-      entry = colon + 1;
-    }
+    const std::string found = machine::FindOnPath(arg);
+    if (!found.empty() && Keep(found)) return ownPath;
   }
   char self[PATH_MAX + 1];
   ssize_t n = ::readlink("/proc/self/exe", self, PATH_MAX);

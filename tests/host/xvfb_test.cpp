@@ -25,23 +25,10 @@
 #include <X11/Xutil.h>
 
 #include "host/core/view.h"
+#include "machine/path_search.h"
 #include "tests/host/probe_panel.h"
 
 namespace {
-
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string p = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    std::string file = p.substr(start, end - start) + "/" + name;
-    if (::access(file.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // A child process with its standard output on a pipe.
 struct Child {
@@ -140,7 +127,10 @@ class XvfbTest : public testing::Test {
   virtual const char* Screen() const { return "1600x1200x24"; }
 
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    // Skipped only where the tools are not installed; an installed Xvfb that fails is a failure.
+    if (machine::FindOnPath("Xvfb").empty() || machine::FindOnPath("xdotool").empty()) {
+      GTEST_SKIP() << "Xvfb or xdotool not installed";
+    }
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     server_ = ::fork();
@@ -157,13 +147,13 @@ class XvfbTest : public testing::Test {
     ::close(fds[1]);
     std::string number = ReadLine(fds[0], 10000);
     ::close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     display_ = ":" + number;
     for (int i = 0; i < 100 && !x_; ++i) {
       x_ = XOpenDisplay(display_.c_str());
       if (!x_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!x_) GTEST_SKIP() << "cannot connect to Xvfb";
+    ASSERT_TRUE(x_) << "cannot connect to Xvfb";
     XSetErrorHandler(IgnoreXErrors);
   }
 
@@ -283,8 +273,7 @@ TEST_F(XvfbTest, ProgramWindowOpensAndClosesCleanly) {
   }
   if (code < 0) ::kill(program.pid, SIGKILL), ::waitpid(program.pid, nullptr, 0);
   ::close(program.out);
-  // Exit code 70: the library has no run-time yet, so the program cannot show a page.
-  if (code == 70) GTEST_SKIP() << "the pen-interface library cannot run the program yet";
+  EXPECT_TRUE(w) << "the program's window never showed";
   EXPECT_EQ(code, 0);
 }
 

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
+#include "machine/path_search.h"
 #include "order/check.h"
 #include "tests/support/fake_library.h"
 
@@ -211,6 +213,41 @@ TEST(OwnPath, BareNameIsFoundOnPathAndLinksAreFollowedWhenOpened) {
   EXPECT_EQ(std::string(FindOwnPath(link.c_str())), link);
   // A name that is nowhere: the running executable itself.
   EXPECT_TRUE(fs::exists(FindOwnPath("no-such-program-name-here")));
+  fs::remove_all(dir);
+}
+
+// PATH is searched as a shell searches it: in order, a folder or a file that may not be run is
+// passed over, and an empty entry is the current folder.
+TEST(PathSearch, TakesTheFirstProgramOnPathLikeTheShell) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("orsa-search-" + std::to_string(::getpid()));
+  for (const char* sub : {"folder/orsa-x", "plain", "program", "here"}) {
+    fs::create_directories(dir / sub);
+  }
+  std::ofstream(dir / "plain" / "orsa-x") << "x";
+  std::ofstream(dir / "program" / "orsa-x") << "x";
+  std::ofstream(dir / "here" / "orsa-x") << "x";
+  fs::permissions(dir / "program" / "orsa-x", fs::perms::owner_all);
+  fs::permissions(dir / "here" / "orsa-x", fs::perms::owner_all);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir / "here");
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  const std::string d = dir.string();
+  const struct {
+    std::string path;
+    std::string found;
+  } cases[] = {
+      {d + "/folder:" + d + "/plain:" + d + "/program", d + "/program/orsa-x"},
+      {d + "/plain::" + d + "/program", "./orsa-x"},
+      {d + "/folder:" + d + "/plain", ""},
+  };
+  for (const auto& c : cases) {
+    ::setenv("PATH", c.path.c_str(), 1);
+    EXPECT_EQ(machine::FindOnPath("orsa-x"), c.found) << c.path;
+  }
+  ::setenv("PATH", saved.c_str(), 1);
+  fs::current_path(cwd);
   fs::remove_all(dir);
 }
 

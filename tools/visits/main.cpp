@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/path_search.h"
 #include "tools/visits/visits_summary.h"
 
 namespace {
@@ -22,19 +23,6 @@ const char* const kUsage =
     "Sums up the visit logs of a stand (cafe-orsa --visit-log): the visits, how they ended,\n"
     "the pages visitors reached, the median visit, hand-writing and failures, as a table;\n"
     "and a chart of the pages reached, drawn with gnuplot (default visits.png).\n";
-
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string p = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    if (::access((p.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -89,7 +77,7 @@ int main(int argc, char** argv) {
   std::fputs(visits::Table(summary).c_str(), stdout);
   std::fflush(stdout);
   if (chart.empty()) return 0;
-  if (!OnPath("gnuplot")) {
+  if (machine::FindOnPath("gnuplot").empty()) {
     std::fprintf(stderr,
                  "cafe-orsa-visits: gnuplot is not installed, so no chart was written (install "
                  "the Debian package gnuplot-nox, or use --no-chart)\n");

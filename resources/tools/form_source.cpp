@@ -112,142 +112,201 @@ bool Number(const Token& t, long lo, long hi, long* v) {
 
 }  // namespace
 
+namespace {
+
+// One line of a form source: its tokens, the first the record kind, and the place of the next
+// one to read.
+struct SourceLine {
+  const std::vector<Token>& tok;
+  size_t at = 1;
+
+  const std::string& Kind() const { return tok[0].text; }
+  // The next token as a number in lo..hi.
+  bool Word(long lo, long hi, long* v) { return at < tok.size() && Number(tok[at++], lo, hi, v); }
+  bool Id(uint16_t* out) {
+    long v;
+    if (!Word(0, kWordMax, &v)) return false;
+    *out = static_cast<uint16_t>(v);
+    return true;
+  }
+  bool Rect(SrcRect* r) {
+    long v[4];
+    for (long& x : v) {
+      if (!Word(kCoordMin, kCoordMax, &x)) return false;
+    }
+    r->left = static_cast<int16_t>(v[0]);
+    r->top = static_cast<int16_t>(v[1]);
+    r->width = static_cast<int16_t>(v[2]);
+    r->height = static_cast<int16_t>(v[3]);
+    return true;
+  }
+  // An optional word (a "name value" pair's name, or a flag) after the fixed part.
+  bool Option(const char* name) {
+    if (at < tok.size() && !tok[at].quoted && tok[at].text == name) {
+      ++at;
+      return true;
+    }
+    return false;
+  }
+};
+
+// Each record kind's reader gives back what is wrong, or "" when the line is read.
+using RecordRead = std::string (*)(SourceLine& l, FormSource& form);
+
+std::string ReadForm(SourceLine& l, FormSource& form) {
+  if (!l.Id(&form.id) || !l.Option("bounds") || !l.Rect(&form.bounds)) {
+    return "want: form ID bounds LEFT TOP WIDTH HEIGHT";
+  }
+  return "";
+}
+
+std::string ReadText(SourceLine& l, FormSource& form) {
+  long n;
+  if (!l.Word(1, kWordMax, &n) || l.at >= l.tok.size() || !l.tok[l.at].quoted) {
+    return "want: text NUMBER \"...\"";
+  }
+  if (static_cast<size_t>(n) != form.texts.size() + 1) {
+    return "texts are numbered 1, 2, 3 ... in order; expected " +
+           std::to_string(form.texts.size() + 1);
+  }
+  if (l.tok[l.at].text.find('\0') != std::string::npos) return "a text holds a zero byte";
+  form.texts.push_back(l.tok[l.at++].text);
+  return "";
+}
+
+std::string ReadField(SourceLine& l, FormSource& form) {
+  SrcField f;
+  long attr;
+  if (!l.Id(&f.id) || !l.Rect(&f.bounds) || !l.Option("attr") || !l.Word(0, kWordMax, &attr) ||
+      !l.Option("bytes")) {
+    return "want: field ID LEFT TOP WIDTH HEIGHT attr WORD bytes B33 B34 B63 B65";
+  }
+  f.attributes = static_cast<uint16_t>(attr);
+  for (uint8_t& b : f.bytes) {
+    long v;
+    if (!l.Word(0, kByteMax, &v)) return "bytes wants four values 0..255";
+    b = static_cast<uint8_t>(v);
+  }
+  form.fields.push_back(f);
+  return "";
+}
+
+// button and checkbox.
+std::string ReadControl(SourceLine& l, FormSource& form) {
+  SrcControl c;
+  c.style = l.Kind() == "button" ? rscfmt::kStylePushButton : rscfmt::kStyleCheckBox;
+  if (!l.Id(&c.id) || !l.Rect(&c.bounds)) return "want: " + l.Kind() + " ID LEFT TOP WIDTH HEIGHT";
+  while (l.at < l.tok.size()) {
+    long v;
+    if (l.Option("text")) {
+      if (!l.Word(1, kWordMax, &v)) return "text wants a text number";
+      c.textIndex = static_cast<uint16_t>(v);
+    } else if (l.Option("group")) {
+      if (!l.Word(0, kWordMax, &v)) return "group wants a number";
+      c.group = static_cast<uint16_t>(v);
+    } else if (l.Option("hidden")) {
+      c.drawn = 0;
+    } else {
+      return "unknown word '" + l.tok[l.at].text + "'";
+    }
+  }
+  form.controls.push_back(c);
+  return "";
+}
+
+// label and line.
+std::string ReadLabel(SourceLine& l, FormSource& form) {
+  SrcLabel label;
+  const bool text = l.Kind() == "label";
+  label.kind = text ? rscfmt::kLabelKindText : rscfmt::kLabelKindLine;
+  if (!l.Id(&label.id) || !l.Rect(&label.rect)) {
+    return "want: " + l.Kind() + " ID LEFT TOP WIDTH HEIGHT";
+  }
+  if (text) {
+    long v;
+    if (!l.Option("text") || !l.Word(1, kWordMax, &v)) return "a label wants: text NUMBER";
+    label.textIndex = static_cast<uint16_t>(v);
+  }
+  form.labels.push_back(label);
+  return "";
+}
+
+std::string ReadPicture(SourceLine& l, FormSource& form) {
+  SrcPicture p;
+  if (!l.Id(&p.id) || !l.Rect(&p.rect) || !l.Option("bitmap") || !l.Id(&p.bitmapId)) {
+    return "want: picture ID LEFT TOP WIDTH HEIGHT bitmap ID";
+  }
+  form.pictures.push_back(p);
+  return "";
+}
+
+// The record kinds of a form source (docs/resources.md), one entry a kind.
+struct RecordKind {
+  const char* name;
+  RecordRead read;
+};
+constexpr RecordKind kRecordKinds[] = {
+    {"form", ReadForm},        {"text", ReadText},   {"field", ReadField}, {"button", ReadControl},
+    {"checkbox", ReadControl}, {"label", ReadLabel}, {"line", ReadLabel},  {"picture", ReadPicture},
+};
+
+// One line: nothing (blank or a comment) or one record, all of its words read.
+std::string ReadLine(const std::string& text, FormSource& form, bool& haveForm) {
+  std::vector<Token> tok;
+  std::string msg;
+  if (!Tokenize(text, tok, &msg)) return msg;
+  if (tok.empty()) return "";
+  SourceLine l{tok};
+  if (!haveForm && l.Kind() != "form") return "the source must begin with 'form'";
+  if (haveForm && l.Kind() == "form") return "a second 'form' line";
+  const RecordKind* kind = nullptr;
+  for (const RecordKind& k : kRecordKinds) {
+    if (l.Kind() == k.name) kind = &k;
+  }
+  if (!kind) return "unknown record kind '" + l.Kind() + "'";
+  if (std::string wrong = kind->read(l, form); !wrong.empty()) return wrong;
+  haveForm = true;
+  if (l.at != tok.size()) return "unexpected '" + tok[l.at].text + "'";
+  return "";
+}
+
+// After the last line: the form line there, and every text a control or label names.
+std::string Finish(const FormSource& form, bool haveForm) {
+  if (!haveForm) return "no 'form' line";
+  for (const SrcControl& c : form.controls) {
+    if (c.textIndex > form.texts.size()) {
+      return "control " + std::to_string(c.id) + " names a text that is not there";
+    }
+  }
+  for (const SrcLabel& l : form.labels) {
+    if (l.textIndex > form.texts.size()) {
+      return "label " + std::to_string(l.id) + " names a text that is not there";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
 bool ParseFormSource(const std::string& text, FormSource& form, std::string* error) {
   form = FormSource{};
   bool haveForm = false;
   int lineNo = 0;
   size_t pos = 0;
-  std::string msg;
-  auto fail = [&](const std::string& what) {
-    if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
-    return false;
-  };
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(pos, nl - pos);
+    const std::string line = text.substr(pos, nl - pos);
     pos = nl + 1;
     ++lineNo;
-    std::vector<Token> tok;
-    if (!Tokenize(line, tok, &msg)) return fail(msg);
-    if (tok.empty()) continue;
-    const std::string& key = tok[0].text;
-    size_t at = 1;
-    auto word = [&](long lo, long hi, long* v) {
-      return at < tok.size() && Number(tok[at++], lo, hi, v);
-    };
-    auto id = [&](uint16_t* out) {
-      long v;
-      if (!word(0, kWordMax, &v)) return false;
-      *out = static_cast<uint16_t>(v);
-      return true;
-    };
-    auto rect = [&](SrcRect* r) {
-      long v[4];
-      for (long& x : v) {
-        if (!word(kCoordMin, kCoordMax, &x)) return false;
-      }
-      r->left = static_cast<int16_t>(v[0]);
-      r->top = static_cast<int16_t>(v[1]);
-      r->width = static_cast<int16_t>(v[2]);
-      r->height = static_cast<int16_t>(v[3]);
-      return true;
-    };
-    // Optional "name value" pairs and flags after the fixed part.
-    auto option = [&](const char* name) {
-      if (at < tok.size() && !tok[at].quoted && tok[at].text == name) {
-        ++at;
-        return true;
-      }
+    if (std::string wrong = ReadLine(line, form, haveForm); !wrong.empty()) {
+      if (error) *error = "line " + std::to_string(lineNo) + ": " + wrong;
       return false;
-    };
-    if (!haveForm && key != "form") return fail("the source must begin with 'form'");
-    if (key == "form") {
-      if (haveForm) return fail("a second 'form' line");
-      if (!id(&form.id) || !option("bounds") || !rect(&form.bounds)) {
-        return fail("want: form ID bounds LEFT TOP WIDTH HEIGHT");
-      }
-      haveForm = true;
-    } else if (key == "text") {
-      long n;
-      if (!word(1, kWordMax, &n) || at >= tok.size() || !tok[at].quoted) {
-        return fail("want: text NUMBER \"...\"");
-      }
-      if (static_cast<size_t>(n) != form.texts.size() + 1) {
-        return fail("texts are numbered 1, 2, 3 ... in order; expected " +
-                    std::to_string(form.texts.size() + 1));
-      }
-      if (tok[at].text.find('\0') != std::string::npos) return fail("a text holds a zero byte");
-      form.texts.push_back(tok[at++].text);
-    } else if (key == "field") {
-      SrcField f;
-      long attr;
-      if (!id(&f.id) || !rect(&f.bounds) || !option("attr") || !word(0, kWordMax, &attr) ||
-          !option("bytes")) {
-        return fail("want: field ID LEFT TOP WIDTH HEIGHT attr WORD bytes B33 B34 B63 B65");
-      }
-      f.attributes = static_cast<uint16_t>(attr);
-      for (uint8_t& b : f.bytes) {
-        long v;
-        if (!word(0, kByteMax, &v)) return fail("bytes wants four values 0..255");
-        b = static_cast<uint8_t>(v);
-      }
-      form.fields.push_back(f);
-    } else if (key == "button" || key == "checkbox") {
-      SrcControl c;
-      c.style = key == "button" ? rscfmt::kStylePushButton : rscfmt::kStyleCheckBox;
-      if (!id(&c.id) || !rect(&c.bounds)) return fail("want: " + key + " ID LEFT TOP WIDTH HEIGHT");
-      while (at < tok.size()) {
-        long v;
-        if (option("text")) {
-          if (!word(1, kWordMax, &v)) return fail("text wants a text number");
-          c.textIndex = static_cast<uint16_t>(v);
-        } else if (option("group")) {
-          if (!word(0, kWordMax, &v)) return fail("group wants a number");
-          c.group = static_cast<uint16_t>(v);
-        } else if (option("hidden")) {
-          c.drawn = 0;
-        } else {
-          return fail("unknown word '" + tok[at].text + "'");
-        }
-      }
-      form.controls.push_back(c);
-    } else if (key == "label" || key == "line") {
-      SrcLabel l;
-      l.kind = key == "label" ? rscfmt::kLabelKindText : rscfmt::kLabelKindLine;
-      if (!id(&l.id) || !rect(&l.rect)) return fail("want: " + key + " ID LEFT TOP WIDTH HEIGHT");
-      if (key == "label") {
-        long v;
-        if (!option("text") || !word(1, kWordMax, &v)) return fail("a label wants: text NUMBER");
-        l.textIndex = static_cast<uint16_t>(v);
-      }
-      form.labels.push_back(l);
-    } else if (key == "picture") {
-      SrcPicture p;
-      if (!id(&p.id) || !rect(&p.rect) || !option("bitmap") || !id(&p.bitmapId)) {
-        return fail("want: picture ID LEFT TOP WIDTH HEIGHT bitmap ID");
-      }
-      form.pictures.push_back(p);
-    } else {
-      return fail("unknown record kind '" + key + "'");
     }
-    if (at != tok.size()) return fail("unexpected '" + tok[at].text + "'");
   }
-  if (!haveForm) {
-    if (error) *error = "no 'form' line";
+  if (std::string wrong = Finish(form, haveForm); !wrong.empty()) {
+    if (error) *error = wrong;
     return false;
-  }
-  for (const SrcControl& c : form.controls) {
-    if (c.textIndex > form.texts.size()) {
-      if (error) *error = "control " + std::to_string(c.id) + " names a text that is not there";
-      return false;
-    }
-  }
-  for (const SrcLabel& l : form.labels) {
-    if (l.textIndex > form.texts.size()) {
-      if (error) *error = "label " + std::to_string(l.id) + " names a text that is not there";
-      return false;
-    }
   }
   return true;
 }

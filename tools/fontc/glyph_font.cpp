@@ -63,129 +63,193 @@ Layout LayoutOf(const GlyphFont& font) {
 
 }  // namespace
 
-bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* error) {
-  font = GlyphFont{};
-  std::istringstream in(text);
-  std::string raw;
-  int lineNo = 0;
-  auto fail = [&](const std::string& what) {
-    if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
-    return false;
-  };
-  std::vector<std::vector<uint8_t>> byCode(kCodes + 1);
-  std::vector<bool> seen(kCodes + 1, false);
+namespace {
+
+// What the reader of a glyph source holds between lines.
+struct GlyphReader {
+  GlyphFont& font;
+  std::vector<std::vector<uint8_t>> byCode = std::vector<std::vector<uint8_t>>(kCodes + 1);
+  std::vector<bool> seen = std::vector<bool>(kCodes + 1, false);
   int current = -1;  // code of the glyph being drawn, or kAfterLast
   int rows = 0;
   bool haveCell = false;
-  while (std::getline(in, raw)) {
-    ++lineNo;
-    std::string line = Trim(raw);
-    bool inGlyph = current >= 0 && rows < font.height;
-    // Inside a glyph a line of '#' and '.' is a pixel row; elsewhere '#' starts a comment.
-    if (inGlyph && !line.empty() && line.find_first_not_of("#.") == std::string::npos) {
-      if (line.size() != static_cast<size_t>(font.width)) {
-        return fail("a glyph row has " + std::to_string(line.size()) + " pixels, not " +
-                    std::to_string(font.width));
-      }
-      for (int x = 0; x < font.width; ++x) {
-        byCode[current][static_cast<size_t>(rows) * font.width + x] = line[x] == '#' ? 1 : 0;
-      }
-      ++rows;
-      continue;
-    }
-    if (line.empty() || line[0] == '#') continue;
-    if (current >= 0 && rows < font.height) return fail("the glyph before has too few rows");
-    std::istringstream words(line);
-    std::string key;
-    words >> key;
-    if (key == "notice") {
-      size_t q1 = line.find('"'), q2 = line.rfind('"');
-      if (q1 == std::string::npos || q2 == q1) return fail("notice wants a quoted text");
-      font.notice = line.substr(q1 + 1, q2 - q1 - 1);
-      if (font.notice.size() >= sizeof(rscfmt::FontHeader::notice)) return fail("notice too long");
-      continue;
-    }
-    std::vector<std::string> args;
-    for (std::string w; words >> w;) args.push_back(w);
-    auto number = [&](size_t i, int* v) { return i < args.size() && ParseCode(args[i], v); };
-    int a = 0, b = 0;
-    if (key == "cell") {
-      if (!number(0, &a) || !number(1, &b) || a < 1 || a > kMaxCellWidth || b < 1 ||
-          b > kMaxCellHeight) {
-        return fail("cell wants a width (1.." + std::to_string(kMaxCellWidth) +
-                    ") and a height (1.." + std::to_string(kMaxCellHeight) + ")");
-      }
-      font.width = a;
-      font.height = b;
-      haveCell = true;
-    } else if (key == "char") {
-      if (!haveCell) return fail("cell must come before the first glyph");
-      if (!args.empty() && args[0] == "after-last") {
-        current = kAfterLast;
-      } else if (number(0, &a) && a >= 0 && a < kCodes) {
-        current = a;
-      } else {
-        return fail("char wants a code, a quoted character or after-last");
-      }
-      if (seen[current]) return fail("this glyph is drawn twice");
-      seen[current] = true;
-      byCode[current].assign(static_cast<size_t>(font.width) * font.height, 0);
-      rows = 0;
-    } else {
-      int* target = nullptr;
-      if (key == "points") target = &font.points;
-      if (key == "ascent") target = &font.ascent;
-      if (key == "internal-leading") target = &font.internalLeading;
-      if (key == "external-leading") target = &font.externalLeading;
-      if (key == "weight") target = &font.weight;
-      if (key == "charset") target = &font.charSet;
-      if (key == "pitch-family") target = &font.pitchFamily;
-      if (target) {
-        if (!number(0, target)) return fail(key + " wants a number");
-      } else if (key == "resolution") {
-        if (!number(0, &font.vertRes) || !number(1, &font.horizRes)) {
-          return fail("resolution wants vertical and horizontal dots per inch");
-        }
-      } else if (key == "first" || key == "last" || key == "default" || key == "break") {
-        if (!number(0, &a) || a < 0 || a >= kCodes) return fail(key + " wants a character code");
-        uint8_t c = static_cast<uint8_t>(a);
-        if (key == "first") font.first = c;
-        if (key == "last") font.last = c;
-        if (key == "default") font.defaultChar = c;
-        if (key == "break") font.breakChar = c;
-      } else {
-        return fail("unknown keyword '" + key + "'");
-      }
-    }
+
+  bool InGlyph() const { return current >= 0 && rows < font.height; }
+};
+
+// One keyword line: the keyword, its words after it, and the whole line (for a quoted text).
+struct KeywordLine {
+  const std::string& key;
+  const std::vector<std::string>& args;
+  const std::string& line;
+  // Argument i as a number or a quoted character.
+  bool Number(size_t i, int* v) const { return i < args.size() && ParseCode(args[i], v); }
+};
+
+// Each keyword's reader gives back what is wrong, or "" when the line is read.
+using KeywordRead = std::string (*)(GlyphReader& r, const KeywordLine& l);
+
+std::string ReadNotice(GlyphReader& r, const KeywordLine& l) {
+  size_t q1 = l.line.find('"'), q2 = l.line.rfind('"');
+  if (q1 == std::string::npos || q2 == q1) return "notice wants a quoted text";
+  r.font.notice = l.line.substr(q1 + 1, q2 - q1 - 1);
+  if (r.font.notice.size() >= sizeof(rscfmt::FontHeader::notice)) return "notice too long";
+  return "";
+}
+
+std::string ReadCell(GlyphReader& r, const KeywordLine& l) {
+  int a = 0, b = 0;
+  if (!l.Number(0, &a) || !l.Number(1, &b) || a < 1 || a > kMaxCellWidth || b < 1 ||
+      b > kMaxCellHeight) {
+    return "cell wants a width (1.." + std::to_string(kMaxCellWidth) + ") and a height (1.." +
+           std::to_string(kMaxCellHeight) + ")";
   }
-  if (current >= 0 && rows < font.height) return fail("the last glyph has too few rows");
-  if (!haveCell) return fail("no cell size");
-  if (font.first > font.last) return fail("first is above last");
+  r.font.width = a;
+  r.font.height = b;
+  r.haveCell = true;
+  return "";
+}
+
+std::string ReadChar(GlyphReader& r, const KeywordLine& l) {
+  if (!r.haveCell) return "cell must come before the first glyph";
+  int a = 0;
+  if (!l.args.empty() && l.args[0] == "after-last") {
+    r.current = kAfterLast;
+  } else if (l.Number(0, &a) && a >= 0 && a < kCodes) {
+    r.current = a;
+  } else {
+    return "char wants a code, a quoted character or after-last";
+  }
+  if (r.seen[r.current]) return "this glyph is drawn twice";
+  r.seen[r.current] = true;
+  r.byCode[r.current].assign(static_cast<size_t>(r.font.width) * r.font.height, 0);
+  r.rows = 0;
+  return "";
+}
+
+// A keyword that sets one number of the font.
+template <int GlyphFont::*kField>
+std::string ReadNumber(GlyphReader& r, const KeywordLine& l) {
+  return l.Number(0, &(r.font.*kField)) ? "" : l.key + " wants a number";
+}
+
+std::string ReadResolution(GlyphReader& r, const KeywordLine& l) {
+  if (!l.Number(0, &r.font.vertRes) || !l.Number(1, &r.font.horizRes)) {
+    return "resolution wants vertical and horizontal dots per inch";
+  }
+  return "";
+}
+
+// A keyword that sets one character code of the font.
+template <uint8_t GlyphFont::*kField>
+std::string ReadCode(GlyphReader& r, const KeywordLine& l) {
+  int a = 0;
+  if (!l.Number(0, &a) || a < 0 || a >= kCodes) return l.key + " wants a character code";
+  r.font.*kField = static_cast<uint8_t>(a);
+  return "";
+}
+
+// The keywords of a glyph source (docs/resources.md), one entry a keyword.
+struct Keyword {
+  const char* name;
+  KeywordRead read;
+};
+constexpr Keyword kKeywords[] = {
+    {"notice", ReadNotice},
+    {"cell", ReadCell},
+    {"char", ReadChar},
+    {"points", ReadNumber<&GlyphFont::points>},
+    {"ascent", ReadNumber<&GlyphFont::ascent>},
+    {"internal-leading", ReadNumber<&GlyphFont::internalLeading>},
+    {"external-leading", ReadNumber<&GlyphFont::externalLeading>},
+    {"weight", ReadNumber<&GlyphFont::weight>},
+    {"charset", ReadNumber<&GlyphFont::charSet>},
+    {"pitch-family", ReadNumber<&GlyphFont::pitchFamily>},
+    {"resolution", ReadResolution},
+    {"first", ReadCode<&GlyphFont::first>},
+    {"last", ReadCode<&GlyphFont::last>},
+    {"default", ReadCode<&GlyphFont::defaultChar>},
+    {"break", ReadCode<&GlyphFont::breakChar>},
+};
+
+// One line of the source, trimmed: a pixel row inside a glyph, a comment, or a keyword line.
+std::string ReadLine(GlyphReader& r, const std::string& line) {
+  GlyphFont& font = r.font;
+  // Inside a glyph a line of '#' and '.' is a pixel row; elsewhere '#' starts a comment.
+  if (r.InGlyph() && !line.empty() && line.find_first_not_of("#.") == std::string::npos) {
+    if (line.size() != static_cast<size_t>(font.width)) {
+      return "a glyph row has " + std::to_string(line.size()) + " pixels, not " +
+             std::to_string(font.width);
+    }
+    for (int x = 0; x < font.width; ++x) {
+      r.byCode[r.current][static_cast<size_t>(r.rows) * font.width + x] = line[x] == '#' ? 1 : 0;
+    }
+    ++r.rows;
+    return "";
+  }
+  if (line.empty() || line[0] == '#') return "";
+  if (r.InGlyph()) return "the glyph before has too few rows";
+  std::istringstream words(line);
+  std::string key;
+  words >> key;
+  std::vector<std::string> args;
+  for (std::string w; words >> w;) args.push_back(w);
+  for (const Keyword& k : kKeywords) {
+    if (key == k.name) return k.read(r, KeywordLine{key, args, line});
+  }
+  return "unknown keyword '" + key + "'";
+}
+
+// After the last line: every character between first and last drawn, the codes in range, and
+// the glyphs within the 16-bit offsets.
+std::string Finish(GlyphReader& r) {
+  GlyphFont& font = r.font;
+  if (r.InGlyph()) return "the last glyph has too few rows";
+  if (!r.haveCell) return "no cell size";
+  if (font.first > font.last) return "first is above last";
   if (font.defaultChar < font.first || font.defaultChar > font.last) {
-    return fail("the default character lies outside first..last");
+    return "the default character lies outside first..last";
   }
   if (font.breakChar < font.first || font.breakChar > font.last) {
-    return fail("the break character lies outside first..last");
+    return "the break character lies outside first..last";
   }
   for (int c = font.first; c <= font.last; ++c) {
-    if (!seen[c]) {
+    if (!r.seen[c]) {
       char buf[64];
       std::snprintf(buf, sizeof buf, "character 0x%02X has no glyph", c);
-      return fail(buf);
+      return buf;
     }
-    font.glyphs.push_back(byCode[c]);
+    font.glyphs.push_back(r.byCode[c]);
   }
-  if (!seen[kAfterLast]) {
-    byCode[kAfterLast].assign(static_cast<size_t>(font.width) * font.height, 0);
+  if (!r.seen[kAfterLast]) {
+    r.byCode[kAfterLast].assign(static_cast<size_t>(font.width) * font.height, 0);
   }
-  font.glyphs.push_back(byCode[kAfterLast]);
+  font.glyphs.push_back(r.byCode[kAfterLast]);
   // The last glyph's offset must fit its 16-bit word.
   const Layout layout = LayoutOf(font);
   if (layout.GlyphAt(layout.entries - 1) > kMaxGlyphOffset) {
-    return fail(
-        "the glyphs reach past the 16-bit glyph offsets: fewer characters or a smaller cell");
+    return "the glyphs reach past the 16-bit glyph offsets: fewer characters or a smaller cell";
   }
-  return true;
+  return "";
+}
+
+}  // namespace
+
+bool ParseGlyphSource(const std::string& text, GlyphFont& font, std::string* error) {
+  font = GlyphFont{};
+  GlyphReader reader{font};
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  std::string wrong;
+  while (wrong.empty() && std::getline(in, raw)) {
+    ++lineNo;
+    wrong = ReadLine(reader, Trim(raw));
+  }
+  if (wrong.empty()) wrong = Finish(reader);
+  if (wrong.empty()) return true;
+  if (error) *error = "line " + std::to_string(lineNo) + ": " + wrong;
+  return false;
 }
 
 std::vector<uint8_t> CompileFont(const GlyphFont& font) {

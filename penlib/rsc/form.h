@@ -17,7 +17,6 @@ struct FieldResource {
   uint16_t id = 0;
   Rect bounds;
   uint16_t attributes = 0;  // 0x0001 characters, 0x4003 signature ink, 0x0200 display only
-  uint8_t byte33 = 0, byte34 = 0, byte63 = 0, byte65 = 0;
 };
 
 struct ControlResource {
@@ -47,8 +46,7 @@ struct PictureResource {
 
 struct FormResource {
   uint16_t resourceId = 0;
-  Rect bounds;                    // resolved: -1 sizes replaced by the full screen
-  std::vector<uint8_t> resource;  // a copy of the resource bytes
+  Rect bounds;  // resolved: -1 sizes replaced by the full screen
   std::vector<FieldResource> fields;
   std::vector<ControlResource> controls;
   std::vector<LabelResource> labels;

@@ -130,7 +130,6 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
   }
 
   FormResource f;
-  f.resource.assign(bytes.begin(), bytes.end());
   f.bounds = ToRect(h->bounds);
   if (f.bounds.width == -1) f.bounds.width = kPanelPixelsWide;
   if (f.bounds.height == -1) f.bounds.height = kPanelPixelsHigh;
@@ -139,10 +138,6 @@ bool ParseFormResource(const uint8_t* data, size_t size, const BitmapSource& bit
     x.id = r.id;
     x.bounds = ToRect(r.bounds);
     x.attributes = r.attributes;
-    x.byte33 = r.byte33;
-    x.byte34 = r.byte34;
-    x.byte63 = r.byte63;
-    x.byte65 = r.byte65;
     f.fields.push_back(x);
   }
   for (const ControlRecord& r : controls) {

@@ -27,8 +27,7 @@ using FormPicture = rsc::PictureResource;
 
 struct Form {
   uint16_t resourceId = 0;
-  Rect bounds;                    // resolved: -1 sizes replaced by the full screen
-  std::vector<uint8_t> resource;  // the form's own copy of its resource bytes
+  Rect bounds;  // resolved: -1 sizes replaced by the full screen
   std::vector<FormField> fields;
   std::vector<FormControl> controls;
   std::vector<FormLabel> labels;

@@ -118,7 +118,6 @@ Form FormFromResource(rsc::FormResource&& resource) {
   Form form;
   form.resourceId = resource.resourceId;
   form.bounds = resource.bounds;
-  form.resource = std::move(resource.resource);
   for (rsc::FieldResource& f : resource.fields) {
     FormField field;
     static_cast<rsc::FieldResource&>(field) = std::move(f);

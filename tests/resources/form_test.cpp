@@ -153,7 +153,6 @@ TEST_F(FormsTest, IndicesValuesAndFieldTexts) {
   EXPECT_STREQ(out.text, "");
   Form* cf = penlib::FindForm(check);
   EXPECT_EQ(cf->fields[2].attributes, 0x4003);
-  EXPECT_EQ(cf->fields[2].byte34, 2);
 }
 
 TEST_F(FormsTest, DeleteFormThroughTheVariable) {

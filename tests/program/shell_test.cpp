@@ -31,36 +31,61 @@ struct ShellTest : ProgramTest {
     }
     return -1;
   }
+  // The index in the call record of the last call of op, or -1.
+  int LastIndexOf(Op op) const {
+    const auto& calls = tablet.lib->calls;
+    for (size_t i = calls.size(); i > 0; --i) {
+      if (calls[i - 1].op == op) return static_cast<int>(i - 1);
+    }
+    return -1;
+  }
+  // Ticks every box of the menu's pages.
+  void TickEveryBox() {
+    for (const MenuItem* item = menuCatalogue; item->form != nullptr; ++item) {
+      tablet.Tick(*item->form, item->controlId);
+    }
+  }
+  // Every box that was ticked reads 0.
+  void ExpectEveryBoxClear() const {
+    ASSERT_FALSE(tablet.controlValues.empty());
+    for (const auto& [box, value] : tablet.controlValues) {
+      EXPECT_EQ(value, 0) << "form " << box.first << ", box " << box.second;
+    }
+  }
 };
 
 TEST_F(ShellTest, FirstPageDisablesNothingAndResetsTheOrder) {
+  TickEveryBox();
   ShowForm(kIntro);
   std::vector<Op> ops = Ops();
   ASSERT_GE(ops.size(), 3u);
   EXPECT_EQ(std::vector<Op>(ops.begin(), ops.begin() + 3),
             (std::vector<Op>{Op::FrmDrawForm, Op::FrmSetActiveForm, Op::WinEnableWindow}));
   EXPECT_EQ(currentForm, kIntro);
-  EXPECT_EQ(tablet.lib->CallsOf(Op::FrmSetControlValue).size(), 28u);
+  ExpectEveryBoxClear();
   // Shown again: still nothing disabled, the order reset once more.
+  TickEveryBox();
   ShowForm(kIntro);
   EXPECT_TRUE(tablet.lib->CallsOf(Op::WinDisableWindow).empty());
-  EXPECT_EQ(tablet.lib->CallsOf(Op::FrmSetControlValue).size(), 56u);
+  ExpectEveryBoxClear();
 }
 
 TEST_F(ShellTest, AnotherPageDisablesTheOldOneAndIsActiveOnlyAfterItsTexts) {
   ShowForm(kIntro);
   tablet.Tick(kExtras, 0x803F);
   tablet.ClearRecords();
+  const void* fontFound = tablet.currentFont;
   ShowForm(kNutrition);
   const auto& calls = tablet.lib->calls;
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front().op, Op::WinDisableWindow);
   EXPECT_EQ(calls.front().Word(0), kIntro);
   int read = IndexOf(Op::FrmGetControlValue, kBeef), draw = IndexOf(Op::FrmDrawForm, kNutrition),
-      text = static_cast<int>(calls.size()) - 3, active = IndexOf(Op::FrmSetActiveForm, kNutrition);
+      text = LastIndexOf(Op::WinDrawChars), active = IndexOf(Op::FrmSetActiveForm, kNutrition);
   EXPECT_LT(read, draw);
-  EXPECT_EQ(calls[text].op, Op::FntSetFont);  // the overlay gives back the font it found
-  EXPECT_LT(draw, active);
+  EXPECT_LT(draw, text);
+  EXPECT_LT(text, active);
+  EXPECT_EQ(tablet.currentFont, fontFound);  // the overlay gives back the font it found
   EXPECT_EQ(IndexOf(Op::WinEnableWindow, kNutrition), active + 1);
   EXPECT_EQ(tablet.drawn.at(3), At("Coffee", 280, 160));
   EXPECT_EQ(currentForm, kNutrition);
@@ -217,6 +242,8 @@ TEST_F(ShellTest, HandModeMessagesAndOrientation) {
   const std::string blanks(54, ' ');
   for (const Case& c : cases) {
     OnPage(kIntro);
+    tablet.controlValues.clear();
+    tablet.Tick(kBeef, 0x800D);  // Boeuf Bourgignon
     tablet.orientation = tablet.penOrientation = c.orientation;
     tablet.charWidth = c.charWidth;
     tablet.ClearRecords();
@@ -231,7 +258,8 @@ TEST_F(ShellTest, HandModeMessagesAndOrientation) {
     EXPECT_EQ(tablet.penOrientation, tablet.orientation);
     EXPECT_EQ(tablet.lib->CallsOf(Op::WinSetOrientation).size(), c.switches ? 1u : 0u);
     EXPECT_EQ(PagesDrawn(), c.switches ? std::vector<uint16_t>{kIntro} : std::vector<uint16_t>{});
-    EXPECT_EQ(tablet.lib->CallsOf(Op::FrmSetControlValue).size(), c.switches ? 28u : 0u);
+    // A switch shows the first page again, which resets the order.
+    EXPECT_EQ((tablet.controlValues[{kBeef, 0x800D}]), c.switches ? 0 : 1);
     EXPECT_EQ(tablet.currentFont, demoFont);
   }
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/png_writer.h"
+#include "host/desktop/snapshots.h"
 
 namespace {
 

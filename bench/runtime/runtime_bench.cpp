@@ -154,7 +154,7 @@ std::string HeaviestFormContainer() {
     const auto at = static_cast<int16_t>(f.controls.size() % 600);
     f.controls.push_back({0, {at, at, 0, 0}, 0, 0, 1, 1});
   }
-  rscbuild::Picture picture;
+  pictures::Picture picture;
   picture.width = 640;
   picture.height = 400;
   picture.pixels.resize(kPanelBytes);

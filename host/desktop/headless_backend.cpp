@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/core/run_end.h"
-#include "host/desktop/png_writer.h"
+#include "host/desktop/snapshots.h"
 
 HeadlessBackend::HeadlessBackend(script::Script script, std::string snapshotDir)
     : pacer_(std::move(script)),

@@ -27,8 +27,8 @@
 #include "host/core/run_end.h"
 #include "host/core/visitor_keys.h"
 #include "host/desktop/overlay.h"
-#include "host/desktop/png_writer.h"
 #include "host/desktop/sdl_present.h"
+#include "host/desktop/snapshots.h"
 
 namespace {
 

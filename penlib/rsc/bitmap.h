@@ -4,17 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "formats/picture.h"
 
 namespace penlib {
 
-// A one-bit picture, one byte a pixel (1 = black), rows top to bottom.
-struct Bitmap {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-  bool Black(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] != 0; }
-};
+// A decoded bitmap: the tree's one-bit picture, one byte a pixel (1 = black), rows top to bottom.
+using Bitmap = pictures::Picture;
 
 // Decodes a whole bitmap resource (header and stream). False, with a reason, for a resource
 // that is damaged in any way: a wrong header, a stream that ends early or runs long, a size

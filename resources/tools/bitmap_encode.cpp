@@ -1,59 +1,11 @@
-// Encoding pictures as bitmap resources (bitmap_encode.h) for the container build step: PNG in
-// and out through libpng, rows packed a bit a pixel, then the row-delta and run-length layers
-// that the library's reader undoes.
+// Encoding pictures as bitmap resources (bitmap_encode.h) for the container build step: rows
+// packed a bit a pixel, then the row-delta and run-length layers that the library's reader
+// undoes.
 #include "resources/tools/bitmap_encode.h"
-
-#include <png.h>
-
-#include <cstdio>
-#include <memory>
 
 #include "formats/resource_format.h"
 
 namespace rscbuild {
-namespace {
-
-// A pixel is black when its grey value (0 black to 255 white) is below one half.
-constexpr uint8_t kBlackBelow = 128;
-constexpr uint8_t kGreyBlack = 0, kGreyWhite = 255;
-
-}  // namespace
-
-bool ReadPng(const std::string& path, Picture& picture, std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    if (error) *error = path + ": " + image.message;
-    return false;
-  }
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
-    if (error) *error = path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.pixels.resize(grey.size());
-  for (size_t i = 0; i < grey.size(); ++i) picture.pixels[i] = grey[i] < kBlackBelow ? 1 : 0;
-  return true;
-}
-
-bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<uint8_t> grey(picture.pixels.size());
-  for (size_t i = 0; i < grey.size(); ++i) grey[i] = picture.pixels[i] ? kGreyBlack : kGreyWhite;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr)) {
-    if (error) *error = path + ": " + image.message;
-    return false;
-  }
-  return true;
-}
 
 std::vector<uint8_t> PackRows(const Picture& picture) {
   const int rowBytes = rscfmt::BitmapRowBytes(picture.width);

@@ -1,23 +1,16 @@
-// The build side of bitmap resources: reading a picture from a PNG file and encoding it with
-// the row-delta and run-length layers.
+// The build side of bitmap resources: encoding a picture (read from its PNG file by the one
+// reader, formats/png.h) with the row-delta and run-length layers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "formats/picture.h"
+
 namespace rscbuild {
 
-// A one-bit picture, one byte a pixel (1 = black), rows top to bottom.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-};
-
-// Reads a PNG of any colour type; a pixel is black when its grey value is below one half.
-bool ReadPng(const std::string& path, Picture& picture, std::string* error);
-bool WritePng(const std::string& path, const Picture& picture, std::string* error);
+using pictures::Picture;
 
 // The pixel rows as stored: 16-bit little-endian words, bit 15 leftmost, 1 black.
 std::vector<uint8_t> PackRows(const Picture& picture);

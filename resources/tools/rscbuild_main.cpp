@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "formats/png.h"
 #include "formats/resource_format.h"
 #include "resources/tools/bitmap_encode.h"
 #include "resources/tools/container.h"
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
       r.type = rscfmt::kRscTypeForm;
       r.data = rscbuild::CompileForm(form);
     } else if (a == "--bitmap" && SplitIdPath(v, &r.id, &path)) {
-      rscbuild::Picture picture;
-      if (!rscbuild::ReadPng(path, picture, &error)) {
+      pictures::Picture picture;
+      if (!pictures::ReadPng(path, picture, error)) {
         std::fprintf(stderr, "orsa-rscbuild: %s\n", error.c_str());
         return 1;
       }

@@ -128,7 +128,7 @@ TEST_P(Visit, PlaysThroughWithItsPicturesAndTrace) {
     std::string error;
     ASSERT_TRUE(test_pictures::ReadPng(snapshot.string(), actual, error))
         << "no snapshot " << error;
-    EXPECT_TRUE(test_pictures::MatchesGolden(actual.black, actual.width, actual.height,
+    EXPECT_TRUE(test_pictures::MatchesGolden(actual.pixels, actual.width, actual.height,
                                              (goldenDir / (snap + ".png")).string(),
                                              (actualDir / (snap + ".png")).string()))
         << "snapshot " << snap;

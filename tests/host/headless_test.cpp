@@ -8,7 +8,7 @@
 
 #include "host/core/run_end.h"
 #include "host/desktop/headless_backend.h"
-#include "host/desktop/png_writer.h"
+#include "host/desktop/snapshots.h"
 #include "tests/host/script_steps.h"
 #include "tests/support/pictures.h"
 
@@ -86,13 +86,14 @@ TEST(Headless, SnapshotWritesThePanelAsDelivered) {
   b.Present(panel.data());
   penlib::InputEvent e;
   ASSERT_TRUE(b.WaitInput(e, -1));
-  test_pictures::Picture pic = test_pictures::ReadPng((dir / "first.png").string());
-  ASSERT_FALSE(pic.black.empty());
+  test_pictures::PngHeader header;
+  test_pictures::Picture pic = test_pictures::ReadPng((dir / "first.png").string(), &header);
+  ASSERT_FALSE(pic.pixels.empty());
   EXPECT_EQ(pic.width, 640);
   EXPECT_EQ(pic.height, 400);
-  EXPECT_EQ(pic.bitDepth, 1);
-  EXPECT_EQ(pic.colorType, 0);  // greyscale
-  EXPECT_EQ(pic.black, panel);
+  EXPECT_EQ(header.bitDepth, 1);
+  EXPECT_EQ(header.colorType, 0);  // greyscale
+  EXPECT_EQ(pic.pixels, panel);
   fs::remove_all(dir.parent_path());
 }
 
@@ -102,8 +103,8 @@ TEST(Headless, BeforeAnyPresentTheSnapshotIsBlank) {
   penlib::InputEvent e;
   ASSERT_TRUE(b.WaitInput(e, -1));
   test_pictures::Picture pic = test_pictures::ReadPng((dir / "s.png").string());
-  ASSERT_FALSE(pic.black.empty());
-  EXPECT_EQ(pic.black, std::vector<uint8_t>(640 * 400, 0));
+  ASSERT_FALSE(pic.pixels.empty());
+  EXPECT_EQ(pic.pixels, std::vector<uint8_t>(640 * 400, 0));
   fs::remove_all(dir);
 }
 

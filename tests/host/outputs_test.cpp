@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/png_writer.h"
+#include "host/desktop/snapshots.h"
 #include "tests/support/run_command.h"
 
 namespace {

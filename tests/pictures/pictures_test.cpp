@@ -28,8 +28,9 @@ std::string Describe(const Rect& r) {
 
 using test_pictures::Picture;
 
-bool LoadPicture(const std::string& name, Picture& pic, std::string& error) {
-  return test_pictures::ReadPng(std::string(ORSA_PICTURES_DIR) + "/" + name, pic, error);
+bool LoadPicture(const std::string& name, Picture& pic, std::string& error,
+                 test_pictures::PngHeader* header = nullptr) {
+  return test_pictures::ReadPng(std::string(ORSA_PICTURES_DIR) + "/" + name, pic, error, header);
 }
 
 // The pictures are loaded once; a failed load shows up in the format test and
@@ -197,13 +198,19 @@ const Format kFormats[] = {
 TEST(Pictures, AreOneBitGreyOfTheirSize) {
   for (const Format& f : kFormats) {
     SCOPED_TRACE(f.file);
-    const Picture& pic = Load(f.file);
+    Picture pic;
+    test_pictures::PngHeader header;
+    std::string error;
+    if (!LoadPicture(f.file, pic, error, &header)) {
+      ADD_FAILURE() << error;
+      continue;
+    }
     EXPECT_EQ(pic.width, f.width);
     EXPECT_EQ(pic.height, f.height);
-    EXPECT_EQ(pic.bitDepth, 1);
-    EXPECT_EQ(pic.colorType, 0);  // greyscale
+    EXPECT_EQ(header.bitDepth, 1);
+    EXPECT_EQ(header.colorType, 0);  // greyscale
     int black = 0;
-    for (bool b : pic.black) black += b;
+    for (bool b : pic.pixels) black += b;
     EXPECT_GT(black, 0) << "blank picture";
   }
 }
@@ -211,7 +218,7 @@ TEST(Pictures, AreOneBitGreyOfTheirSize) {
 TEST(Pictures, LeaveTheFormsTextsControlsAndFieldsWhite) {
   for (const PageClear& page : PagesToKeepClear()) {
     const Picture& pic = Load(page.file);
-    if (pic.black.empty()) continue;
+    if (pic.pixels.empty()) continue;
     for (const Rect& r : page.clear)
       EXPECT_EQ(BlackOnPage(pic, Grow(r, kMargin)), 0)
           << page.file << ": ink over form area " << Describe(r);
@@ -245,7 +252,7 @@ TEST(Pictures, DrawEachTouchAreaWithinItsBounds) {
   for (const TouchArea& t : kTouchAreas) {
     SCOPED_TRACE(std::string(t.file) + ": " + t.what);
     const Picture& pic = Load(t.file);
-    if (pic.black.empty()) continue;
+    if (pic.pixels.empty()) continue;
     const Rect& a = t.area;
     EXPECT_EQ(BlackOnEdgeBand(pic, a, 3), 0) << "drawing reaches the edge of the area";
     double ink = static_cast<double>(BlackOnPage(pic, a)) / (a.width * a.height);
@@ -255,7 +262,7 @@ TEST(Pictures, DrawEachTouchAreaWithinItsBounds) {
 
 TEST(Pictures, HandsStandApartFromEverythingElse) {
   const Picture& pic = Load("intro.png");
-  ASSERT_FALSE(pic.black.empty());
+  ASSERT_FALSE(pic.pixels.empty());
   for (const TouchArea& t : kTouchAreas) {
     if (std::string(t.file) != "intro.png") continue;
     SCOPED_TRACE(t.what);
@@ -268,7 +275,7 @@ TEST(Pictures, HandsStandApartFromEverythingElse) {
 
 TEST(Pictures, KeepTheEntreeOverlapStripsWhite) {
   const Picture& pic = Load("entree.png");
-  ASSERT_FALSE(pic.black.empty());
+  ASSERT_FALSE(pic.pixels.empty());
   // Where the chicken area overlaps the fish and the beef areas.
   for (const Rect& strip : {Rect{200, 180, 25, 20}, Rect{350, 180, 50, 20}})
     EXPECT_EQ(BlackOnPage(pic, strip), 0) << Describe(strip);
@@ -310,7 +317,7 @@ int Area(const Rect& r) {
 
 TEST(Pictures, CalculatorFaceHasAKeyUnderEveryTouchArea) {
   const Picture& pic = Load("calc-face.png");
-  ASSERT_FALSE(pic.black.empty());
+  ASSERT_FALSE(pic.pixels.empty());
   for (const Key& k : kKeys) {
     SCOPED_TRACE(std::string("key ") + k.name + " " + Describe(k.bounds));
     // The key's outline runs one pixel outside the touch area all round...
@@ -326,7 +333,7 @@ TEST(Pictures, CalculatorFaceHasAKeyUnderEveryTouchArea) {
 
 TEST(Pictures, CalculatorDisplayWindowFramesTheDisplayField) {
   const Picture& pic = Load("calc-face.png");
-  ASSERT_FALSE(pic.black.empty());
+  ASSERT_FALSE(pic.pixels.empty());
   const Rect field = {22, 15, 136, 16};
   EXPECT_EQ(BlackOnFace(pic, Grow(field, 2)), 0);
   for (const Rect& side : Sides(Grow(field, 4)))
@@ -338,7 +345,7 @@ TEST(Pictures, CornerOrnamentsSitInTheCoveredPartOfThePage) {
   // shows on the panel rather than falling off it.
   for (const char* file : {"intro.png", "entree.png", "chicken.png", "plain.png"}) {
     const Picture& pic = Load(file);
-    if (pic.black.empty()) continue;
+    if (pic.pixels.empty()) continue;
     EXPECT_TRUE(pic.Black(kVisible.width - 1 + kOffsetX, kVisible.height - 1 + kOffsetY)) << file;
     EXPECT_TRUE(pic.Black(kOffsetX, kOffsetY)) << file;  // upper-left corner
   }

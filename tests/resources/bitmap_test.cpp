@@ -11,7 +11,7 @@
 
 namespace {
 
-using rscbuild::Picture;
+using pictures::Picture;
 
 Picture Random(int w, int h, unsigned seed, int density) {
   std::mt19937 rng(seed);

@@ -196,7 +196,7 @@ TEST(Damaged, FormsAskingToDrawMoreThanAFormMay) {
 // largest side the decoder takes, all white): form 0x8000 has `records` pictures of one bitmap,
 // form 0x8001 one picture of each of `distinct` bitmaps.
 Bytes PictureBomb(int records, int distinct) {
-  rscbuild::Picture white;
+  pictures::Picture white;
   white.width = white.height = 4096;
   white.pixels.assign(size_t{4096} * 4096, 0);
   const Bytes bitmap = rscbuild::EncodeBitmap(white);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "resources/tools/bitmap_encode.h"
 #include "tests/resources/helpers.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -33,12 +33,13 @@ TEST(Dump, WritesEveryPictureIntoAFolderItMakes) {
                   {"8009", "plain"}};
   for (const auto& p : pictures) {
     SCOPED_TRACE(p.source);
-    rscbuild::Picture dumped, source;
+    test_pictures::Picture dumped, source;
     std::string error;
-    ASSERT_TRUE(rscbuild::ReadPng((dir / (std::string(p.id) + ".png")).string(), dumped, &error))
+    ASSERT_TRUE(
+        test_pictures::ReadPng((dir / (std::string(p.id) + ".png")).string(), dumped, error))
         << error;
     ASSERT_TRUE(
-        rscbuild::ReadPng(std::string(ORSA_PICTURES) + "/" + p.source + ".png", source, &error))
+        test_pictures::ReadPng(std::string(ORSA_PICTURES) + "/" + p.source + ".png", source, error))
         << error;
     EXPECT_EQ(dumped.width, source.width);
     EXPECT_EQ(dumped.height, source.height);
@@ -69,9 +70,9 @@ TEST(Dump, NeverWritesThroughALinkInTheFolder) {
     ++pictures;
   }
   EXPECT_EQ(pictures, 10u);
-  rscbuild::Picture picture;
+  test_pictures::Picture picture;
   std::string error;
-  EXPECT_TRUE(rscbuild::ReadPng((dir / "8000.png").string(), picture, &error)) << error;
+  EXPECT_TRUE(test_pictures::ReadPng((dir / "8000.png").string(), picture, error)) << error;
   EXPECT_EQ(picture.width, 174);
 }
 

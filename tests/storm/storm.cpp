@@ -43,7 +43,7 @@
 #include "formats/resource_format.h"
 #include "host/core/run_end.h"
 #include "host/core/script.h"
-#include "host/desktop/png_writer.h"
+#include "host/desktop/snapshots.h"
 #include "machine/machine.h"
 #include "penlib/backend.h"
 #include "penlib/penlib.h"

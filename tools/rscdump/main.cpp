@@ -11,48 +11,28 @@
 #include <vector>
 
 #include "formats/executable_image.h"
+#include "formats/png.h"
 #include "formats/resource_format.h"
 #include "penlib/core/abi.h"
 #include "penlib/penlib.h"
 #include "penlib/rsc/bitmap.h"
 #include "penlib/rsc/resources.h"
-#include "resources/tools/bitmap_encode.h"
 
 namespace {
 
 // The vector the library is installed in while the pictures are read.
 constexpr uint8_t kLibraryVector = 0x60;
 
-// Writes the picture as DIR/NAME: into a new file of its own in DIR (created afresh, never
-// through a link), then renamed into place, so the name ends up holding the whole picture and
-// whatever was there (a link too) is replaced, never written through. False with the reason.
+// Writes the picture as DIR/NAME with the one PNG writer: a new file of its own renamed into
+// place, so the name ends up holding the whole picture, never written through a link. False with
+// "DIR/NAME: reason".
 bool WritePicture(const std::string& dir, const std::string& name, const penlib::Bitmap& bitmap,
                   std::string& error) {
-  std::string temp = dir + "/.picture-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = dir + "/" + name + ": " + std::strerror(errno);
-    return false;
-  }
-  // Written through the descriptor's own name, so the file made here is the one written.
-  const std::string through = "/proc/self/fd/" + std::to_string(fd);
-  bool ok = rscbuild::WritePng(
-      through, rscbuild::Picture{bitmap.width, bitmap.height, bitmap.pixels}, &error);
-  if (!ok && error.starts_with(through + ": ")) error.erase(0, through.size() + 2);
-  if (ok && ::fsync(fd) != 0) {
-    error = std::strerror(errno);
-    ok = false;
-  }
-  ::close(fd);
-  if (ok && ::rename(temp.c_str(), (dir + "/" + name).c_str()) != 0) {
-    error = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = dir + "/" + name + ": " + error;
-  }
-  return ok;
+  const std::string path = dir + "/" + name;
+  std::string reason;
+  if (pictures::WritePng(path, bitmap, reason)) return true;
+  error = path + ": " + reason;
+  return false;
 }
 
 const char* TypeName(uint16_t type) {

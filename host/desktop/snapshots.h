@@ -1,14 +1,15 @@
-// Pictures of the panel as delivered: 1-bit grayscale PNG files, black where the panel has ink.
+// Snapshots of the panel as delivered: 1-bit greyscale PNG files (written by the tree's one
+// PNG writer, formats/png.h), black where the panel has ink.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Writes a width x height panel (one byte a pixel, nonzero = black) to `path`, through a new
-// file in the same folder renamed into place: the name never shows a part of a picture, and
-// nothing is left behind when the writing fails. False with a message and the reason in
-// `error` when the file cannot be written, and when `path` is a link, not a plain file, or a
-// file of the run (KeepRunFile).
+// Writes a width x height panel (one byte a pixel, nonzero = black) to `path` with
+// pictures::WritePng: the name never shows a part of a picture, and nothing is left behind when
+// the writing fails. False with "cannot write the picture 'PATH': reason" in `error` when
+// the file cannot be written, and when `path` is a link, not a plain file, or a file of the run
+// (KeepRunFile).
 bool WritePanelPng(const std::string& path, const uint8_t* panel, int width, int height,
                    std::string& error);
 

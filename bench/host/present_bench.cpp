@@ -3,10 +3,11 @@
 // The process_cpu_s counter is what the stroke cost the whole process, every thread counted (a
 // software rasteriser draws with many), from the process's resource use before and after.
 //
-// Each size is run as the window chooses to draw (the auto cases: the window's own surface
-// where there is no graphics hardware) and composed by a renderer whatever it runs on (the
-// compose cases). Under a virtual X server the window is a real one; the server's screen size
-// is the fullscreen size:
+// Each size is run as the window chooses to draw (auto: the window's own surface where there is
+// no graphics hardware), composed by a renderer whatever it runs on (compose), and with each of
+// SDL's renderers asked for by name (SDL_RENDER_DRIVER=software, opengl, opengles2), which the
+// window must draw with as cheaply as it chooses for itself. Under a virtual X server the window is
+// a real one; the server's screen size is the fullscreen size:
 //
 //   xvfb-run -s "-screen 0 1920x1080x24" host_present_bench
 //   xvfb-run -s "-screen 0 3840x2160x24" host_present_bench
@@ -31,17 +32,18 @@ double ProcessCpuSeconds() {
 }
 
 enum Size { kScale1, kScale2, kFullscreen };
-enum Drawing { kAuto, kCompose };
+enum Drawing { kAuto, kCompose, kSoftware, kOpenGl, kOpenGlEs2 };
 
 void BM_StrokeOf500Moves(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
   const auto size = static_cast<Size>(state.range(0));
   const auto drawing = static_cast<Drawing>(state.range(1));
-  if (drawing == kCompose) {
-    setenv("CAFE_ORSA_DRAW", "compose", 1);
-  } else {
-    unsetenv("CAFE_ORSA_DRAW");
-  }
+  unsetenv("CAFE_ORSA_DRAW");
+  unsetenv("SDL_RENDER_DRIVER");
+  if (drawing == kCompose) setenv("CAFE_ORSA_DRAW", "compose", 1);
+  if (drawing == kSoftware) setenv("SDL_RENDER_DRIVER", "software", 1);
+  if (drawing == kOpenGl) setenv("SDL_RENDER_DRIVER", "opengl", 1);
+  if (drawing == kOpenGlEs2) setenv("SDL_RENDER_DRIVER", "opengles2", 1);
   SdlBackend::Settings settings;
   settings.scale = size == kScale2 ? 2 : size == kScale1 ? 1 : 0;
   settings.fullscreen = size == kFullscreen;
@@ -71,10 +73,12 @@ void BM_StrokeOf500Moves(benchmark::State& state) {
   state.SetLabel(backend->drawing() + ", " + std::to_string(l.width) + "x" +
                  std::to_string(l.height) + (l.sharp ? " sharp" : ""));
   unsetenv("CAFE_ORSA_DRAW");
+  unsetenv("SDL_RENDER_DRIVER");
 }
 BENCHMARK(BM_StrokeOf500Moves)
-    ->ArgNames({"size", "compose"})
-    ->ArgsProduct({{kScale1, kScale2, kFullscreen}, {kAuto, kCompose}})
+    ->ArgNames({"size", "drawing"})
+    ->ArgsProduct({{kScale1, kScale2, kFullscreen},
+                   {kAuto, kCompose, kSoftware, kOpenGl, kOpenGlEs2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

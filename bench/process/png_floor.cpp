@@ -1,0 +1,24 @@
+// A process that writes one picture of a blank 640 x 400 panel, PATH, and ends: the floor of a
+// headless start to its first page.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "penlib/backend.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: png_floor PATH\n");
+    return 2;
+  }
+  std::vector<uint8_t> panel(static_cast<size_t>(penlib::kPanelPixelsWide) *
+                             penlib::kPanelPixelsHigh);
+  std::string error;
+  if (!WritePanelPng(argv[1], panel.data(), penlib::kPanelPixelsWide, penlib::kPanelPixelsHigh,
+                     error)) {
+    std::fprintf(stderr, "png_floor: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -26,6 +26,10 @@ enum NamedKey : int {
 
 constexpr int kPanelPixelsWide = 640;
 constexpr int kPanelPixelsHigh = 400;
+// The panel packed as the display holds it: one bit a pixel, eight pixels a byte with the
+// leftmost in the most significant bit, 80 bytes a row.
+constexpr int kPanelRowBytes = kPanelPixelsWide / 8;
+constexpr int kPanelBytes = kPanelRowBytes * kPanelPixelsHigh;
 
 class Backend {
  public:

@@ -205,7 +205,7 @@ void BM_InvertHandButton(benchmark::State& state) {
   const penlib::Canvas screen = penlib::ScreenCanvas();
   for (auto _ : state) {
     penlib::InvertRect(screen, 140, 90, 150, 200);
-    benchmark::DoNotOptimize(penlib::PanelPixels());
+    benchmark::DoNotOptimize(penlib::PanelBits());
   }
 }
 BENCHMARK(BM_InvertHandButton)->ArgName("orientation")->Arg(0)->Arg(2);

@@ -24,7 +24,7 @@ bool Fail(std::string* error, const char* why) {
 }  // namespace
 
 bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* error,
-                  size_t maxPixels) {
+                  size_t maxPixels, bool withPixels) {
   using namespace rscfmt;
   const std::span<const uint8_t> bytesIn(data, data ? size : 0);
   const BitmapHeader* h = Record<BitmapHeader>(bytesIn, 0);
@@ -103,13 +103,23 @@ bool DecodeBitmap(const uint8_t* data, size_t size, Bitmap& out, std::string* er
 
   out.width = width;
   out.height = height;
-  out.pixels.assign(static_cast<size_t>(width) * height, 0);
+  // Each 16-bit little-endian word holds its left eight pixels in its second byte.
+  out.rowBytes = (width + 7) / 8;
+  out.rows.assign(static_cast<size_t>(out.rowBytes) * height + 1, 0);
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = rows.data() + y * rowBytes;
-    for (int x = 0; x < width; ++x) {
-      int word = x / 16, bit = 15 - x % 16;
-      uint8_t b = row[2 * word + (bit >= 8 ? 1 : 0)];
-      out.pixels[static_cast<size_t>(y) * width + x] = (b >> (bit % 8)) & 1;
+    uint8_t* packed = out.rows.data() + static_cast<size_t>(y) * out.rowBytes;
+    for (int k = 0; k < out.rowBytes; ++k) packed[k] = row[k ^ 1];
+    if (width % 8) packed[out.rowBytes - 1] &= static_cast<uint8_t>(0xFF << (8 - width % 8));
+  }
+  out.pixels.clear();
+  if (withPixels) {
+    out.pixels.assign(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* packed = out.rows.data() + static_cast<size_t>(y) * out.rowBytes;
+      for (int x = 0; x < width; ++x) {
+        out.pixels[static_cast<size_t>(y) * width + x] = (packed[x / 8] >> (7 - x % 8)) & 1;
+      }
     }
   }
   return true;

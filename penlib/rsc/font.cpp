@@ -35,6 +35,40 @@ const rscfmt::FontCharEntry& Entry(const FontFace& f, uint8_t c) {
       rscfmt::FontCharEntryAt(static_cast<size_t>(c - f.firstChar)));
 }
 
+// The glyphs of the characters first..last turned from byte columns (each eight pixels wide, top
+// row first) into rows.
+std::shared_ptr<const GlyphRows> PackGlyphs(const FontFace& face) {
+  auto packed = std::make_shared<GlyphRows>();
+  const int height = face.pixelHeight;
+  std::array<GlyphRows::Glyph, 256> own{};
+  for (int c = face.firstChar; c <= face.lastChar; ++c) {
+    const rscfmt::FontCharEntry& e = Entry(face, static_cast<uint8_t>(c));
+    GlyphRows::Glyph g;
+    g.width = e.width;
+    g.rowBytes = static_cast<uint16_t>((g.width + 7) / 8);
+    g.offset = static_cast<uint32_t>(packed->rows.size());
+    const size_t offset = e.offset;
+    for (int y = 0; y < height; ++y) {
+      for (int k = 0; k < g.rowBytes; ++k) {
+        packed->rows.push_back(face.data[offset + static_cast<size_t>(k) * height + y]);
+      }
+      // The bits past the width are not the glyph's.
+      if (g.width % 8) packed->rows.back() &= static_cast<uint8_t>(0xFF << (8 - g.width % 8));
+    }
+    own[static_cast<size_t>(c)] = g;
+  }
+  packed->rows.push_back(0);
+  bool fixed = true;
+  for (int c = 0; c < 256; ++c) {
+    const bool inside = c >= face.firstChar && c <= face.lastChar;
+    packed->glyphs[static_cast<size_t>(c)] =
+        own[inside ? static_cast<size_t>(c) : face.defaultChar];
+    fixed = fixed && packed->glyphs[static_cast<size_t>(c)].width == packed->glyphs[0].width;
+  }
+  packed->fixedPitch = fixed;
+  return packed;
+}
+
 }  // namespace
 
 int FontFace::CharWidth(uint8_t c) const {
@@ -88,6 +122,7 @@ bool ParseFont(const uint8_t* data, size_t size, FontFace& face, std::string* er
   face.firstChar = first;
   face.lastChar = last;
   face.defaultChar = def;
+  face.packed = PackGlyphs(face);
   return true;
 }
 

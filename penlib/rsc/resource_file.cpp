@@ -115,11 +115,12 @@ std::shared_ptr<const Bitmap> ReadPicture(uint16_t id, uint16_t* status) {
   Bitmap decoded;
   const size_t room = kPictureBudgetBytes - std::min(heldPictureBytes, kPictureBudgetBytes);
   if (type != rscfmt::kRscTypeBitmap ||
-      !DecodeBitmap(bytes.data(), bytes.size(), decoded, nullptr, room)) {
+      !DecodeBitmap(bytes.data(), bytes.size(), decoded, nullptr, room, false)) {
     SetStatus(status, kErrDamaged);
     return nullptr;
   }
-  const size_t held = decoded.pixels.size();
+  // Counted in pixels, as the budget is, whatever they are held in.
+  const size_t held = static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height);
   heldPictureBytes += held;
   std::shared_ptr<const Bitmap> shared(new Bitmap(std::move(decoded)), [held](const Bitmap* b) {
     heldPictureBytes -= held;

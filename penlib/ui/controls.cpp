@@ -1,6 +1,8 @@
 // How controls look (controls.h): drawn at rest and inverted while the pen is inside.
 #include "penlib/ui/controls.h"
 
+#include <algorithm>
+
 #include "formats/resource_format.h"
 
 namespace penlib {
@@ -29,6 +31,36 @@ void DrawCheckBox(const Canvas& c, const FormControl& ctl) {
   FillRect(c, bx, by, kBoxSize, kBoxSize, false);
   FrameRect(c, bx, by, kBoxSize, kBoxSize, 1);
   if (ctl.value == 1) DrawTick(c, bx, by);
+}
+
+void DrawCheckBoxTick(const Canvas& c, const FormControl& ctl) {
+  DrawTick(c, ctl.bounds.left + kBoxOffset, ctl.bounds.top + kBoxOffset);
+}
+
+Rect ControlExtent(const FormControl& ctl) {
+  const Rect& b = ctl.bounds;
+  if (!IsCheckBox(ctl) && !ctl.drawn) return Rect{};
+  const FontFace& face = Rt().systemFont;
+  auto rect = [](int l, int t, int w, int h) {
+    return Rect{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(w),
+                static_cast<int16_t>(h)};
+  };
+  auto unite = [&](Rect a, Rect r) {
+    if (r.width <= 0 || r.height <= 0) return a;
+    if (a.width <= 0 || a.height <= 0) return r;
+    const int l = std::min(a.left, r.left), t = std::min(a.top, r.top);
+    const int right = std::max(a.left + a.width, r.left + r.width);
+    const int bottom = std::max(a.top + a.height, r.top + r.height);
+    return rect(l, t, right - l, bottom - t);
+  };
+  const int textWidth = TextWidth(face, ctl.caption.data(), ctl.caption.size());
+  if (IsCheckBox(ctl)) {
+    return unite(rect(b.left + kBoxOffset, b.top + kBoxOffset, kBoxSize, kBoxSize),
+                 rect(b.left + kCheckTextOffset, b.top, textWidth, face.pixelHeight));
+  }
+  const int captionWidth = static_cast<int>(ctl.caption.size()) * face.maxWidth;
+  return unite(b, rect(b.left + (b.width - captionWidth) / 2,
+                       b.top + (b.height - face.pixelHeight) / 2, textWidth, face.pixelHeight));
 }
 
 void PushButtonFeedback(const Canvas& c, const FormControl& ctl) {

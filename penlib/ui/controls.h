@@ -21,6 +21,11 @@ bool IsCheckBox(const FormControl& control);
 void DrawFormControl(const Canvas& c, const FormControl& control, bool inverted);
 // Draws a check box's box, with its tick when the value is 1.
 void DrawCheckBox(const Canvas& c, const FormControl& control);
+// Draws only the tick of a check box, into its box (white inside).
+void DrawCheckBoxTick(const Canvas& c, const FormControl& control);
+// The rectangle a drawn control paints at rest (its caption may reach past its bounds); empty
+// for a touch area.
+Rect ControlExtent(const FormControl& control);
 
 // The feedback while the pen is inside: shown by one call, taken away by the next.
 void ControlFeedback(const Canvas& c, const FormControl& control);

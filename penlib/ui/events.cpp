@@ -151,10 +151,21 @@ void PostEvent(const EventRecord& event) {
 
 void PresentIfChanged() {
   Runtime& rt = Rt();
-  if (rt.backend && rt.dirty) {
-    rt.backend->Present(rt.panel.data());
-    rt.dirty = false;
+  if (!rt.backend || rt.changed.Empty()) return;
+  // The backend is given one byte a pixel: only what changed is unpacked.
+  const size_t pixels = static_cast<size_t>(kPanelPixelsWide) * kPanelPixelsHigh;
+  if (rt.presented.size() != pixels) {
+    rt.presented.assign(pixels, 0);
+    rt.changed = PanelRect{0, 0, kPanelPixelsWide, kPanelPixelsHigh};
   }
+  const PanelRect& r = rt.changed;
+  for (int y = r.y0; y < r.y1; ++y) {
+    const uint8_t* row = rt.panel.data() + static_cast<size_t>(y) * kPanelRowBytes;
+    uint8_t* out = rt.presented.data() + static_cast<size_t>(y) * kPanelPixelsWide;
+    for (int x = r.x0; x < r.x1; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+  }
+  rt.changed = PanelRect{};
+  rt.backend->Present(rt.presented.data());
 }
 
 bool NextTrackingEvent(EventRecord& event) {

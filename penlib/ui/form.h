@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct FormControl : rsc::ControlResource {
 using FormLabel = rsc::LabelResource;
 using FormPicture = rsc::PictureResource;
 
+// What of a form does not change while it lives (its bounds white, its pictures, its labels, and
+// the frames and captions of the controls that nothing else overlaps), drawn once for each
+// orientation it is shown in (penlib/ui/form_ops.cpp).
+struct FormLayers;
+
 struct Form {
   uint16_t resourceId = 0;
   Rect bounds;  // resolved: -1 sizes replaced by the full screen
@@ -32,7 +38,8 @@ struct Form {
   std::vector<FormControl> controls;
   std::vector<FormLabel> labels;
   std::vector<FormPicture> pictures;
-  int focusField = -1;  // index of the field holding the keyboard focus, -1 none
+  int focusField = -1;                 // index of the field holding the keyboard focus, -1 none
+  std::shared_ptr<FormLayers> layers;  // made when the form is first drawn or loaded
 };
 
 // A live form made from its resource: every text empty, every value 0, no focus.

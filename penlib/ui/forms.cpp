@@ -3,6 +3,8 @@
 #include "penlib/ui/forms.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,22 +46,97 @@ void DrawLabel(const Canvas& c, const FormLabel& label) {
   }
 }
 
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.left < b.left + b.width &&
+         b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+}
+
+}  // namespace
+
+struct FormLayers {
+  struct Layer {
+    bool built = false;
+    PanelRect clip;                // the panel rectangle the form covers in this orientation
+    std::vector<uint8_t> surface;  // a packed panel holding the layer inside `clip`
+  };
+  std::array<Layer, 3> byOrientation;
+  // The controls drawn afresh every time, since they overlap a field or another control and
+  // the order of drawing decides what shows; the others are part of the layer, a check box
+  // without its tick.
+  std::vector<uint8_t> live;
+};
+
+namespace {
+
+FormLayers& LayersOf(Form& form) {
+  if (!form.layers) {
+    form.layers = std::make_shared<FormLayers>();
+    FormLayers& l = *form.layers;
+    l.live.assign(form.controls.size(), 0);
+    std::vector<Rect> extents;
+    for (const FormControl& ctl : form.controls) extents.push_back(ControlExtent(ctl));
+    for (size_t i = 0; i < form.controls.size(); ++i) {
+      for (const FormField& f : form.fields) l.live[i] |= Overlap(extents[i], f.bounds);
+      for (size_t j = 0; j < extents.size(); ++j) {
+        if (j != i) l.live[i] |= Overlap(extents[i], extents[j]);
+      }
+    }
+  }
+  return *form.layers;
+}
+
+// Bounds white, pictures, labels and the controls of the layer, as a whole drawing paints them
+// before the fields.
+void DrawUnchanging(const Canvas& c, Form& form) {
+  const FormLayers& layers = LayersOf(form);
+  FillRect(c, 0, 0, form.bounds.width, form.bounds.height, false);
+  for (const FormPicture& p : form.pictures) {
+    if (p.bitmap) DrawBitmap(c, *p.bitmap, p.rect.left, p.rect.top);
+  }
+  for (const FormLabel& l : form.labels) DrawLabel(c, l);
+  for (size_t i = 0; i < form.controls.size(); ++i) {
+    const FormControl& ctl = form.controls[i];
+    if (!ctl.drawn || layers.live[i]) continue;
+    FormControl clear = ctl;
+    clear.value = 0;
+    DrawFormControl(c, clear, false);
+  }
+}
+
+// The form's unchanging layer in the canvas's orientation, drawn first when there is none yet.
+const FormLayers::Layer& LayerFor(const Canvas& c, Form& form) {
+  FormLayers::Layer& layer = LayersOf(form).byOrientation[c.orientation % 3];
+  const PanelRect clip = ClipOnPanel(c);
+  if (!layer.built || layer.clip.x0 != clip.x0 || layer.clip.y0 != clip.y0 ||
+      layer.clip.x1 != clip.x1 || layer.clip.y1 != clip.y1) {
+    layer.surface.assign(static_cast<size_t>(kPanelBytes + kPanelRowBytes), 0);
+    DrawUnchanging(OnSurface(c, layer.surface.data()), form);
+    layer.clip = clip;
+    layer.built = true;
+  }
+  return layer;
+}
+
 }  // namespace
 
 void DrawForm(Window& window, bool everything) {
   Form& form = *window.form;
   Canvas c = WindowCanvas(window);
   if (everything) {
-    FillRect(c, 0, 0, form.bounds.width, form.bounds.height, false);
-    for (const FormPicture& p : form.pictures) {
-      if (p.bitmap) DrawBitmap(c, *p.bitmap, p.rect.left, p.rect.top);
-    }
-    for (const FormLabel& l : form.labels) DrawLabel(c, l);
+    const FormLayers::Layer& layer = LayerFor(c, form);
+    CopyToPanel(layer.surface.data(), layer.clip);
   }
   for (size_t i = 0; i < form.fields.size(); ++i) DrawField(c, form, i);
   if (everything) {
-    for (const FormControl& ctl : form.controls) {
-      if (ctl.drawn) DrawFormControl(c, ctl, false);
+    const FormLayers& layers = LayersOf(form);
+    for (size_t i = 0; i < form.controls.size(); ++i) {
+      const FormControl& ctl = form.controls[i];
+      if (!ctl.drawn) continue;
+      if (layers.live[i]) {
+        DrawFormControl(c, ctl, false);
+      } else if (IsCheckBox(ctl) && ctl.value == 1) {
+        DrawCheckBoxTick(c, ctl);
+      }
     }
   }
 }
@@ -140,6 +217,9 @@ uint16_t InitForm(uint16_t id, uint16_t* status) {
   auto window = std::make_unique<Window>();
   window->bounds = form->bounds;
   window->form = std::move(form);
+  // The unchanging layer is drawn now, in the orientation in force, so that showing the form
+  // is a copy and its live parts.
+  if (RuntimeIsOpen()) LayerFor(WindowCanvas(*window), *window->form);
   SetStatus(status, kOk);
   return AddWindow(std::move(window));
 }

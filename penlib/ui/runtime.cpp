@@ -15,8 +15,9 @@ void RuntimeOpen(const Config& config) {
   RuntimeClose();
   Runtime& rt = Rt();
   rt.backend = config.backend;
-  rt.panel.assign(static_cast<size_t>(kPanelPixelsWide) * kPanelPixelsHigh, 0);
-  rt.dirty = true;
+  // A spare row behind the last: a row read as a source may be read a byte past its end.
+  rt.panel.assign(static_cast<size_t>(kPanelBytes + kPanelRowBytes), 0);
+  rt.changed = PanelRect{0, 0, kPanelPixelsWide, kPanelPixelsHigh};
   ParseFont(SystemFontData(), SystemFontSize(), rt.systemFont, nullptr);
   rt.fontData = SystemFontData();
   rt.font = rt.systemFont;

@@ -18,17 +18,42 @@
 namespace penlib {
 
 // Where drawing lands: an origin and a clip rectangle, both in screen coordinates of the
-// display orientation in force.
+// orientation the canvas maps through (the display orientation in force), and the packed
+// panel-sized surface it draws on (null: the panel itself).
 struct Canvas {
   int originX = 0;
   int originY = 0;
   int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // right, bottom exclusive
+  uint8_t orientation = 0;
+  uint8_t* target = nullptr;
 };
 
+// A rectangle of panel pixels, right and bottom exclusive; empty when x0 >= x1.
+struct PanelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  void Add(const PanelRect& r) {
+    if (r.Empty()) return;
+    if (Empty()) {
+      *this = r;
+      return;
+    }
+    x0 = x0 < r.x0 ? x0 : r.x0;
+    y0 = y0 < r.y0 ? y0 : r.y0;
+    x1 = x1 > r.x1 ? x1 : r.x1;
+    y1 = y1 > r.y1 ? y1 : r.y1;
+  }
+};
+
+// A saved screen area: its rows in screen order, packed, each row starting at the bit of its
+// first screen pixel's place within a byte (so that it goes back to the same place a byte at a
+// time), with a spare byte behind.
 struct SavedBits {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;  // one byte a pixel, screen order
+  int phase = 0;     // the bit of the first pixel in the first byte of each row
+  int rowBytes = 0;  // bytes a row, the spare one included
+  std::vector<uint8_t> rows;
 };
 
 // A button built at run time (CtlNewButton); the caller's 40-byte record names it.
@@ -58,7 +83,7 @@ constexpr uint16_t kControlMagic = 0xC7B1;
 // entry's ink outside its field): each panel pixel it turned from white to black is kept, so
 // that taking it back leaves the page as it was.
 struct InkOverlay {
-  std::vector<size_t> blackened;  // panel indexes
+  std::vector<size_t> blackened;  // panel pixel indexes, y * 640 + x
 };
 
 // A hand-writing field's entry while the visitor writes: the strokes are in the field's ink,
@@ -80,8 +105,11 @@ constexpr size_t kSavedBitsLimit = 8 * kPanelPixelsWide * kPanelPixelsHigh;
 struct Runtime {
   bool open = false;  // between LibOpen and LibClose
   Backend* backend = nullptr;
-  std::vector<uint8_t> panel;  // 640 x 400, one byte a pixel, 1 black, as delivered
-  bool dirty = true;
+  // 640 x 400 as delivered, packed (kPanelRowBytes a row, 1 black), with a spare row behind.
+  std::vector<uint8_t> panel;
+  PanelRect changed;               // what changed since the panel was last presented
+  std::vector<uint8_t> presented;  // one byte a pixel, as the backend is given it
+  std::vector<uint8_t> textRows;   // where a long text's rows are put together
   uint8_t displayOrientation = 0;
   uint8_t penOrientation = 0;
   uint16_t displayWindow = 0;
@@ -113,8 +141,14 @@ bool RuntimeIsOpen();
 void RuntimeOpen(const Config& config);
 void RuntimeClose();
 
-// The panel as delivered (for tests and the benchmark).
-const uint8_t* PanelPixels();
+// The panel as delivered, packed (for tests and the benchmarks).
+const uint8_t* PanelBits();
+// Whether the panel pixel is black.
+bool PanelPixel(int x, int y);
+// The panel one byte a pixel (1 black), for tests and tools.
+std::vector<uint8_t> UnpackedPanel();
+// Marks a rectangle of the panel as changed (drawn into without the drawing functions).
+void PanelChanged(const PanelRect& r);
 
 // --- Drawing (screen coordinates through the canvas) -----------------------------------------
 // A window's bounds in screen coordinates; for a form its resolved bounds.
@@ -169,17 +203,36 @@ void ForEachLinePoint(Point a, Point b, Visit visit) {
 void OverlayInk(InkOverlay& ink, Point screen);
 // Puts every pixel the overlay's ink blackened back to white, and empties the overlay.
 void TakeBackInk(InkOverlay& ink);
-// A run of n pixels of a row, read (clipped pixels read white) or written.
-void ReadRow(const Canvas& c, int x, int y, int n, uint8_t* out);
-void WriteRow(const Canvas& c, int x, int y, int n, const uint8_t* in);
-// Clips the span [x0, x1) of row y; gives the panel index of its first pixel and the index step
-// from one pixel to the next. False when nothing of it is visible.
-bool RowSpan(const Canvas& c, int y, int& x0, int& x1, long& index, long& step);
+// A run of n pixels of a row, packed: read into `out` from bit `at` on (clipped pixels read
+// white), or written from `in` from bit `at` on (only the visible pixels). A source is read one
+// byte past its last pixel.
+void ReadRow(const Canvas& c, int x, int y, int n, uint8_t* out, int at);
+void WriteRow(const Canvas& c, int x, int y, int n, const uint8_t* in, int at);
+// The bit within a byte at which a canvas point's screen pixel lies: a row kept from there
+// goes back to that place a byte at a time.
+inline int ScreenPhase(const Canvas& c, int x) {
+  return (c.originX + x) & 7;
+}
+// A saved area of the canvas (off-screen pixels white), and one put back at left, top.
+SavedBits SaveRect(const Canvas& c, int left, int top, int width, int height);
+void RestoreRect(const Canvas& c, const SavedBits& bits, int left, int top);
 void DrawBitmap(const Canvas& c, const Bitmap& bitmap, int left, int top);
 // Draws characters cell by cell, each cell painted whole; returns the x after the last cell, or
 // when the text runs past the clip's right edge, the x after the cell that reaches past it (the
 // cells after it are not looked at).
 int DrawText(const Canvas& c, const FontFace& face, const char* text, size_t length, int x, int y);
+// The width of the cells of a text.
+int TextWidth(const FontFace& face, const char* text, size_t length);
+
+// A canvas like `c` drawing on `target` (a packed panel-sized surface) instead of the panel.
+inline Canvas OnSurface(Canvas c, uint8_t* target) {
+  c.target = target;
+  return c;
+}
+// The panel rectangle a canvas's clip covers.
+PanelRect ClipOnPanel(const Canvas& c);
+// Copies the rectangle `r` of the packed surface `from` onto the panel.
+void CopyToPanel(const uint8_t* from, const PanelRect& r);
 
 // --- Events -----------------------------------------------------------------------------------
 // The next event: the first queued one, or else the backend's next input (the pen's trail

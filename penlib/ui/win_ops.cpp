@@ -131,15 +131,7 @@ uint16_t handler::WinSaveBits(const Args<Op::WinSaveBits>& call) {
     SetStatus(status, kErrNoMemory);
     return 0;
   }
-  SavedBits bits;
-  bits.width = r->width;
-  bits.height = r->height;
-  bits.pixels.resize(pixels);
-  Canvas c = DrawCanvas();
-  for (int y = 0; y < bits.height; ++y) {
-    ReadRow(c, r->left, r->top + y, bits.width,
-            bits.pixels.data() + static_cast<size_t>(y) * bits.width);
-  }
+  SavedBits bits = SaveRect(DrawCanvas(), r->left, r->top, r->width, r->height);
   while (rt.nextSaved == 0 || rt.saved.count(rt.nextSaved)) ++rt.nextSaved;
   uint16_t handle = rt.nextSaved++;
   rt.saved[handle] = std::move(bits);
@@ -160,12 +152,8 @@ void handler::WinRestoreBits(const Args<Op::WinRestoreBits>& call) {
     return;
   }
   const SavedBits& bits = it->second;
-  Canvas c = DrawCanvas();
-  for (int y = 0; y < bits.height; ++y) {
-    WriteRow(c, left, top + y, bits.width,
-             bits.pixels.data() + static_cast<size_t>(y) * bits.width);
-  }
-  rt.savedPixels -= bits.pixels.size();
+  RestoreRect(DrawCanvas(), bits, left, top);
+  rt.savedPixels -= static_cast<size_t>(bits.width) * static_cast<size_t>(bits.height);
   rt.saved.erase(it);
   SetStatus(status, kOk);
 }

@@ -300,7 +300,7 @@ TEST_F(DrawingTest, AnInvertedRectangleIsEachOfItsVisiblePixelsInverted) {
     Restart();
     SetOrientation(o);
     std::vector<uint8_t>& panel = penlib::Rt().panel;
-    for (size_t i = 0; i < panel.size(); ++i) panel[i] = (i * 7919 >> 4) & 1;
+    for (size_t i = 0; i < panel.size(); ++i) panel[i] = static_cast<uint8_t>(i * 7919 >> 4);
     penlib::Canvas c = penlib::ScreenCanvas();
     c.originX = c.clipLeft = c.clipRight - 120;
     c.originY = c.clipTop = 40;

@@ -157,11 +157,8 @@ class HandwritingTest : public ::testing::Test {
     penlib::Uninstall();
   }
 
-  std::vector<uint8_t> Panel() const {
-    const uint8_t* p = penlib::PanelPixels();
-    return std::vector<uint8_t>(p, p + penlib::kPanelPixelsWide * penlib::kPanelPixelsHigh);
-  }
-  uint8_t Pixel(int x, int y) const { return penlib::PanelPixels()[y * 640 + x]; }
+  std::vector<uint8_t> Panel() const { return penlib::UnpackedPanel(); }
+  uint8_t Pixel(int x, int y) const { return penlib::PanelPixel(x, y) ? 1 : 0; }
   void Draw() { CallOp(Op::FrmDrawForm, {WordArg(page), WordArg(1), WordArg(1)}); }
 
   EventRecord NextEvent() {

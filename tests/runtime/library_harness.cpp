@@ -65,8 +65,7 @@ void LibraryTest::TearDown() {
 }
 
 std::vector<uint8_t> LibraryTest::Panel() const {
-  const uint8_t* p = penlib::PanelPixels();
-  return std::vector<uint8_t>(p, p + penlib::kPanelPixelsWide * penlib::kPanelPixelsHigh);
+  return penlib::UnpackedPanel();
 }
 
 penlib::EventRecord LibraryTest::NextEvent() {

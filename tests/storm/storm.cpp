@@ -220,7 +220,7 @@ class StormBackend : public penlib::Backend {
   [[noreturn]] void Broken(const std::string& what) {
     std::fprintf(stderr, "storm seed %u, gesture %d: %s\n", settings_.seed, gesture_, what.c_str());
     std::string error;
-    const std::vector<uint8_t>& panel = penlib::Rt().panel;
+    const std::vector<uint8_t> panel = penlib::UnpackedPanel();
     WriteSnapshot(settings_.out, "storm-" + std::to_string(settings_.seed), panel.data(), error);
     WriteRecording();
     EndRun(kInvariantBroken);

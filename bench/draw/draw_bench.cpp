@@ -120,6 +120,17 @@ struct Library {
   void Draw(uint16_t form, uint8_t what) {
     CallOp(Op::FrmDrawForm, {machine::WordArg(form), machine::WordArg(1), machine::WordArg(what)});
   }
+  // The nutrition page drawn, and the calculator's form read; false when either is missing.
+  bool NutritionAndCalculator(benchmark::State& state, uint16_t& calc) {
+    uint16_t page = Form(0x8027);
+    calc = Form(0x804A);
+    if (!page || !calc) {
+      state.SkipWithError("the forms could not be read");
+      return false;
+    }
+    Draw(page, 1);
+    return true;
+  }
   void Orient(uint8_t o) {
     CallOp(Op::WinSetOrientation, {machine::WordArg(o)});
     CallOp(Op::PenSetOrientation, {machine::WordArg(o)});
@@ -153,12 +164,8 @@ BENCHMARK(BM_DrawPage)
 void BM_CalculatorPopUp(benchmark::State& state) {
   const double floor = MemcpyFloorNs();
   Library lib;
-  uint16_t page = lib.Form(0x8027), calc = lib.Form(0x804A);
-  if (!page || !calc) {
-    state.SkipWithError("the forms could not be read");
-    return;
-  }
-  lib.Draw(page, 1);
+  uint16_t calc = 0;
+  if (!lib.NutritionAndCalculator(state, calc)) return;
   penlib::Rect r{375, 119, 174, 162};
   uint16_t status = 0;
   AgainstFloor against(state, floor);
@@ -177,12 +184,8 @@ BENCHMARK(BM_CalculatorPopUp);
 void BM_CalculatorKey(benchmark::State& state) {
   const double floor = MemcpyFloorNs();
   Library lib;
-  uint16_t page = lib.Form(0x8027), calc = lib.Form(0x804A);
-  if (!page || !calc) {
-    state.SkipWithError("the forms could not be read");
-    return;
-  }
-  lib.Draw(page, 1);
+  uint16_t calc = 0;
+  if (!lib.NutritionAndCalculator(state, calc)) return;
   lib.Draw(calc, 1);
   static const char blanks[] = "                 ";
   static const char texts[2][8] = {"1234.5", "17"};

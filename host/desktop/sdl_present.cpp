@@ -4,6 +4,7 @@
 #include "host/desktop/sdl_present.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +29,24 @@ bool SoftwareGl(const SDL_RendererInfo& info, std::string& driver) {
     if (lower.find(soft) != std::string::npos) return true;
   }
   return false;
+}
+
+// Why no renderer can be faster than the window's own surface, told before any renderer is made
+// (making one loads the graphics driver, and OpenGL on the processor its threads): SDL's
+// software renderer asked for by name, OpenGL asked to draw on the processor, or a machine with
+// no graphics device at all. Empty when a renderer may have graphics hardware to draw with.
+std::string SoftwareOnly() {
+  const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
+  if (driver && SDL_strcasecmp(driver, "software") == 0) return "SDL_RENDER_DRIVER=software";
+  const char* gl = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (gl && *gl && std::strcmp(gl, "0") != 0) return "LIBGL_ALWAYS_SOFTWARE";
+#ifdef __linux__
+  // The kernel's direct rendering devices: without any, every renderer is a software one.
+  const char* video = SDL_getenv("SDL_VIDEODRIVER");
+  const bool windowSystem = !video || std::strcmp(video, "dummy") != 0;
+  if (windowSystem && access("/dev/dri", F_OK) != 0) return "no graphics device";
+#endif
+  return "";
 }
 
 SDL_Rect ToSdl(const view::Rect& r) {
@@ -59,7 +78,10 @@ bool Presenter::Open(SDL_Window* window, std::string& error) {
   // rasteriser (a virtual machine, a remote display, a PC without its graphics driver), redraw
   // the whole window on the processor every frame, with many threads: the window's own surface,
   // where only what changed is drawn and sent on, costs a small part of that.
-  if (!surfaceAsked) {
+  // Where it is known beforehand that no renderer has graphics hardware, none is made.
+  const std::string softwareOnly = SoftwareOnly();
+  if (!surfaceAsked && !composeAsked && !softwareOnly.empty()) what_ = softwareOnly;
+  if (!surfaceAsked && (composeAsked || softwareOnly.empty())) {
     renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     SDL_RendererInfo info;
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -77,7 +99,9 @@ bool Presenter::Open(SDL_Window* window, std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!composeAsked && SDL_GetWindowSurface(window)) {
       drawing_ = Drawing::kSurface;
-      what_ = what_.empty() ? "window surface" : "window surface, not " + what_;
+      what_ = what_.empty()          ? "window surface"
+              : softwareOnly.empty() ? "window surface, not " + what_
+                                     : "window surface, " + what_;
       return true;
     }
     renderer_ = SDL_CreateRenderer(window, -1, 0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/png_writer.h"
+#include "host/desktop/snapshots.h"
 #include "penlib/backend.h"
 
 int main(int argc, char** argv) {

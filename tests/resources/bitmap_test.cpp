@@ -15,7 +15,7 @@ using pictures::Picture;
 
 Picture Random(int w, int h, unsigned seed, int density) {
   std::mt19937 rng(seed);
-  Picture p{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h)};
+  Picture p{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h), 0, {}};
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       // Mostly rows like the one above, as pictures are, with scattered changes.
@@ -78,16 +78,16 @@ TEST(Bitmap, BuiltPicturesDecodeToTheirSizes) {
 }
 
 TEST(Bitmap, RowDeltaOfABlankPage) {
-  Picture blank{640, 400, std::vector<uint8_t>(640 * 400, 0)};
+  Picture blank{640, 400, std::vector<uint8_t>(640 * 400, 0), 0, {}};
   std::vector<uint8_t> delta = rscbuild::RowDelta(rscbuild::PackRows(blank), 80);
   EXPECT_EQ(delta.size(), 80u + 399 * 10);  // row 0, then a zero mask per row
-  Picture face{174, 162, std::vector<uint8_t>(174 * 162, 0)};
+  Picture face{174, 162, std::vector<uint8_t>(174 * 162, 0), 0, {}};
   EXPECT_EQ(rscbuild::RowDelta(rscbuild::PackRows(face), 22).size(), 22u + 161 * 3);
 }
 
 TEST(Bitmap, PixelOrderOfAWord) {
   // Pixel 0 is bit 7 of the word's second byte, pixel 8 bit 7 of its first.
-  Picture p{16, 1, std::vector<uint8_t>(16, 0)};
+  Picture p{16, 1, std::vector<uint8_t>(16, 0), 0, {}};
   p.pixels[0] = 1;
   p.pixels[15] = 1;
   EXPECT_EQ(rscbuild::PackRows(p), (std::vector<uint8_t>{0x01, 0x80}));

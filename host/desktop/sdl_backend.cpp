@@ -193,6 +193,11 @@ struct SdlBackend::State {
         playing{script::Pacer(std::move(settings.script), settings.speed)} {}
 
   bool Open(std::string& error);
+  // Open's steps: the window and its way of drawing, its size, screen saver and pointer, and
+  // the recording's file.
+  bool OpenWindow(std::string& error);
+  void SetUpWindow();
+  bool StartRecording(std::string& error);
   SDL_Window* Window() const { return screen.window.get(); }
   [[noreturn]] void Close();
   uint32_t Now() const { return SDL_GetTicks() - startTicks; }
@@ -315,7 +320,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Settings settings, std::string& e
   return b;
 }
 
-bool SdlBackend::State::Open(std::string& error) {
+namespace {
+
+// What a window that cannot open tells to do instead.
+constexpr const char* kWithoutDisplay = "; to run without a display use --headless --script FILE";
+
+// SDL's hints, set before it starts.
+void SetSdlHints(bool kiosk) {
   // The host handles SIGINT and SIGTERM itself; mouse events made up from touches are not
   // wanted, the touches come as finger events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -325,9 +336,8 @@ bool SdlBackend::State::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // A window on a desktop lets the screen blank as the desktop's settings say; a kiosk keeps
-  // it awake (SDL_DisableScreenSaver below).
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, settings.kiosk ? "0" : "1");
-  const char* how = "; to run without a display use --headless --script FILE";
+  // it awake (SDL_DisableScreenSaver in Open).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, kiosk ? "0" : "1");
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
     // Only drivers that show something: never fall back to a picture nobody sees.
     std::string drivers;
@@ -336,20 +346,49 @@ bool SdlBackend::State::Open(std::string& error) {
     drivers += "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+}
+
+// Why SDL's video did not start, as the user can mend it.
+std::string NoVideo() {
+  const char* display = SDL_getenv("DISPLAY");
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !display && !SDL_getenv("WAYLAND_DISPLAY")) {
+    return std::string("no display to open a window on (DISPLAY is not set)") + kWithoutDisplay;
+  }
+  if (!SDL_getenv("SDL_VIDEODRIVER") && display && !SDL_getenv("WAYLAND_DISPLAY")) {
+    return std::string("cannot open the display '") + display + "' that DISPLAY names (" +
+           SDL_GetError() + ")" + kWithoutDisplay;
+  }
+  return std::string("cannot open a window (") + SDL_GetError() + ")" + kWithoutDisplay;
+}
+
+}  // namespace
+
+bool SdlBackend::State::Open(std::string& error) {
+  SetSdlHints(settings.kiosk);
   HandleXErrorsBeforeSdl();
   if (!screen.sdl.Start()) {
-    const char* display = SDL_getenv("DISPLAY");
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !display && !SDL_getenv("WAYLAND_DISPLAY")) {
-      error = std::string("no display to open a window on (DISPLAY is not set)") + how;
-    } else if (!SDL_getenv("SDL_VIDEODRIVER") && display && !SDL_getenv("WAYLAND_DISPLAY")) {
-      error = std::string("cannot open the display '") + display + "' that DISPLAY names (" +
-              SDL_GetError() + ")" + how;
-    } else {
-      error = std::string("cannot open a window (") + SDL_GetError() + ")" + how;
-    }
+    error = NoVideo();
     return false;
   }
   HandleXErrors();
+  if (!OpenWindow(error)) return false;  // what was opened goes with the backend
+  SetUpWindow();
+  startTicks64 = SDL_GetTicks64();
+  startTicks = static_cast<uint32_t>(startTicks64);
+  if (!StartRecording(error)) return false;
+  // Nothing is lost when the run ends from inside the library: the recording is written and
+  // the window closed before the process goes.
+  recording.endHook = AddRunEndHook([this] {
+    WriteRecording();
+    if (!displayLost) SDL_Quit();
+  });
+  if (playing.pacer.Ended()) playing.handedOver = true;
+  UpdateTitle();
+  Draw();
+  return true;
+}
+
+bool SdlBackend::State::OpenWindow(std::string& error) {
   // The window opens at the largest scale up to the asked one that fits the screen (sized again
   // below on a screen of more than one device pixel a point).
   view::StartScale fit = FitScreen(settings.scale, 1);
@@ -375,10 +414,14 @@ bool SdlBackend::State::Open(std::string& error) {
   }
   if (screen.presenter) SDL_ShowWindow(Window());
   if (!Window() || !screen.presenter) {
-    error =
-        std::string("cannot open a window (") + (Window() ? drawError : SDL_GetError()) + ")" + how;
-    return false;  // what was opened goes with the backend
+    error = std::string("cannot open a window (") + (Window() ? drawError : SDL_GetError()) + ")" +
+            kWithoutDisplay;
+    return false;
   }
+  return true;
+}
+
+void SdlBackend::State::SetUpWindow() {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(Window())), &mode) == 0 &&
       mode.refresh_rate > 0) {
@@ -396,27 +439,18 @@ bool SdlBackend::State::Open(std::string& error) {
     if (screen.cursor) SDL_SetCursor(screen.cursor.get());
   }
   SDL_StartTextInput();
-  startTicks64 = SDL_GetTicks64();
-  startTicks = static_cast<uint32_t>(startTicks64);
-  if (!settings.recordPath.empty()) {
-    recording.recorder = std::make_unique<script::Recorder>();
-    std::string why;
-    if (!recording.file.Open(settings.recordPath, false, why)) {
-      error = "cannot write the recording '" + settings.recordPath + "' (" + why + ")";
-      return false;
-    }
-    recording.file.Append("# Recorded pen and key input; play it with --script.\n");
-    recording.file.Flush();
+}
+
+bool SdlBackend::State::StartRecording(std::string& error) {
+  if (settings.recordPath.empty()) return true;
+  recording.recorder = std::make_unique<script::Recorder>();
+  std::string why;
+  if (!recording.file.Open(settings.recordPath, false, why)) {
+    error = "cannot write the recording '" + settings.recordPath + "' (" + why + ")";
+    return false;
   }
-  // Nothing is lost when the run ends from inside the library: the recording is written and
-  // the window closed before the process goes.
-  recording.endHook = AddRunEndHook([this] {
-    WriteRecording();
-    if (!displayLost) SDL_Quit();
-  });
-  if (playing.pacer.Ended()) playing.handedOver = true;
-  UpdateTitle();
-  Draw();
+  recording.file.Append("# Recorded pen and key input; play it with --script.\n");
+  recording.file.Flush();
   return true;
 }
 

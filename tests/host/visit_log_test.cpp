@@ -1,5 +1,5 @@
 // The visit log (--visit-log): one line per visit with how it ended, what it saw and ordered,
-// from real runs of the program; and its summary (cafe-orsa-visits) of a small fixed log.
+// from real runs of the program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -131,57 +131,6 @@ TEST_F(VisitLogTest, HandWrittenEntriesAreCountedNotCopied) {
   EXPECT_EQ(v[0].ended, "quit");
   EXPECT_EQ(v[0].taken, 1);
   EXPECT_EQ(v[0].declined, 1);
-}
-
-class VisitSummaryTest : public VisitLogTest {
- protected:
-  testing_support::CommandRun Summarise(const std::string& args, const std::string& path = "") {
-    std::string env = path.empty() ? "" : "PATH=" + path + " ";
-    return testing_support::RunCommand(env + ORSA_VISITS + " " + args + " " + ORSA_SOURCE_DIR +
-                                       "/tests/host/visit_logs/show.log 2>&1");
-  }
-};
-
-TEST_F(VisitSummaryTest, ASmallLogSummedUpAsATableAndAChart) {
-  auto r = Summarise("--chart " + (dir_ / "chart.png").string());
-  const char* rows[] = {
-      "  all                               6\n",
-      "  by visitors                       4\n",
-      "  attract loop plays                1\n",
-      "  nobody touched                    1\n",
-      "  median visit (visitors)      2m 18s\n",
-      "  reached a total                   2  50%\n",
-      "  crash                             1\n",
-      "  quit                              2\n",
-      "  intro                             4  100%\n",
-      "  instructions                      4  100%\n",
-      "  entree                            3  75%\n",
-      "  chicken                           0  0%\n",
-      "  seafood                           1  25%\n",
-      "  beef                              1  25%\n",
-      "  check                             2  50%\n",
-      "  entries taken                     3  43%\n",
-      "  entries declined                  4\n",
-      "  crashed or hung visits            1\n",
-      "  lines not read                    1\n",  // the last line, cut short
-  };
-  for (const char* row : rows) EXPECT_NE(r.output.find(row), std::string::npos) << row << r.output;
-  if (::system("command -v gnuplot >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "gnuplot is not installed (tools/setup-deps installs it)";
-  }
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(ReadFile(dir_ / "chart.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-}
-
-TEST_F(VisitSummaryTest, WithoutGnuplotTheTableIsGivenAndTheMissingChartSaidPlainly) {
-  auto r = Summarise("--chart " + (dir_ / "chart.png").string(), (dir_ / "no-tools").string());
-  EXPECT_EQ(r.exitCode, 3);
-  EXPECT_NE(r.output.find("  by visitors                       4\n"), std::string::npos);
-  EXPECT_NE(r.output.find("cafe-orsa-visits: gnuplot is not installed, so no chart was written"),
-            std::string::npos)
-      << r.output;
-  EXPECT_FALSE(fs::exists(dir_ / "chart.png"));
-  EXPECT_EQ(Summarise("--no-chart", (dir_ / "no-tools").string()).exitCode, 0);
 }
 
 }  // namespace

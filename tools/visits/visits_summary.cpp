@@ -1,324 +1,231 @@
-// Summing up visit logs: a minimal JSON reader for one log line, the counts gathered visit by
-// visit with the median stay, and the outputs (the text table, the chart's data and the gnuplot
-// program that draws it). Called by the visits tool, the kiosk soak bench and the visit log tests.
+// Summing up visit logs visit by visit: each visit adds to the whole's figures and to its
+// stand's, and to the counts by day, hour and dish, each of a bounded size.
 #include "tools/visits/visits_summary.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <climits>
+#include <ctime>
 
 namespace visits {
 
-const char* const kPages[] = {"intro",  "instructions", "entree", "chicken", "seafood", "beef",
-                              "extras", "nutrition",    "check",  "closing", "final"};
-const int kPageCount = static_cast<int>(std::size(kPages));
+const char* const kStepNames[kStepCount] = {
+    "Left or right hand",     "Bill of Fare",
+    "Main Course Selections", "Soup, Salad, Dessert & Beverage",
+    "Nutritional analysis",   "The check",
+    "Closing words",          "Last page",
+    "Pressed QUIT",
+};
+const int kMainCoursePages[3] = {PageIndex("chicken"), PageIndex("seafood"), PageIndex("beef")};
+
+const char* const kEndings[] = {"quit",           "idle reset",      "attract loop",
+                                "attract played", "attract stopped", "crash",
+                                "hung",           "run end"};
+const int kEndingCount = static_cast<int>(std::size(kEndings));
 
 namespace {
 
-// A JSON value, as much of it as the log needs.
-struct Value {
-  enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
-  bool boolean = false;
-  double number = 0;
-  std::string text;
-  std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+// The step each page of kPages stands for (-1: a main course, beside the way).
+constexpr int kStepOfPage[] = {
+    kStepHand,   kStepBillOfFare, kStepMainCourses, -1,           -1,           -1,
+    kStepExtras, kStepNutrition,  kStepCheck,       kStepClosing, kStepLastPage};
 
-  const Value* Get(const std::string& key) const {
-    for (const auto& m : members) {
-      if (m.first == key) return &m.second;
-    }
-    return nullptr;
-  }
-};
+constexpr int kSecondBins = 3600;          // 0 s to 1 h, each a second
+constexpr int kMinuteBins = 24 * 60 - 60;  // 1 h to a day, each a minute
+constexpr int kHourBins = 1193 - 24 + 1;   // a day to 49.7 days, each an hour
 
-class Reader {
- public:
-  explicit Reader(const std::string& s) : s_(s) {}
-
-  bool Document(Value& v) {
-    if (!Parse(v, 0)) return false;
-    Space();
-    return i_ == s_.size();
+uint32_t PageMask(const Visit& v) {
+  uint32_t mask = 0;
+  for (const std::string& p : v.pages) {
+    int i = PageIndex(p);
+    if (i >= 0) mask |= 1u << i;
   }
-
- private:
-  static constexpr int kMaxDepth = 32;
-
-  void Space() {
-    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
-  }
-  bool Eat(char c) {
-    Space();
-    if (i_ < s_.size() && s_[i_] == c) {
-      ++i_;
-      return true;
-    }
-    return false;
-  }
-  bool Word(const char* w) {
-    size_t n = std::char_traits<char>::length(w);
-    if (s_.compare(i_, n, w) != 0) return false;
-    i_ += n;
-    return true;
-  }
-  bool String(std::string& out) {
-    if (!Eat('"')) return false;
-    while (i_ < s_.size()) {
-      char c = s_[i_++];
-      if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (i_ >= s_.size()) return false;
-      char e = s_[i_++];
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-          out += e;
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'u': {
-          if (i_ + 4 > s_.size()) return false;
-          unsigned code = 0;
-          for (int k = 0; k < 4; ++k) {
-            char h = s_[i_++];
-            if (!std::isxdigit(static_cast<unsigned char>(h))) return false;
-            code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h))
-                                                         ? h - '0'
-                                                         : std::tolower(h) - 'a' + 10);
-          }
-          out += code < 0x80 ? static_cast<char>(code) : '?';
-          break;
-        }
-        default:
-          return false;
-      }
-    }
-    return false;
-  }
-  bool Parse(Value& v, int depth) {
-    if (depth > kMaxDepth) return false;
-    Space();
-    if (i_ >= s_.size()) return false;
-    char c = s_[i_];
-    if (c == '{') {
-      ++i_;
-      v.kind = Value::Kind::kObject;
-      if (Eat('}')) return true;
-      do {
-        std::string key;
-        Value member;
-        if (!String(key) || !Eat(':') || !Parse(member, depth + 1)) return false;
-        v.members.emplace_back(std::move(key), std::move(member));
-      } while (Eat(','));
-      return Eat('}');
-    }
-    if (c == '[') {
-      ++i_;
-      v.kind = Value::Kind::kArray;
-      if (Eat(']')) return true;
-      do {
-        Value item;
-        if (!Parse(item, depth + 1)) return false;
-        v.items.push_back(std::move(item));
-      } while (Eat(','));
-      return Eat(']');
-    }
-    if (c == '"') {
-      v.kind = Value::Kind::kString;
-      return String(v.text);
-    }
-    if (Word("true") || Word("false")) {
-      v.kind = Value::Kind::kBool;
-      v.boolean = s_[i_ - 1] == 'e' && s_[i_ - 2] == 'u';
-      return true;
-    }
-    if (Word("null")) return true;
-    const char* start = s_.c_str() + i_;
-    char* end = nullptr;
-    v.number = std::strtod(start, &end);
-    if (end == start) return false;
-    v.kind = Value::Kind::kNumber;
-    i_ += static_cast<size_t>(end - start);
-    return true;
-  }
-
-  const std::string& s_;
-  size_t i_ = 0;
-};
-
-std::string Duration(double seconds) {
-  long s = std::lround(seconds);
-  char buf[32];
-  if (s >= 60) {
-    std::snprintf(buf, sizeof buf, "%ldm %02lds", s / 60, s % 60);
-  } else {
-    std::snprintf(buf, sizeof buf, "%lds", s);
-  }
-  return buf;
+  return mask;
 }
 
-std::string Percent(long part, long whole) {
-  if (whole <= 0) return "-";
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%ld%%",
-                std::lround(100.0 * static_cast<double>(part) / static_cast<double>(whole)));
-  return buf;
-}
-
-std::string Row(const std::string& name, const std::string& value, const std::string& extra = {}) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "  %-24s %10s  %s", name.c_str(), value.c_str(), extra.c_str());
-  std::string line = buf;
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line + "\n";
+void AddTo(Figures& f, const Visit& v) {
+  if (f.endings.empty()) {
+    f.endings.assign(static_cast<size_t>(kEndingCount) + 1, 0);
+    f.reached.assign(static_cast<size_t>(kPageCount), 0);
+    f.noticesOn.assign(static_cast<size_t>(kPageCount), 0);
+  }
+  ++f.visits;
+  int ending = kEndingCount;
+  for (int i = 0; i < kEndingCount; ++i) {
+    if (v.ended == kEndings[i]) ending = i;
+  }
+  ++f.endings[static_cast<size_t>(ending)];
+  if (v.ended == "crash" || v.ended == "hung") ++f.crashes;
+  if (v.start >= 0 && (f.first < 0 || v.start < f.first)) f.first = v.start;
+  int64_t end = v.end >= 0 ? v.end : v.start;
+  if (end >= 0 && end > f.last) f.last = end;
+  if (v.attract) {
+    ++f.attract;
+    return;
+  }
+  if (v.inputs == 0) {
+    ++f.untouched;
+    return;
+  }
+  ++f.byVisitors;
+  uint32_t mask = PageMask(v);
+  for (int i = 0; i < kPageCount; ++i) {
+    if (mask & (1u << i)) ++f.reached[static_cast<size_t>(i)];
+  }
+  for (int s = 0; s <= LastStep(v); ++s) ++f.steps[static_cast<size_t>(s)];
+  for (size_t c = 0; c < 3; ++c) {
+    if (mask & (1u << kMainCoursePages[c])) ++f.mainCourses[c];
+  }
+  f.length.Add(v.ms);
+  int64_t engaged = EngagedMs(v);
+  if (engaged >= 0) f.engaged.Add(engaged);
+  if (v.totalCents >= 0) {
+    ++f.checks;
+    f.totalCents += v.totalCents;
+    f.dishCount += static_cast<long>(v.dishes.size());
+    if (v.tipCents > 0) {
+      ++f.tipped;
+      f.tipCents += v.tipCents;
+      if (v.subtotalCents > 0) {
+        f.tipShare += static_cast<double>(v.tipCents) / static_cast<double>(v.subtotalCents);
+        ++f.tipShared;
+      }
+    }
+  }
+  if (!v.notices.empty()) ++f.withNotice;
+  f.notices += static_cast<long>(v.notices.size());
+  for (const std::string& page : v.notices) {
+    int i = PageIndex(page);
+    if (i >= 0) ++f.noticesOn[static_cast<size_t>(i)];
+  }
+  if (v.calculator > 0) ++f.withCalculator;
+  f.calculator += v.calculator;
+  if (v.hand == "left") ++f.leftHand;
+  if (v.hand == "right") ++f.rightHand;
+  f.taken += v.taken;
+  f.declined += v.declined;
 }
 
 }  // namespace
 
-bool ParseVisit(const std::string& line, Visit& visit) {
-  Value v;
-  if (!Reader(line).Document(v) || v.kind != Value::Kind::kObject) return false;
-  const Value* ended = v.Get("ended");
-  if (!ended || ended->kind != Value::Kind::kString) return false;
-  visit = Visit{};
-  visit.ended = ended->text;
-  if (const Value* a = v.Get("attract")) visit.attract = a->boolean;
-  if (const Value* n = v.Get("inputs")) visit.inputs = static_cast<long>(n->number);
-  if (const Value* n = v.Get("ms")) visit.ms = static_cast<long>(n->number);
-  if (const Value* pages = v.Get("pages")) {
-    for (const Value& p : pages->items) {
-      if (const Value* name = p.Get("page")) visit.pages.push_back(name->text);
+void Durations::Add(int64_t ms) {
+  if (bins_.empty()) bins_.assign(kSecondBins + kMinuteBins + kHourBins, 0);
+  int64_t s = (std::max<int64_t>(ms, 0) + 500) / 1000;
+  int64_t bin = s < kSecondBins ? s
+                : s < 86400     ? kSecondBins + (s - 3600) / 60
+                                : kSecondBins + kMinuteBins + (s - 86400) / 3600;
+  bin = std::min<int64_t>(bin, static_cast<int64_t>(bins_.size()) - 1);
+  ++bins_[static_cast<size_t>(bin)];
+  ++count_;
+}
+
+double Durations::Kth(long k) const {
+  long seen = 0;
+  for (size_t b = 0; b < bins_.size(); ++b) {
+    seen += bins_[b];
+    if (seen > k) {
+      const int64_t i = static_cast<int64_t>(b);
+      if (i < kSecondBins) return static_cast<double>(i);
+      if (i < kSecondBins + kMinuteBins)
+        return 3600.0 + 60.0 * static_cast<double>(i - kSecondBins) + 30;
+      return 86400.0 + 3600.0 * static_cast<double>(i - kSecondBins - kMinuteBins) + 1800;
     }
   }
-  if (const Value* h = v.Get("handwriting")) {
-    if (const Value* n = h->Get("taken")) visit.taken = static_cast<int>(n->number);
-    if (const Value* n = h->Get("declined")) visit.declined = static_cast<int>(n->number);
-  }
-  if (const Value* order = v.Get("order")) {
-    if (const Value* t = order->Get("total")) visit.total = t->text;
-  }
-  return true;
+  return 0;
 }
 
-void Add(Summary& s, const Visit& v) {
-  if (s.reached.empty()) s.reached.assign(static_cast<size_t>(kPageCount), 0);
-  ++s.visits;
-  ++s.endings[v.ended];
-  if (v.ended == "crash" || v.ended == "hung") ++s.crashes;
-  if (v.attract) {
-    ++s.attract;
-    return;
+double Durations::MedianSeconds() const {
+  if (count_ == 0) return 0;
+  if (count_ % 2) return Kth(count_ / 2);
+  return (Kth(count_ / 2 - 1) + Kth(count_ / 2)) / 2;
+}
+
+bool ByVisitor(const Visit& v) {
+  return !v.attract && v.inputs > 0;
+}
+
+int LastStep(const Visit& v) {
+  if (!ByVisitor(v)) return -1;
+  if (v.ended == "quit") return kStepQuit;
+  int last = -1;
+  for (const std::string& p : v.pages) {
+    int i = PageIndex(p);
+    if (i >= 0) last = std::max(last, kStepOfPage[i]);
   }
-  if (v.inputs == 0) {
-    ++s.untouched;
-    return;
+  return last;
+}
+
+int64_t EngagedMs(const Visit& v) {
+  if (v.firstInputMs < 0 || v.lastInputMs < v.firstInputMs) return -1;
+  return v.lastInputMs - v.firstInputMs;
+}
+
+LocalTime ToLocal(int64_t utc) {
+  thread_local int64_t quarter = INT64_MIN;
+  thread_local long offset = 0;
+  if (utc / 900 != quarter) {
+    quarter = utc / 900;
+    std::time_t t = static_cast<std::time_t>(utc);
+    std::tm tm{};
+    offset = localtime_r(&t, &tm) ? tm.tm_gmtoff : 0;
   }
-  ++s.byVisitors;
-  for (int i = 0; i < kPageCount; ++i) {
-    if (std::find(v.pages.begin(), v.pages.end(), kPages[i]) != v.pages.end()) {
-      ++s.reached[static_cast<size_t>(i)];
+  return Civil(utc + offset);
+}
+
+LocalTime Civil(int64_t local) {
+  LocalTime l;
+  l.day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  const int64_t inDay = local - l.day * 86400;
+  l.hour = static_cast<int>(inDay / 3600);
+  l.minute = static_cast<int>(inDay / 60 % 60);
+  l.second = static_cast<int>(inDay % 60);
+  l.weekday = static_cast<int>(((l.day % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  // The civil date of the day (the proleptic Gregorian calendar).
+  const int64_t z = l.day + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  l.mday = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  l.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  l.year = static_cast<int>(yoe + era * 400 + (l.month <= 2));
+  return l;
+}
+
+void Add(Summary& s, const Visit& v, const std::string& stand) {
+  AddTo(s.all, v);
+  const std::string& name = v.stand.empty() ? stand : v.stand;
+  auto it = s.stands.find(name);
+  if (it == s.stands.end() && s.stands.size() < kMaxStands) {
+    it = s.stands.emplace(name, Figures{}).first;
+  }
+  AddTo(it == s.stands.end() ? s.otherStands : it->second, v);
+  const bool visitor = ByVisitor(v);
+  if (v.start >= 0) {
+    const LocalTime local = ToLocal(v.start);
+    const int64_t day = local.day;
+    const int hour = local.hour;
+    auto d = s.days.find(day);
+    if (d == s.days.end() && s.days.size() < kMaxDays) d = s.days.emplace(day, DayCount{}).first;
+    if (d == s.days.end()) {
+      ++s.otherDays;
+    } else {
+      ++d->second.visits;
+      if (visitor) ++d->second.byVisitors;
+    }
+    if (visitor) ++s.hours[static_cast<size_t>(hour)];
+  }
+  if (visitor && v.totalCents >= 0) {
+    for (const std::string& dish : v.dishes) {
+      auto d = s.dishes.find(dish);
+      if (d == s.dishes.end() && s.dishes.size() < kMaxDishes) d = s.dishes.emplace(dish, 0).first;
+      if (d == s.dishes.end()) {
+        ++s.otherDishes;
+      } else {
+        ++d->second;
+      }
     }
   }
-  s.taken += v.taken;
-  s.declined += v.declined;
-  if (!v.total.empty()) ++s.checks;
-}
-
-void Finish(Summary& s, std::vector<long> visitorMs) {
-  if (s.reached.empty()) s.reached.assign(static_cast<size_t>(kPageCount), 0);
-  if (visitorMs.empty()) return;
-  std::sort(visitorMs.begin(), visitorMs.end());
-  size_t n = visitorMs.size();
-  double median =
-      n % 2
-          ? static_cast<double>(visitorMs[n / 2])
-          : (static_cast<double>(visitorMs[n / 2 - 1]) + static_cast<double>(visitorMs[n / 2])) / 2;
-  s.medianSeconds = median / 1000;
-}
-
-std::string Table(const Summary& s) {
-  std::string t = "Visits\n";
-  t += Row("all", std::to_string(s.visits));
-  t += Row("by visitors", std::to_string(s.byVisitors));
-  t += Row("attract loop plays", std::to_string(s.attract));
-  t += Row("nobody touched", std::to_string(s.untouched));
-  t += Row("median visit (visitors)", s.byVisitors ? Duration(s.medianSeconds) : "-");
-  t += Row("reached a total", std::to_string(s.checks), Percent(s.checks, s.byVisitors));
-  t += "How visits ended\n";
-  for (const auto& [ending, count] : s.endings) t += Row(ending, std::to_string(count));
-  t += "Pages reached by visitors\n";
-  for (int i = 0; i < kPageCount; ++i) {
-    long n = s.reached[static_cast<size_t>(i)];
-    t += Row(kPages[i], std::to_string(n), Percent(n, s.byVisitors));
-  }
-  t += "Hand-writing\n";
-  t += Row("entries taken", std::to_string(s.taken), Percent(s.taken, s.taken + s.declined));
-  t += Row("entries declined", std::to_string(s.declined));
-  t += "Failures\n";
-  t += Row("crashed or hung visits", std::to_string(s.crashes));
-  if (s.unreadable) t += Row("lines not read", std::to_string(s.unreadable));
-  return t;
-}
-
-std::string DataFile(const Summary& s) {
-  std::string d;
-  for (int i = 0; i < kPageCount; ++i) {
-    d += std::to_string(i) + " " + kPages[i] + " " +
-         std::to_string(s.reached[static_cast<size_t>(i)]) + "\n";
-  }
-  return d;
-}
-
-std::string GnuplotProgram(const Summary& s, const std::string& data, const std::string& chart) {
-  auto quoted = [](const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("''") : std::string(1, c);
-    return q + "'";
-  };
-  std::string title = std::to_string(s.byVisitors) + " visits by visitors, median " +
-                      (s.byVisitors ? Duration(s.medianSeconds) : std::string("-")) +
-                      "; hand-writing " + Percent(s.taken, s.taken + s.declined) + " taken; " +
-                      std::to_string(s.crashes) + " crashed";
-  return "set terminal pngcairo size 1000,560 font 'sans,11'\n"
-         "set output " +
-         quoted(chart) +
-         "\n"
-         "set title " +
-         quoted("Pages reached: " + title) +
-         "\n"
-         "set style fill solid 0.8 border -1\n"
-         "set boxwidth 0.7\n"
-         "set yrange [0:*]\n"
-         "set ylabel 'visits'\n"
-         "set xtics rotate by -35 nomirror\n"
-         "set grid ytics\n"
-         "unset key\n"
-         "plot " +
-         quoted(data) +
-         " using 1:3:xticlabels(2) with boxes lc rgb '#3a6ea5', '' using 1:3:3 with labels offset "
-         "0,0.7\n";
 }
 
 }  // namespace visits

@@ -16,6 +16,7 @@
 #include "host/core/backends.h"
 #include "host/core/kiosk.h"
 #include "host/core/live_file.h"
+#include "host/core/metrics.h"
 #include "host/core/options.h"
 #include "host/core/run_end.h"
 #include "host/core/run_files.h"
@@ -62,7 +63,8 @@ bool CheckFiles(const HostOptions& options) {
   if (!CheckRunFiles(inputs,
                      {{options.trace, "the trace file"},
                       {options.record, "the recording"},
-                      {options.visitLog, "the visit log"}},
+                      {options.visitLog, "the visit log"},
+                      {options.metrics, "the metrics file"}},
                      error) ||
       !CheckSnapshotsSpareScripts({inputs[0]}, options.snapshots, error)) {
     std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
@@ -92,6 +94,7 @@ struct LibraryRun {
   char** programArgs;  // the program sees only its own path
   penlib::Config config;
   VisitLog visitLog;
+  StandMetrics metrics;
 };
 
 // Opens the trace and the visit log the options ask for and hands the library's calls to
@@ -122,6 +125,14 @@ bool OpenOutputs(LibraryRun& run) {
     run.config.watch = [](const penlib::PerformedCall& call) {
       if (observer) observer->Call(call);
     };
+  }
+  if (!options.metrics.empty()) {
+    if (!run.metrics.Open(options.metrics, why)) {
+      std::fprintf(stderr, "cafe-orsa: cannot write the metrics file '%s' (%s)\n",
+                   options.metrics.c_str(), why.c_str());
+      return false;
+    }
+    KeepRunFile(options.metrics, "the metrics file");
   }
   return true;
 }
@@ -181,6 +192,7 @@ int RunOnce(LibraryRun& run, HostBackend& backend) {
   Kiosk kiosk(backend, std::move(settings));
   VisitSupervision supervision;
   if (run.visitLog.is_open()) supervision.log = &run.visitLog;
+  if (run.metrics.is_open()) supervision.metrics = &run.metrics;
   EndRun(run.platform.kioskVisits(
       backend, kiosk, supervision, [&run](penlib::Backend& visitBackend, VisitNotes& notes) {
         AddRunEndHook([] { FlushTrace(); });
@@ -190,7 +202,8 @@ int RunOnce(LibraryRun& run, HostBackend& backend) {
 
 // The run with the library: its outputs, the kiosk's settings, the backend, then the visits.
 int RunWithLibrary(const HostOptions& options, const HostPlatform& platform, char** programArgs) {
-  LibraryRun run{options, platform, programArgs, {}, {}};
+  SetStandName(options.stand.empty() ? HostName() : options.stand);
+  LibraryRun run{options, platform, programArgs, {}, {}, {}};
   if (!OpenOutputs(run)) return kUsageExitCode;
   Kiosk::Settings kioskSettings;
   if (options.kiosk && !KioskSettings(options, kioskSettings)) return kExitScriptError;

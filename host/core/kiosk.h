@@ -64,6 +64,8 @@ class Kiosk {
 };
 
 // How the visits are watched where each runs in a process of its own (RunKioskVisits).
+class StandMetrics;
+
 struct VisitSupervision {
   // Failed visits (a crash, an exit code but 0, a hang) counted on the backend's clock: this
   // many within failureWindowMs end the run with kExitVisitsFailing.
@@ -72,7 +74,8 @@ struct VisitSupervision {
   // A visit that has asked for no input for this long (real time) while input waits for it is
   // ended and replaced.
   long hangMs = 15'000;
-  VisitLog* log = nullptr;  // one line per visit when set
+  VisitLog* log = nullptr;          // one line per visit when set
+  StandMetrics* metrics = nullptr;  // counted after each visit when set
 };
 
 // Runs one visit in the child: the library's backend and where the visit's notes go; returns

@@ -88,6 +88,17 @@ bool ReadDate(const HostOption&, const std::string& text, HostOptions& options) 
   return true;
 }
 
+// A stand's name: 1 to 64 printable ASCII characters, so that it reads the same in the visit
+// log, the metrics and a spreadsheet.
+bool ReadStand(const HostOption&, const std::string& text, HostOptions& options) {
+  if (text.empty() || text.size() > 64) return false;
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  options.stand = text;
+  return true;
+}
+
 bool ReadFit(const HostOption&, const std::string& text, HostOptions& options) {
   if (text == "sharp") {
     options.fit = view::FitMode::kSharp;
@@ -211,6 +222,17 @@ const std::vector<HostOption>& HostOptionTable() {
        .value = "FILE",
        .read = ReadText<&HostOptions::visitLog>,
        .help = "add one line per visit to FILE (JSON; see docs/host.md)"},
+      {.name = "--stand",
+       .value = "NAME",
+       .read = ReadStand,
+       .takes = "a name of 1 to 64 printable ASCII characters",
+       .help = "the stand's name in the visit log and the metrics (default: the host's name)"},
+      {.name = "--metrics",
+       .value = "FILE",
+       .read = ReadText<&HostOptions::metrics>,
+       .goesWith = "--kiosk",
+       .help = "with --kiosk: write the stand's counters to FILE (Prometheus text format) after "
+               "each visit, for node_exporter's textfile collector"},
       {.name = "--version", .read = ReadSwitch<&HostOptions::version>, .help = "show the version"},
       {.name = "--help",
        .alias = "-h",

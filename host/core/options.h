@@ -30,6 +30,8 @@ struct HostOptions {
   long idleResetSeconds = 120;
   std::string attract;
   std::string visitLog;
+  std::string stand;    // empty: the host's name
+  std::string metrics;  // kiosk: the Prometheus text file of the stand's counters
   // In kiosk mode: F1 shows the key help, F7/F8/F9 turn the view.
   bool kioskHelp = false;
   bool kioskViewKeys = false;

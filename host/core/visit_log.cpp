@@ -4,6 +4,8 @@
 // them with the times as JSON. Used by main and the visits loop, and by the kiosk soak bench.
 #include "host/core/visit_log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,7 +89,24 @@ int64_t WallSeconds() {
       .count();
 }
 
+// The stand's name, set once at the start.
+std::string standName = "stand";
+
 }  // namespace
+
+void SetStandName(const std::string& name) {
+  standName = name;
+}
+
+const std::string& StandName() {
+  return standName;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "stand";
+  return name;
+}
 
 std::string CallObserver::FieldName(uint16_t fieldId) {
   switch (fieldId) {
@@ -255,15 +274,26 @@ void VisitRecord::Note(const VisitNote& note) {
     case K::kEntryDeclined:
       ++declined_;
       break;
+    case K::kHand:
+      // A visit that chose left-hand mode at any time is a left-handed visitor's.
+      if (note.text == "left") leftHand_ = true;
+      break;
   }
+}
+
+void VisitRecord::CountInput() {
+  uint32_t at = clock_() - start_;
+  if (inputs_ == 0) firstInput_ = at;
+  lastInput_ = at;
+  ++inputs_;
 }
 
 std::string VisitRecord::Json(VisitEnding ending, int code) const {
   uint32_t now = clock_();
-  std::string j = "{\"start\":" + JsonText(IsoTime(startedAt_)) +
-                  ",\"end\":" + JsonText(IsoTime(WallSeconds())) +
-                  ",\"ms\":" + std::to_string(now - start_) +
-                  ",\"ended\":" + JsonText(VisitEndingName(ending));
+  std::string j =
+      "{\"stand\":" + JsonText(standName) + ",\"start\":" + JsonText(IsoTime(startedAt_)) +
+      ",\"end\":" + JsonText(IsoTime(WallSeconds())) + ",\"ms\":" + std::to_string(now - start_) +
+      ",\"ended\":" + JsonText(VisitEndingName(ending));
   if (ending == VisitEnding::kCrash || ending == VisitEnding::kRunEnd) {
     if (code > 128) {
       j += ",\"signal\":" + std::to_string(code - 128);
@@ -273,6 +303,11 @@ std::string VisitRecord::Json(VisitEnding ending, int code) const {
   }
   j += ",\"attract\":" + std::string(attract_ ? "true" : "false");
   j += ",\"inputs\":" + std::to_string(inputs_);
+  if (inputs_) {
+    j += ",\"firstInputMs\":" + std::to_string(firstInput_) +
+         ",\"lastInputMs\":" + std::to_string(lastInput_);
+  }
+  j += std::string(",\"hand\":") + (leftHand_ ? "\"left\"" : "\"right\"");
   j += ",\"pages\":[";
   for (size_t i = 0; i < pages_.size(); ++i) {
     uint32_t until = i + 1 < pages_.size() ? pages_[i + 1].at : now;
@@ -306,6 +341,14 @@ bool ObservedBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
   bool got = inner_.WaitInput(event, timeoutMs);
   if (got && record_) record_->CountInput();
   return got;
+}
+
+void ObservedBackend::OrientationSet(int orientation) {
+  inner_.OrientationSet(orientation);
+  // 0 is the right hand's way, 2 the left's; 1 (portrait) is a notice's, not a hand's.
+  if (notes_ && (orientation == 0 || orientation == 2)) {
+    notes_->Note({VisitNote::Kind::kHand, orientation == 2 ? "left" : "right"});
+  }
 }
 
 void ObservedBackend::NoteHandwritingEntry(uint16_t fieldId, bool taken) {

@@ -30,6 +30,7 @@ struct VisitNote {
     kTotal,
     kEntryTaken,     // text: the field ("tip", "room")
     kEntryDeclined,  // text: the field
+    kHand,           // the display turned for a hand: text "left" or "right"
   };
   Kind kind = Kind::kPage;
   std::string text;
@@ -76,17 +77,29 @@ enum class VisitEnding {
   kHung,
   kRunEnd
 };
+constexpr int kVisitEndingCount = 8;
 const char* VisitEndingName(VisitEnding ending);
+
+// The stand the visit log's lines and the metrics name (--stand; the host's name by default).
+void SetStandName(const std::string& name);
+const std::string& StandName();
+// The host's name, or "stand" when it has none.
+std::string HostName();
 
 // A visit as the log tells it, gathered from its notes.
 class VisitRecord : public VisitNotes {
  public:
   VisitRecord(std::function<uint32_t()> clock, bool attract);
   void Note(const VisitNote& note) override;
-  // The number of pen and key inputs the visit got.
-  void CountInput() { ++inputs_; }
+  // A pen or key input the visit got: counted, and its time kept (the first and the last).
+  void CountInput();
   // The visit ended: `code` is its exit code, or 128 + the signal that ended it.
   std::string Json(VisitEnding ending, int code) const;
+  // A visitor's visit: one with input that was not the attract loop.
+  bool ByVisitor() const { return !attract_ && inputs_ > 0; }
+  bool ReachedTotal() const { return !total_.empty(); }
+  // From the first input to the last, or -1 without input.
+  int64_t EngagedMs() const { return inputs_ ? int64_t{lastInput_} - firstInput_ : -1; }
 
  private:
   std::function<uint32_t()> clock_;
@@ -103,6 +116,8 @@ class VisitRecord : public VisitNotes {
   std::string subtotal_, tax_, tip_, total_;
   int taken_ = 0, declined_ = 0, calculator_ = 0;
   long inputs_ = 0;
+  uint32_t firstInput_ = 0, lastInput_ = 0;  // since the visit's start
+  bool leftHand_ = false;
 };
 
 // The log file: each line reaches the file when it is written.
@@ -128,7 +143,7 @@ class ObservedBackend : public penlib::Backend {
   void Present(const uint8_t* panel) override { inner_.Present(panel); }
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override { return inner_.NowMs(); }
-  void OrientationSet(int orientation) override { inner_.OrientationSet(orientation); }
+  void OrientationSet(int orientation) override;
   void NoteHandwritingEntry(uint16_t fieldId, bool taken) override;
 
  private:

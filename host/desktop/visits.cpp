@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/metrics.h"
 #include "host/core/run_end.h"
 
 namespace {
@@ -206,8 +207,12 @@ VisitEnding EndingOfRestart(Kiosk::Restart r) {
   return VisitEnding::kIdle;
 }
 
-void WriteLogLine(const VisitSupervision& s, const std::string& line) {
-  if (s.log && !s.log->Write(line)) NoteOutputFailure("cannot write the visit log");
+// A visit ended: its line in the log, and its count in the metrics.
+void EndVisit(const VisitSupervision& s, const VisitRecord& record, VisitEnding ending, int code) {
+  if (s.log && !s.log->Write(record.Json(ending, code))) {
+    NoteOutputFailure("cannot write the visit log");
+  }
+  if (s.metrics) s.metrics->Count(record, ending);
 }
 
 }  // namespace
@@ -259,7 +264,7 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& s
       ::close(fd);
       int code = RunEndCode();
       Reap(child, true);
-      WriteLogLine(supervision, record.Json(VisitEnding::kRunEnd, code));
+      EndVisit(supervision, record, VisitEnding::kRunEnd, code);
     });
     bool restart = false;
     bool hung = false;
@@ -335,17 +340,17 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& s
     // A signal to the host while the visit ended: the run ends as the signal says.
     EndRunOnSignal();
     if (restart) {
-      WriteLogLine(supervision, record.Json(EndingOfRestart(kiosk.restart()), 0));
+      EndVisit(supervision, record, EndingOfRestart(kiosk.restart()), 0);
       continue;
     }
     if (code == 0 && !hung) {
-      WriteLogLine(supervision, record.Json(VisitEnding::kQuit, 0));
+      EndVisit(supervision, record, VisitEnding::kQuit, 0);
       continue;
     }
     // A visit that failed: said, logged, and a fresh one starts at once, unless visits keep
     // failing.
     std::string what = DescribeFailure(code, hung, supervision.hangMs);
-    WriteLogLine(supervision, record.Json(hung ? VisitEnding::kHung : VisitEnding::kCrash, code));
+    EndVisit(supervision, record, hung ? VisitEnding::kHung : VisitEnding::kCrash, code);
     uint32_t at = backend.NowMs();
     failures.push_back(at);
     while (!failures.empty() &&

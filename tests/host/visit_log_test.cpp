@@ -73,7 +73,7 @@ TEST_F(VisitLogTest, AKioskLogsEachVisitWithHowItEnded) {
               "wait 31000\n"
               "tap 100 100\n"  // stops the attract loop
               "wait 500\nclose\n",
-          "--kiosk --attract " + (dir_ / "attract.script").string(), &lines);
+          "--kiosk --stand hall-a --attract " + (dir_ / "attract.script").string(), &lines);
   const struct {
     const char* ended;
     bool attract;
@@ -109,6 +109,77 @@ TEST_F(VisitLogTest, AKioskLogsEachVisitWithHowItEnded) {
             std::string::npos)
       << lines[0];
   EXPECT_EQ(v[1].total, "");
+  // Each line names its stand; a visit's engaged time is its first to last touch, without the
+  // idle reset's wait.
+  for (const visits::Visit& visit : v) EXPECT_EQ(visit.stand, "hall-a");
+  EXPECT_EQ(v[0].hand, "right");
+  EXPECT_EQ(visits::EngagedMs(v[0]), v[0].lastInputMs - v[0].firstInputMs);
+  EXPECT_GT(v[0].firstInputMs, 0);
+  EXPECT_GE(v[1].ms, 121000);
+  EXPECT_LT(visits::EngagedMs(v[1]), 1000);
+  EXPECT_EQ(visits::EngagedMs(v[2]), -1);  // untouched
+
+  // The summary of this very log.
+  auto r = testing_support::RunCommand(std::string(ORSA_VISITS) + " " +
+                                       (dir_ / "visits.log").string() + " 2>&1");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* row : {"  by visitors                               2\n",
+                          "  Pressed QUIT                              1   50%    100%\n",
+                          "  Beef Dishes                               1  100%\n",
+                          "  right                                     2  100%\n"}) {
+    EXPECT_NE(r.output.find(row), std::string::npos) << row << r.output;
+  }
+}
+
+TEST_F(VisitLogTest, ALeftHandedVisitAndTheHostsNameAsTheStand) {
+  std::string script =
+      ReadFile(fs::path(ORSA_SOURCE_DIR) / "tests" / "e2e" / "scripts" / "left-hand.script");
+  ASSERT_FALSE(script.empty());
+  std::vector<visits::Visit> v = Run(script, "");
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].hand, "left");  // chosen on the introduction, whatever came after
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(v[0].stand, host);
+}
+
+// --metrics: the stand's counters as a Prometheus text file, rewritten whole after each visit.
+TEST_F(VisitLogTest, AKioskKeepsItsCountersForAFleet) {
+  const fs::path metrics = dir_ / "cafe-orsa.prom";
+  Run("tap 321 372\nwait 121000\ntap 321 372\nwait 500\nclose\n",
+      "--kiosk --stand \"hall \\\"A\\\"\" --metrics " + metrics.string());
+  std::string text = ReadFile(metrics);
+  for (const char* line :
+       {"cafe_orsa_info{stand=\"hall \\\"A\\\"\",version=\"1.0\"} 1\n",
+        "cafe_orsa_visits_total{ending=\"idle_reset\"} 1\n",
+        "cafe_orsa_visits_total{ending=\"run_end\"} 1\n",
+        "cafe_orsa_visits_total{ending=\"quit\"} 0\n", "cafe_orsa_crashes_total 0\n",
+        "cafe_orsa_visitor_visits_total 2\n", "cafe_orsa_engaged_seconds_count 2\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+  EXPECT_EQ(text.find("cafe_orsa_last_visit_end_time_seconds 0\n"), std::string::npos) << text;
+  // Nothing but the file itself is left beside it.
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().filename().string().rfind(".cafe-orsa.prom", 0), 0u) << entry.path();
+  }
+  if (::system("command -v promtool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "promtool is not installed (tools/setup-deps installs prometheus)";
+  }
+  auto check =
+      testing_support::RunCommand("promtool check metrics < " + metrics.string() + " 2>&1");
+  EXPECT_EQ(check.exitCode, 0) << check.output << text;
+}
+
+TEST_F(VisitLogTest, AMetricsFileThatCannotBeWrittenIsRefusedAtTheStart) {
+  std::ofstream(dir_ / "visit.script") << "close\n";
+  auto r = testing_support::RunCommand(std::string(ORSA_PROGRAM) + " --headless --kiosk --script " +
+                                       (dir_ / "visit.script").string() + " --metrics " +
+                                       (dir_ / "missing" / "m.prom").string() + " 2>&1");
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_NE(r.output.find("cafe-orsa: cannot write the metrics file '" +
+                          (dir_ / "missing" / "m.prom").string() + "' (No such file or directory)"),
+            std::string::npos)
+      << r.output;
 }
 
 TEST_F(VisitLogTest, HandWrittenEntriesAreCountedNotCopied) {

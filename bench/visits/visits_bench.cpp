@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -112,9 +113,15 @@ const fs::path& LongLines() {
   return log;
 }
 
-// Runs the command with `args`; its time in seconds and peak memory in MB, false when it
-// failed.
-bool RunSummary(const std::vector<std::string>& args, double& seconds, double& peakMb) {
+// What one run of the command took.
+struct Run {
+  double seconds = 0;     // real time
+  double cpuSeconds = 0;  // processor time, every thread's (steadier on a busy machine)
+  double peakMb = 0;      // resident memory at its peak
+};
+
+// Runs the command with `args`; false when it failed.
+bool RunSummary(const std::vector<std::string>& args, Run& run) {
   std::vector<char*> argv;
   std::string command = ORSA_VISITS;
   argv.push_back(command.data());
@@ -133,16 +140,23 @@ bool RunSummary(const std::vector<std::string>& args, double& seconds, double& p
   int status = 0;
   rusage usage{};
   if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return false;
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  run.cpuSeconds = cpu(usage.ru_utime) + cpu(usage.ru_stime);
+  run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Report(benchmark::State& state, double seconds, double peakMb, double goalSeconds) {
-  state.counters["peak_MB"] = peakMb;
-  state.counters["seconds"] = seconds;
-  bool met = seconds <= goalSeconds && peakMb <= 64;
-  state.SetLabel(met ? "within the goal" : "OVER THE GOAL");
+// The median run's figures; with `goal`, whether they are within 2 s and 64 MB.
+void Report(benchmark::State& state, std::vector<Run> runs, bool goal) {
+  std::sort(runs.begin(), runs.end(),
+            [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  const Run& run = runs[runs.size() / 2];
+  state.counters["median_s"] = run.seconds;
+  state.counters["cpu_s"] = run.cpuSeconds;
+  state.counters["peak_MB"] = run.peakMb;
+  if (goal)
+    state.SetLabel(run.seconds <= 2 && run.peakMb <= 64 ? "within the goal" : "OVER THE GOAL");
 }
 
 void BM_SummaryOfAMillionLines(benchmark::State& state) {
@@ -152,36 +166,41 @@ void BM_SummaryOfAMillionLines(benchmark::State& state) {
             (Folder() / "million.html").string()};
   }
   args.push_back(MillionLines().string());
-  double seconds = 0, peak = 0;
+  std::vector<Run> runs;
   for (auto _ : state) {
-    if (!RunSummary(args, seconds, peak)) {
+    Run run;
+    if (!RunSummary(args, run)) {
       state.SkipWithError("cafe-orsa-visits failed");
       return;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(run.seconds);
+    runs.push_back(run);
   }
-  Report(state, seconds, peak, 2.0);
+  // The goal is the table's; the CSV rows and the page are told beside it.
+  Report(state, runs, state.range(0) == 0);
 }
 BENCHMARK(BM_SummaryOfAMillionLines)
     ->ArgName("csv_and_page")
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SummaryOfLongLines(benchmark::State& state) {
-  double seconds = 0, peak = 0;
+  std::vector<Run> runs;
   for (auto _ : state) {
-    if (!RunSummary({LongLines().string()}, seconds, peak)) {
+    Run run;
+    if (!RunSummary({LongLines().string()}, run)) {
       state.SkipWithError("cafe-orsa-visits failed");
       return;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(run.seconds);
+    runs.push_back(run);
   }
-  Report(state, seconds, peak, 2.0);
+  Report(state, runs, true);
 }
-BENCHMARK(BM_SummaryOfLongLines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryOfLongLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -120,7 +120,7 @@ class Parsers {
 
 int ParsingThreads() {
   unsigned n = std::thread::hardware_concurrency();
-  return n <= 1 ? 0 : static_cast<int>(std::min(n, 4u));
+  return n <= 1 ? 0 : static_cast<int>(std::min(n, 8u));
 }
 
 bool ParseLog(int fd, int threads, const VisitFormat& format,

@@ -27,7 +27,7 @@ using VisitFormat = std::function<std::string(const Visit&)>;
 bool ParseLog(int fd, int threads, const VisitFormat& format,
               const std::function<void(const LineOutcome&)>& each, int& error);
 
-// The parsing threads to use on this machine (up to 4).
+// The parsing threads to use on this machine (up to 8).
 int ParsingThreads();
 
 }  // namespace visits

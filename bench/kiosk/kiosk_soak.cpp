@@ -1,16 +1,19 @@
 // A soak of the kiosk on virtual time: the real program, library and host run visit after
 // visit, each in its own process, fed by random gestures (taps and strokes anywhere), visitors
 // who walk away (idle resets), tours to QUIT, and empty spells in which the attract loop plays;
-// every Nth visit crashes (SIGSEGV) mid-visit. It reports how long each crash took to be
-// replaced by a fresh visit on the introduction, the host's memory from visit 1,000 on, and
-// whether the visit log holds exactly one readable line per visit.
+// every Nth visit is killed (SIGSEGV, SIGKILL, SIGABRT in turn) while it waits for its first
+// input, as a visit waits nearly all the time. It reports how long each took to be replaced by
+// a fresh visit on the introduction, the host's memory from visit 1,000 on, and whether the
+// visit log holds exactly one readable line per visit, each killed visit a crash.
 //
 //   kiosk_soak [--visits N] [--crash-every N] [--seed N] [--log FILE]
 //
 // (default 100,000 visits, a crash every 1,000). It ends with exit code 0 when every goal was
-// met (every crash replaced within 2 s of the tablet's time, the host's memory within 1 MB of
-// what it was at visit 1,000, one readable log line per visit), 1 otherwise.
+// met (every killed visit replaced, and from 1,000 visits on within 1 s, the host's memory
+// within 1 MB of what it was at visit 1,000, one readable log line per visit, as many crashes
+// logged as visits killed), 1 otherwise.
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -39,7 +42,8 @@ using Clock = std::chrono::steady_clock;
 // Shared between the host and its visits' processes.
 struct Shared {
   std::atomic<long> visits{0};           // visits started (counted by the visits themselves)
-  std::atomic<long> crashedVisit{0};     // the visit that crashed last
+  std::atomic<pid_t> toKill{0};          // a visit waiting for input that is to be killed
+  std::atomic<long> crashedVisit{0};     // the visit that was killed last
   std::atomic<int64_t> crashedAtNs{0};   // when, on the steady clock
   std::atomic<uint32_t> crashedAtMs{0};  // when, on the backend's virtual clock
 };
@@ -90,6 +94,7 @@ class SoakBackend : public HostBackend {
 
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
     if (shared->visits.load() > settings_.visits) EndRun(0);  // the last visit ends with the run
+    if (pid_t visit = shared->toKill.exchange(0)) Kill(visit);
     long budget = timeoutMs;
     for (;;) {
       if (items_.empty()) Plan();
@@ -113,6 +118,7 @@ class SoakBackend : public HostBackend {
   uint32_t NowMs() override { return static_cast<uint32_t>(now_); }
   bool PollInput() override { return !items_.empty() && items_.front().waitMs == 0; }
 
+  long killed = 0;
   double maxRestartRealMs = 0;
   double maxRestartVirtualMs = 0;
   long restarts = 0;
@@ -120,6 +126,23 @@ class SoakBackend : public HostBackend {
   long rssMax = -1;
 
  private:
+  // The visit dies while the host waits for input on its behalf; the wait goes on once it has
+  // died (on virtual time the death takes no time, and the host is to notice it before it
+  // answers).
+  void Kill(pid_t visit) {
+    static const int kSignals[] = {SIGSEGV, SIGKILL, SIGABRT};
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(visit), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0) {
+      return;  // it has ended already
+    }
+    shared->crashedAtMs = static_cast<uint32_t>(now_);
+    shared->crashedAtNs = Clock::now().time_since_epoch().count();
+    shared->crashedVisit = shared->visits.load();
+    ::kill(visit, kSignals[killed++ % 3]);
+    ::waitid(P_PID, static_cast<id_t>(visit), &info, WEXITED | WNOWAIT);
+  }
+
   struct Item {
     long waitMs = 0;  // a wait, or (0) an event
     penlib::InputEvent event;
@@ -183,19 +206,19 @@ class SoakBackend : public HostBackend {
   long presentedVisit_ = -1;
 };
 
-// The library's backend inside a visit that crashes: when it first waits for input, the
-// introduction shown.
+// The library's backend inside a visit that is killed while it first waits for input, the
+// introduction shown: the host's backend kills it.
 class CrashingBackend : public penlib::Backend {
  public:
   CrashingBackend(penlib::Backend& inner, bool crash) : inner_(inner), crash_(crash) {}
   void Present(const uint8_t* panel) override { inner_.Present(panel); }
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
     if (crash_) {
-      shared->crashedAtMs = inner_.NowMs();
-      shared->crashedAtNs = Clock::now().time_since_epoch().count();
-      shared->crashedVisit = shared->visits.load();
+      crash_ = false;
+      // Past any checker's own handlers.
       std::signal(SIGSEGV, SIG_DFL);
-      std::raise(SIGSEGV);
+      std::signal(SIGABRT, SIG_DFL);
+      shared->toKill = ::getpid();
     }
     return inner_.WaitInput(event, timeoutMs);
   }
@@ -262,6 +285,9 @@ int main(int argc, char** argv) {
   Kiosk kiosk(backend, std::move(kioskSettings));
   VisitSupervision supervision;
   supervision.log = &log;
+  // As on the desktop: the host looks at the visit every 50 ms (here of virtual time) while it
+  // waits on the visit's behalf.
+  supervision.watchMs = 50;
   // A crash every N visits is what a long show may meet; no more than that in a minute.
   auto started = Clock::now();
   AddRunEndHook([&] {
@@ -278,18 +304,20 @@ int main(int argc, char** argv) {
       }
     }
     long expectedCrashes = visits / settings.crashEvery;
-    // The goal is on the tablet's (virtual) clock; the real time it took is told beside it.
-    bool restartsOk = backend.restarts == expectedCrashes && backend.maxRestartVirtualMs <= 2000;
+    // Replaced within 1 s of real time; the tablet's (virtual) time is told beside it. A short
+    // soak (a test) only counts them.
+    bool restartsOk = backend.killed == expectedCrashes && backend.restarts == expectedCrashes &&
+                      (visits < 1000 || backend.maxRestartRealMs <= 1000);
     long growthKb = backend.rssMax - backend.rssAt1000;
     bool memoryOk = visits < 1000 || growthKb <= 1024;
     bool logOk = lines == visits && readable == lines && crashes == expectedCrashes;
     std::printf("visits: %ld in %.1f s (%.2f ms a visit)\n", visits, seconds,
                 1000 * seconds / static_cast<double>(visits));
     std::printf(
-        "crashes: %ld injected, %ld logged, %ld replaced; slowest replacement %.0f ms of virtual "
-        "time, %.1f ms real\n",
-        expectedCrashes, crashes, backend.restarts, backend.maxRestartVirtualMs,
-        backend.maxRestartRealMs);
+        "crashes: %ld visits killed while waiting, %ld logged as crashes, %ld replaced; slowest "
+        "replacement %.1f ms real, %.0f ms of virtual time\n",
+        backend.killed, crashes, backend.restarts, backend.maxRestartRealMs,
+        backend.maxRestartVirtualMs);
     std::printf("host memory: %ld kB at visit 1,000, at most %ld kB after (%+ld kB)\n",
                 backend.rssAt1000, backend.rssMax, growthKb);
     std::printf("visit log: %ld lines, %ld readable, for %ld visits\n", lines, readable, visits);

@@ -193,6 +193,8 @@ int RunOnce(LibraryRun& run, HostBackend& backend) {
   VisitSupervision supervision;
   if (run.visitLog.is_open()) supervision.log = &run.visitLog;
   if (run.metrics.is_open()) supervision.metrics = &run.metrics;
+  // Virtual time passes at once: a wait is not cut into pieces of real time.
+  if (run.options.headless) supervision.watchMs = 0;
   EndRun(run.platform.kioskVisits(
       backend, kiosk, supervision, [&run](penlib::Backend& visitBackend, VisitNotes& notes) {
         AddRunEndHook([] { FlushTrace(); });

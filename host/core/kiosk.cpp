@@ -41,18 +41,20 @@ bool Kiosk::Take(const penlib::InputEvent& event) {
   return true;
 }
 
+std::optional<uint32_t> Kiosk::RestartDue() const {
+  // A visit that had input starts again after the idle time; an untouched one (it is at its
+  // introduction) only goes over to the attract loop when there is one.
+  if (attracting_) return std::nullopt;
+  if (touched_) return lastInput_ + static_cast<uint32_t>(settings_.idleResetMs);
+  if (settings_.attract) return visitStart_ + static_cast<uint32_t>(settings_.attractAfterMs);
+  return std::nullopt;
+}
+
 Kiosk::Result Kiosk::WaitUser(penlib::InputEvent& event, int timeoutMs) {
   uint32_t start = input_.NowMs();
   for (;;) {
     uint32_t now = input_.NowMs();
-    // A visit that had input starts again after the idle time; an untouched one (it is at its
-    // introduction) only goes over to the attract loop when there is one.
-    std::optional<uint32_t> deadline;
-    if (touched_) {
-      deadline = lastInput_ + static_cast<uint32_t>(settings_.idleResetMs);
-    } else if (settings_.attract) {
-      deadline = visitStart_ + static_cast<uint32_t>(settings_.attractAfterMs);
-    }
+    const std::optional<uint32_t> deadline = RestartDue();
     if (deadline && Until(*deadline, now) <= 0) {
       attractNext_ = !touched_;
       restart_ = touched_ ? Restart::kIdle : Restart::kAttract;

@@ -42,6 +42,11 @@ class Kiosk {
   enum class Restart { kIdle, kAttract, kAttractEnded, kAttractStopped };
   Restart restart() const { return restart_; }
 
+  // When, on the backend's clock, a visit that waits for input gets kRestart if nothing comes:
+  // its idle reset (touched()), or an untouched introduction's turn for the attract loop. None
+  // for the attract loop itself, or an untouched visit without an attract script.
+  std::optional<uint32_t> RestartDue() const;
+
  private:
   class AttractSink;
   Result WaitUser(penlib::InputEvent& event, int timeoutMs);
@@ -74,6 +79,14 @@ struct VisitSupervision {
   // A visit that has asked for no input for this long (real time) while input waits for it is
   // ended and replaced.
   long hangMs = 15'000;
+  // A visit still busy this long after its kiosk's restart came due (Kiosk::RestartDue, on the
+  // backend's clock) is ended and replaced: the idle reset and the attract loop come whatever
+  // the visit does.
+  long lateMs = 2'000;
+  // The longest the host waits for input on a visit's behalf in one piece, so that a visit
+  // that dies or is stopped meanwhile is found at once; 0: in one piece (virtual time, which
+  // passes at once).
+  int watchMs = 50;
   VisitLog* log = nullptr;          // one line per visit when set
   StandMetrics* metrics = nullptr;  // counted after each visit when set
 };

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <optional>
 #include <string>
@@ -26,6 +28,7 @@
 
 #include "host/core/metrics.h"
 #include "host/core/run_end.h"
+#include "host/desktop/service_notify.h"
 
 namespace {
 
@@ -163,30 +166,37 @@ int ExitCodeOf(int status) {
   return 1;
 }
 
-std::string DescribeFailure(int code, bool hung, long hangMs) {
-  if (hung) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(hangMs) / 1000);
-    return std::string("answered no input for ") + seconds + " s and was ended";
-  }
-  if (code > 128) {
-    const char* name = ::strsignal(code - 128);
-    return "ended by signal " + std::to_string(code - 128) +
-           (name ? std::string(" (") + name + ")" : "");
-  }
+// "signal 11 (Segmentation fault)".
+std::string DescribeSignal(int sig) {
+  const char* name = ::strsignal(sig);
+  return "signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : "");
+}
+
+// "ended by signal 11 (Segmentation fault)", "ended with exit code 70".
+std::string DescribeEnd(int code) {
+  if (code > 128) return "ended by " + DescribeSignal(code - 128);
   return "ended with exit code " + std::to_string(code);
 }
 
+std::string Seconds(long ms) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(ms) / 1000);
+  return seconds;
+}
+
 // Waits for the child to end; one told to end that has not after a grace time is killed.
-int Reap(pid_t child, bool grace) {
+// `killed`, when given, tells whether it had to be.
+int Reap(pid_t child, bool grace, bool* killed = nullptr) {
   int status = 0;
   auto until = Clock::now() + kVisitEndGrace;
+  if (killed) *killed = false;
   for (;;) {
     pid_t r = ::waitpid(child, &status, grace ? WNOHANG : 0);
     if (r == child) return status;
     if (r < 0 && errno != EINTR) return 0;
     if (grace && Clock::now() >= until) {
       ::kill(child, SIGKILL);
+      if (killed) *killed = true;
       grace = false;
     }
     if (grace) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -215,13 +225,245 @@ void EndVisit(const VisitSupervision& s, const VisitRecord& record, VisitEnding 
   if (s.metrics) s.metrics->Count(record, ending);
 }
 
+// Today's visits, told to the service manager as each ends ("12 visits today, 1 failed; the
+// last ended at 14:02 (quit)"); the count starts again at midnight, local time.
+class StandStatus {
+ public:
+  void Ended(VisitEnding ending) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    int day = (local.tm_year + 1900) * 1000 + local.tm_yday;
+    if (day != day_) {
+      day_ = day;
+      visits_ = failed_ = 0;
+    }
+    ++visits_;
+    if (ending == VisitEnding::kCrash || ending == VisitEnding::kHung) ++failed_;
+    char clock[16];
+    std::strftime(clock, sizeof clock, "%H:%M", &local);
+    service_notify::Status(std::to_string(visits_) + (visits_ == 1 ? " visit" : " visits") +
+                           " today, " + std::to_string(failed_) + " failed; the last ended at " +
+                           clock + " (" + VisitEndingName(ending) + ")");
+  }
+
+ private:
+  int day_ = -1;
+  long visits_ = 0, failed_ = 0;
+};
+
+// Milliseconds from `now` to `then` on the backend's clock (negative when past).
+long Until(uint32_t then, uint32_t now) {
+  return static_cast<int32_t>(then - now);
+}
+
+// A visit's process as the host sees it from outside.
+enum class Seen { kRunning, kEnded, kStopped };
+
+// `waiting`: the visit has asked for input and waits for the answer, so it sends nothing, and
+// anything on its socket is the socket's end: the process has ended. A stop (SIGSTOP, SIGTSTP)
+// is seen either way; the status stays to be collected by Reap.
+Seen LookAt(pid_t child, int fd, bool waiting, int& stopSignal) {
+  if (waiting) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) return Seen::kEnded;
+  }
+  siginfo_t info{};
+  int flags = WSTOPPED | WNOHANG | WNOWAIT | (waiting ? WEXITED : 0);
+  if (::waitid(P_PID, static_cast<id_t>(child), &info, flags) == 0 && info.si_pid == child) {
+    if (info.si_code != CLD_STOPPED) return Seen::kEnded;
+    stopSignal = info.si_status;
+    return Seen::kStopped;
+  }
+  return Seen::kRunning;
+}
+
+// How the host's side of a visit ended.
+struct Outcome {
+  enum class Kind {
+    kRestart,      // the kiosk starts a fresh visit, and told the visit so
+    kEnded,        // the visit's process ended (or broke the protocol): its exit code tells how
+    kEndedByHost,  // the host ended it (hung, stopped, late): `why` says why
+  } kind;
+  std::string why;
+};
+
+Outcome EndedByHost(pid_t child, std::string why) {
+  ::kill(child, SIGKILL);
+  return Outcome{Outcome::Kind::kEndedByHost, std::move(why)};
+}
+
+// One visit served: its panels presented, its clock and its notes, its waits for input answered
+// by the kiosk, and the visit watched throughout.
+class VisitServer {
+ public:
+  VisitServer(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& supervision,
+              VisitRecord& record, pid_t child, int fd)
+      : backend_(backend),
+        kiosk_(kiosk),
+        supervision_(supervision),
+        record_(record),
+        child_(child),
+        fd_(fd) {}
+
+  Outcome Serve() {
+    lastService_ = Clock::now();
+    for (;;) {
+      if (Clock::now() - lastService_ >= std::chrono::milliseconds(kServiceMs)) {
+        if (std::optional<Outcome> out = Service()) return *out;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      int ready = ::poll(&p, 1, kServiceMs);
+      if (ready < 0 && errno != EINTR) return Ended();
+      if (ready <= 0) continue;
+      char op = 0;
+      if (!ReadAll(fd_, &op, 1)) return Ended();
+      if (std::optional<Outcome> out = Answer(op)) return *out;
+    }
+  }
+
+ private:
+  static Outcome Ended() { return Outcome{Outcome::Kind::kEnded, {}}; }
+
+  // While the visit is busy: the window goes on answering, and a visit that is stopped, that
+  // asks for no input while input waits for it, or that is still busy well after the kiosk's
+  // restart came due, is ended.
+  std::optional<Outcome> Service() {
+    Clock::time_point now = Clock::now();
+    lastService_ = now;
+    EndRunOnSignal();
+    service_notify::Watchdog();
+    int stop = 0;
+    if (LookAt(child_, fd_, false, stop) == Seen::kStopped) return Stopped(stop);
+    if (backend_.PollInput()) {
+      if (!inputWaitingSince_) inputWaitingSince_ = now;
+      if (now - *inputWaitingSince_ >= std::chrono::milliseconds(supervision_.hangMs)) {
+        return EndedByHost(
+            child_, "answered no input for " + Seconds(supervision_.hangMs) + " s and was ended");
+      }
+    } else {
+      inputWaitingSince_.reset();
+    }
+    std::optional<uint32_t> due = kiosk_.RestartDue();
+    if (due && Until(*due, backend_.NowMs()) <= -supervision_.lateMs) {
+      return EndedByHost(
+          child_, std::string("was still busy ") + Seconds(supervision_.lateMs) + " s after " +
+                      (kiosk_.touched() ? "its idle reset" : "the attract loop's turn") +
+                      " came due and was ended");
+    }
+    return std::nullopt;
+  }
+
+  Outcome Stopped(int sig) {
+    return EndedByHost(child_, "was stopped by " + DescribeSignal(sig) + " and was ended");
+  }
+
+  std::optional<Outcome> Answer(char op) {
+    switch (op) {
+      case 'P':
+        if (!ReadAll(fd_, packed_.data(), packed_.size())) return Ended();
+        UnpackPanel(packed_.data(), panel_.data());
+        backend_.Present(panel_.data());
+        return std::nullopt;
+      case 'N': {
+        uint32_t t = backend_.NowMs();
+        if (!WriteAll(fd_, &t, sizeof t)) return Ended();
+        return std::nullopt;
+      }
+      case 'V': {
+        char head[3];
+        uint16_t size = 0;
+        if (!ReadAll(fd_, head, sizeof head)) return Ended();
+        std::memcpy(&size, head + 1, sizeof size);
+        VisitNote note;
+        note.kind = static_cast<VisitNote::Kind>(head[0]);
+        note.text.resize(size);
+        if (size > 0 && !ReadAll(fd_, note.text.data(), size)) return Ended();
+        record_.Note(note);
+        return std::nullopt;
+      }
+      case 'W':
+        return AnswerWait();
+      default:
+        return Ended();
+    }
+  }
+
+  std::optional<Outcome> AnswerWait() {
+    int32_t timeout = 0;
+    if (!ReadAll(fd_, &timeout, sizeof timeout)) return Ended();
+    // The first page is drawn and shown: the stand is up.
+    service_notify::Ready();
+    service_notify::Watchdog();
+    penlib::InputEvent e;
+    Kiosk::Result r = Kiosk::Result::kTimeout;
+    int stop = 0;
+    Seen seen = WaitWatching(timeout, e, r, stop);
+    inputWaitingSince_.reset();
+    lastService_ = Clock::now();
+    // A visit that ended or was stopped while it waited: what the kiosk gave meanwhile (an
+    // input, a restart) goes to nobody, and the visit is replaced as a failed one.
+    if (seen == Seen::kEnded) return Ended();
+    if (seen == Seen::kStopped) return Stopped(stop);
+    if (r == Kiosk::Result::kEvent) {
+      record_.CountInput();
+      char reply[1 + sizeof(WireEvent)] = {'E'};
+      WireEvent w{static_cast<int32_t>(e.type), e.x, e.y, e.key};
+      std::memcpy(reply + 1, &w, sizeof w);
+      if (!WriteAll(fd_, reply, sizeof reply)) return Ended();
+      return std::nullopt;
+    }
+    bool restart = r == Kiosk::Result::kRestart;
+    char reply = restart ? 'R' : 'T';
+    if (!WriteAll(fd_, &reply, 1)) return Ended();
+    if (restart) return Outcome{Outcome::Kind::kRestart, {}};
+    return std::nullopt;
+  }
+
+  // The kiosk's answer to the visit's wait (at most `timeoutMs`, negative: no limit), asked in
+  // pieces of watchMs with a look at the visit between them.
+  Seen WaitWatching(int timeoutMs, penlib::InputEvent& e, Kiosk::Result& r, int& stop) {
+    const int watchMs = supervision_.watchMs;
+    const uint32_t start = backend_.NowMs();
+    for (;;) {
+      int slice = timeoutMs;
+      if (watchMs > 0) {
+        long left =
+            timeoutMs < 0 ? watchMs : timeoutMs - static_cast<long>(backend_.NowMs() - start);
+        slice = static_cast<int>(std::clamp<long>(left, 0, watchMs));
+      }
+      r = kiosk_.WaitInput(e, slice);
+      Seen seen = LookAt(child_, fd_, true, stop);
+      if (seen != Seen::kRunning || r != Kiosk::Result::kTimeout || watchMs <= 0) return seen;
+      if (timeoutMs >= 0 && static_cast<long>(backend_.NowMs() - start) >= timeoutMs) return seen;
+      service_notify::Watchdog();
+    }
+  }
+
+  HostBackend& backend_;
+  Kiosk& kiosk_;
+  const VisitSupervision& supervision_;
+  VisitRecord& record_;
+  pid_t child_;
+  int fd_;
+  std::vector<uint8_t> panel_ = std::vector<uint8_t>(kPanelPixels);
+  std::vector<uint8_t> packed_ = std::vector<uint8_t>(kPackedPanel);
+  Clock::time_point lastService_;
+  // Since when input has waited for a busy visit.
+  std::optional<Clock::time_point> inputWaitingSince_;
+};
+
 }  // namespace
 
 int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& supervision,
                    const VisitFunction& visit) {
-  std::vector<uint8_t> panel(kPanelPixels);
-  std::vector<uint8_t> packed(kPackedPanel);
   std::deque<uint32_t> failures;  // when the last failed visits ended, on the backend's clock
+  service_notify::Start();
+  StandStatus status;
+  auto ended = [&](const VisitRecord& record, VisitEnding ending, int code) {
+    EndVisit(supervision, record, ending, code);
+    status.Ended(ending);
+  };
   for (;;) {
     kiosk.StartVisit();
     VisitRecord record([&backend] { return backend.NowMs(); }, kiosk.attracting());
@@ -266,91 +508,33 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& s
       Reap(child, true);
       EndVisit(supervision, record, VisitEnding::kRunEnd, code);
     });
-    bool restart = false;
-    bool hung = false;
-    Clock::time_point lastService = Clock::now();
-    std::optional<Clock::time_point> inputWaitingSince;
-    for (;;) {
-      // While the visit is busy, the window goes on answering, and a visit that asks for no
-      // input while input waits for it is found.
-      Clock::time_point now = Clock::now();
-      if (now - lastService >= std::chrono::milliseconds(kServiceMs)) {
-        lastService = now;
-        EndRunOnSignal();
-        if (backend.PollInput()) {
-          if (!inputWaitingSince) inputWaitingSince = now;
-          if (now - *inputWaitingSince >= std::chrono::milliseconds(supervision.hangMs)) {
-            hung = true;
-            ::kill(child, SIGKILL);
-            break;
-          }
-        } else {
-          inputWaitingSince.reset();
-        }
-      }
-      pollfd p{fd, POLLIN, 0};
-      int ready = ::poll(&p, 1, kServiceMs);
-      if (ready < 0 && errno != EINTR) break;
-      if (ready <= 0) continue;
-      char op = 0;
-      if (!ReadAll(fd, &op, 1)) break;
-      if (op == 'P') {
-        if (!ReadAll(fd, packed.data(), packed.size())) break;
-        UnpackPanel(packed.data(), panel.data());
-        backend.Present(panel.data());
-      } else if (op == 'N') {
-        uint32_t t = backend.NowMs();
-        if (!WriteAll(fd, &t, sizeof t)) break;
-      } else if (op == 'V') {
-        char head[3];
-        uint16_t size = 0;
-        if (!ReadAll(fd, head, sizeof head)) break;
-        std::memcpy(&size, head + 1, sizeof size);
-        VisitNote note;
-        note.kind = static_cast<VisitNote::Kind>(head[0]);
-        note.text.resize(size);
-        if (size > 0 && !ReadAll(fd, note.text.data(), size)) break;
-        record.Note(note);
-      } else if (op == 'W') {
-        int32_t timeout = 0;
-        if (!ReadAll(fd, &timeout, sizeof timeout)) break;
-        penlib::InputEvent e;
-        Kiosk::Result r = kiosk.WaitInput(e, timeout);
-        inputWaitingSince.reset();
-        lastService = Clock::now();
-        if (r == Kiosk::Result::kEvent) {
-          record.CountInput();
-          char reply[1 + sizeof(WireEvent)] = {'E'};
-          WireEvent w{static_cast<int32_t>(e.type), e.x, e.y, e.key};
-          std::memcpy(reply + 1, &w, sizeof w);
-          if (!WriteAll(fd, reply, sizeof reply)) break;
-        } else {
-          restart = r == Kiosk::Result::kRestart;
-          char reply = restart ? 'R' : 'T';
-          if (!WriteAll(fd, &reply, 1)) break;
-          if (restart) break;
-        }
-      } else {
-        break;
-      }
-    }
+    Outcome out = VisitServer(backend, kiosk, supervision, record, child, fd).Serve();
     RemoveRunEndHook(hook);
     ::close(fd);
-    int code = ExitCodeOf(Reap(child, restart));
+    const bool restart = out.kind == Outcome::Kind::kRestart;
+    bool killed = false;
+    const int status = Reap(child, restart, &killed);
+    const int code = ExitCodeOf(status);
     // A signal to the host while the visit ended: the run ends as the signal says.
     EndRunOnSignal();
-    if (restart) {
-      EndVisit(supervision, record, EndingOfRestart(kiosk.restart()), 0);
+    // A visit told that a fresh one starts ends by itself; one that died by a signal meanwhile
+    // (its end crossed the host's answer) failed all the same, and so did one that did not end.
+    if (restart && !killed && !WIFSIGNALED(status)) {
+      ended(record, EndingOfRestart(kiosk.restart()), 0);
       continue;
     }
-    if (code == 0 && !hung) {
-      EndVisit(supervision, record, VisitEnding::kQuit, 0);
+    if (killed) {
+      out = Outcome{Outcome::Kind::kEndedByHost, "did not end when its time was up and was ended"};
+    }
+    const bool byHost = out.kind == Outcome::Kind::kEndedByHost;
+    if (code == 0 && !byHost) {
+      ended(record, VisitEnding::kQuit, 0);
       continue;
     }
     // A visit that failed: said, logged, and a fresh one starts at once, unless visits keep
     // failing.
-    std::string what = DescribeFailure(code, hung, supervision.hangMs);
-    EndVisit(supervision, record, hung ? VisitEnding::kHung : VisitEnding::kCrash, code);
+    std::string what = byHost ? out.why : DescribeEnd(code);
+    ended(record, byHost ? VisitEnding::kHung : VisitEnding::kCrash, code);
     uint32_t at = backend.NowMs();
     failures.push_back(at);
     while (!failures.empty() &&

@@ -3,11 +3,17 @@
 #include "host/core/kiosk.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "host/desktop/headless_backend.h"
 #include "tests/host/script_steps.h"
@@ -167,13 +173,13 @@ struct KioskRun {
 };
 
 KioskRun RunKiosk(const std::string& name, const std::string& scriptText,
-                  const std::string& extra = "") {
+                  const std::string& extra = "", const std::string& env = "") {
   KioskRun run;
   run.dir = fs::temp_directory_path() / ("orsa-kiosk-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(run.dir);
   fs::create_directories(run.dir);
   std::ofstream(run.dir / "visit.script") << scriptText;
-  auto r = testing_support::RunCommand(std::string(ORSA_PROGRAM) +
+  auto r = testing_support::RunCommand(env + " " + ORSA_PROGRAM +
                                        " --headless --kiosk --date 1990-03-15 --script " +
                                        (run.dir / "visit.script").string() + " --snapshots " +
                                        run.dir.string() + " " + extra + " 2>&1 >/dev/null");
@@ -239,6 +245,52 @@ TEST(KioskProgram, TheAttractLoopPlaysUntilATapHandsAFreshVisitToTheVisitor) {
   EXPECT_EQ(ReadFile(run.dir / "after-touch.png"), intro);
   fs::remove_all(run.dir);
   fs::remove(attract);
+}
+
+// A stand's unit is Type=notify with a watchdog (host.md, "A stand"): the service manager's
+// side of the protocol, a datagram socket, gets READY=1 once the first page is shown, WATCHDOG=1
+// from the host's loop, and a STATUS= line of the day's visits as each ends.
+TEST(KioskProgram, TellsTheServiceManagerItIsReadyAliveAndItsVisits) {
+  fs::path socketPath =
+      fs::temp_directory_path() / ("orsa-notify-" + std::to_string(::getpid()) + ".socket");
+  fs::remove(socketPath);
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // The manager reads as it goes (a datagram socket queues only a few).
+  std::vector<std::string> said;
+  std::thread reader([fd, &said] {
+    char message[512];
+    for (ssize_t n; (n = ::recv(fd, message, sizeof message, 0)) > 0;) {
+      if (std::string(message, static_cast<size_t>(n)) == "end") break;
+      said.emplace_back(message, static_cast<size_t>(n));
+    }
+  });
+  std::string tour = ReadFile(fs::path(ORSA_SOURCE_DIR) / "examples" / "tour.script");
+  KioskRun run = RunKiosk("notify", tour + "\nwait 1000\nclose\n", "",
+                          "NOTIFY_SOCKET=" + socketPath.string() + " WATCHDOG_USEC=1");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  ::sendto(fd, "end", 3, 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  reader.join();
+  ::close(fd);
+  fs::remove(socketPath);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said[0], "READY=1");
+  EXPECT_EQ(std::count(said.begin(), said.end(), "READY=1"), 1);
+  EXPECT_GT(std::count(said.begin(), said.end(), "WATCHDOG=1"), 1);
+  std::vector<std::string> status;
+  std::copy_if(said.begin(), said.end(), std::back_inserter(status),
+               [](const std::string& m) { return m.rfind("STATUS=", 0) == 0; });
+  ASSERT_EQ(status.size(), 1u);  // the tour's visit; the second ended with the run
+  // "... the last ended at HH:MM (quit)", the local time.
+  const std::string start = "STATUS=1 visit today, 0 failed; the last ended at ";
+  EXPECT_EQ(status[0].rfind(start, 0), 0u) << status[0];
+  EXPECT_EQ(status[0].size(), start.size() + 12) << status[0];
+  EXPECT_EQ(status[0].substr(start.size() + 2, 1), ":") << status[0];
+  EXPECT_EQ(status[0].substr(start.size() + 5), " (quit)") << status[0];
 }
 
 TEST(KioskProgram, KioskAndReplayOptionsAreChecked) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "host/core/run_end.h"
 #include "host/desktop/headless_backend.h"
@@ -31,6 +33,57 @@ std::vector<std::string> Lines(const fs::path& p) {
 bool Has(const std::string& line, const std::string& part) {
   return line.find(part) != std::string::npos;
 }
+
+// Input on the real clock, as a window gives it: taps at their times (ms from the start), nothing
+// in between, and at `endMs` the run ends as a closed window ends it.
+class RealTimeInput : public HostBackend {
+ public:
+  RealTimeInput(std::vector<long> tapsAtMs, long endMs) : endMs_(endMs) {
+    for (long at : tapsAtMs) {
+      for (auto type : {penlib::InputEvent::Type::kPenDown, penlib::InputEvent::Type::kPenUp}) {
+        penlib::InputEvent e;
+        e.type = type;
+        e.x = 100;
+        e.y = 100;
+        events_.push_back({at, e});
+      }
+    }
+  }
+  void Present(const uint8_t*) override {}
+  bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
+    const long start = Now();
+    for (;;) {
+      if (Due()) {
+        event = events_[next_++].event;
+        return true;
+      }
+      if (timeoutMs >= 0 && Now() - start >= timeoutMs) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  uint32_t NowMs() override { return static_cast<uint32_t>(Now()); }
+  bool PollInput() override { return Due(); }
+
+ private:
+  long Now() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
+        .count();
+  }
+  bool Due() {
+    if (Now() >= endMs_) EndRun(0);
+    return next_ < events_.size() && events_[next_].atMs <= Now();
+  }
+
+  struct Timed {
+    long atMs;
+    penlib::InputEvent event;
+  };
+  std::vector<Timed> events_;
+  size_t next_ = 0;
+  long endMs_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 // Visits counted across their processes: each visit adds a byte to a file.
 class VisitsTest : public testing::Test {
@@ -60,14 +113,13 @@ class VisitsTest : public testing::Test {
     }
   }
 
-  // Runs visits on `script` as a whole kiosk run (the run ends from inside the backend, so in
-  // a process of its own), returning what it wrote to standard error.
-  void RunDying(const std::string& script, VisitSupervision s, const VisitFunction& visit,
-                const std::string& stderrPattern) {
+  // Runs visits on `input` as a whole kiosk run (the run ends from inside the backend, so in a
+  // process of its own), expecting `stderrPattern` in what it writes to standard error.
+  void RunKiosk(HostBackend& input, Kiosk::Settings settings, VisitSupervision s,
+                const VisitFunction& visit, const std::string& stderrPattern) {
     EXPECT_EXIT(
         {
-          HeadlessBackend input(Steps(script), dir_.string());
-          Kiosk kiosk(input, Kiosk::Settings{});
+          Kiosk kiosk(input, std::move(settings));
           VisitLog log;
           std::string error;
           if (!log.Open((dir_ / "visits.log").string(), error)) std::_Exit(99);
@@ -77,8 +129,108 @@ class VisitsTest : public testing::Test {
         testing::ExitedWithCode(0), stderrPattern);
   }
 
+  // On virtual time: a script played headless.
+  void RunDying(const std::string& script, VisitSupervision s, const VisitFunction& visit,
+                const std::string& stderrPattern) {
+    HeadlessBackend input(Steps(script), dir_.string());
+    RunKiosk(input, Kiosk::Settings{}, s, visit, stderrPattern);
+  }
+
+  // In real time, as in a window (RealTimeInput).
+  void RunInRealTime(std::vector<long> tapsAtMs, long endMs, VisitSupervision s,
+                     Kiosk::Settings settings, const VisitFunction& visit,
+                     const std::string& stderrPattern) {
+    RealTimeInput input(tapsAtMs, endMs);
+    RunKiosk(input, std::move(settings), s, visit, stderrPattern);
+  }
+
   fs::path dir_;
 };
+
+// A visit waits for input nearly all the time. One that dies or is stopped while it waits is
+// found at once: said, logged as failed (never as an idle reset), and replaced, so the next
+// visitor's tap reaches the fresh visit whole. So is a visit stopped while busy.
+TEST_F(VisitsTest, AVisitThatDiesOrIsStoppedWhileItWaitsIsReplacedAtOnce) {
+  const struct {
+    int sig;
+    bool waiting;  // the signal comes while the visit waits for input (else while it is busy)
+    long idleResetMs;
+    const char* said;
+    const char* logged;
+  } cases[] = {
+      {SIGSEGV, true, 120'000, "ended by signal 11 \\(Segmentation fault\\); a fresh visit starts",
+       "\"ended\":\"crash\",\"signal\":11"},
+      {SIGABRT, true, 120'000, "ended by signal 6", "\"ended\":\"crash\",\"signal\":6"},
+      // Left alone, the idle reset would come first and say the visitor walked away.
+      {SIGKILL, true, 700, "ended by signal 9", "\"ended\":\"crash\",\"signal\":9"},
+      {SIGSTOP, true, 120'000, "was stopped by signal 19 \\(Stopped \\(signal\\)\\) and was ended",
+       "\"ended\":\"hung\""},
+      {SIGSTOP, false, 120'000, "was stopped by signal 19", "\"ended\":\"hung\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sig) + (c.waiting ? " while waiting" : " while busy"));
+    fs::remove(dir_ / "count");
+    fs::remove(dir_ / "visits.log");
+    Kiosk::Settings settings;
+    settings.idleResetMs = c.idleResetMs;
+    // The first visitor taps at 0.2 s and the visit dies 0.1 s later; the next one taps at 1.2 s.
+    RunInRealTime(
+        {200, 1200}, 1600, VisitSupervision{}, settings,
+        [this, &c](penlib::Backend& b, VisitNotes&) {
+          if (NextVisit() == 1) {
+            penlib::InputEvent e;
+            b.WaitInput(e, -1);
+            b.WaitInput(e, -1);
+            int sig = c.sig;
+            std::signal(sig, SIG_DFL);  // past any checker's own handler
+            if (!c.waiting) {
+              ::usleep(100'000);
+              ::kill(::getpid(), sig);
+              for (;;) ::pause();
+            }
+            std::thread([sig] {
+              ::usleep(100'000);
+              ::kill(::getpid(), sig);
+            }).detach();
+            b.WaitInput(e, -1);
+          }
+          return Serve(b);
+        },
+        std::string("cafe-orsa: the visit ") + c.said);
+    std::vector<std::string> lines = Lines(dir_ / "visits.log");
+    ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? "" : lines[0]);
+    EXPECT_TRUE(Has(lines[0], c.logged)) << lines[0];
+    EXPECT_TRUE(Has(lines[0], "\"inputs\":2")) << lines[0];
+    EXPECT_TRUE(Has(lines[1], "\"ended\":\"run end\"")) << lines[1];
+    EXPECT_TRUE(Has(lines[1], "\"inputs\":2")) << lines[1];  // the next visitor's whole tap
+  }
+}
+
+// The kiosk's clock runs whatever the visit does: a visit busy for ever after its visitor left
+// (nobody touching, so no input waits for it) is ended once its idle reset is well past.
+TEST_F(VisitsTest, AVisitBusyPastItsIdleResetIsEndedAndReplaced) {
+  VisitSupervision s;
+  s.lateMs = 300;
+  Kiosk::Settings settings;
+  settings.idleResetMs = 400;
+  RunInRealTime(
+      {100, 1500}, 1900, s, settings,
+      [this](penlib::Backend& b, VisitNotes&) {
+        if (NextVisit() == 1) {
+          penlib::InputEvent e;
+          b.WaitInput(e, -1);
+          b.WaitInput(e, -1);
+          for (;;) ::pause();
+        }
+        return Serve(b);
+      },
+      "cafe-orsa: the visit was still busy 0.3 s after its idle reset came due and was ended; a "
+      "fresh visit starts");
+  std::vector<std::string> lines = Lines(dir_ / "visits.log");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(Has(lines[0], "\"ended\":\"hung\"")) << lines[0];
+  EXPECT_TRUE(Has(lines[1], "\"inputs\":2")) << lines[1];
+}
 
 TEST_F(VisitsTest, AVisitKilledBySigsegvIsSaidLoggedAndReplacedAtOnce) {
   RunDying(

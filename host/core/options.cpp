@@ -189,8 +189,8 @@ const std::vector<HostOption>& HostOptionTable() {
       {.name = "--kiosk",
        .read = ReadSwitch<&HostOptions::kiosk>,
        .help = "for a stand left alone: fullscreen, no pointer, no close by the window "
-               "manager; after QUIT or a spell without input the visit starts again "
-               "(Ctrl+Alt+Q ends the run)"},
+               "manager, no keys that end the run; after QUIT or a spell without input the "
+               "visit starts again"},
       {.name = "--pointer",
        .read = ReadSwitch<&HostOptions::pointer>,
        .goesWith = "--kiosk",
@@ -218,6 +218,11 @@ const std::vector<HostOption>& HostOptionTable() {
        .read = ReadSwitch<&HostOptions::kioskViewKeys>,
        .goesWith = "--kiosk",
        .help = "with --kiosk: F7, F8 and F9 turn the view"},
+      {.name = "--kiosk-quit-keys",
+       .read = ReadSwitch<&HostOptions::kioskQuitKeys>,
+       .goesWith = "--kiosk",
+       .help = "with --kiosk: Ctrl+Alt+Q ends the run (exit code 0), the owner's way out; the "
+               "key help never shows it"},
       {.name = "--visit-log",
        .value = "FILE",
        .read = ReadText<&HostOptions::visitLog>,

@@ -32,9 +32,10 @@ struct HostOptions {
   std::string visitLog;
   std::string stand;    // empty: the host's name
   std::string metrics;  // kiosk: the Prometheus text file of the stand's counters
-  // In kiosk mode: F1 shows the key help, F7/F8/F9 turn the view.
+  // In kiosk mode: F1 shows the key help, F7/F8/F9 turn the view, Ctrl+Alt+Q ends the run.
   bool kioskHelp = false;
   bool kioskViewKeys = false;
+  bool kioskQuitKeys = false;
 };
 
 // One option of the host, as the parser, the usage text and the host guide know it. Adding an

@@ -74,10 +74,11 @@ constexpr VisitorKey kVisitorKeys[] = {
     {A::kEndRun,
      {{K::kQ, kModCtrl | kModAlt}},
      1,
-     KioskUse::kAlways,
-     Shown::kAlways,
+     // The stand's owner's way out: in a kiosk only where allowed, and never told to visitors.
+     KioskUse::kWithKioskQuitKeys,
+     Shown::kOutsideKiosk,
      "Ctrl+Alt+Q",
-     "end the run (the way out of --kiosk)",
+     "end the run (in --kiosk only with --kiosk-quit-keys)",
      "Ctrl+Alt+Q",
      "end the run"},
 };
@@ -109,6 +110,8 @@ bool Allowed(const VisitorKey& key, const KeyRules& rules) {
       return rules.kioskHelp;
     case KioskUse::kWithKioskViewKeys:
       return rules.kioskViewKeys;
+    case KioskUse::kWithKioskQuitKeys:
+      return rules.kioskQuitKeys;
   }
   return false;
 }

@@ -34,7 +34,13 @@ enum class VisitorAction : uint8_t {
 };
 
 // Where a kiosk (--kiosk) allows a key: always, never, or with the option that allows it.
-enum class KioskUse : uint8_t { kAlways, kNever, kWithKioskHelp, kWithKioskViewKeys };
+enum class KioskUse : uint8_t {
+  kAlways,
+  kNever,
+  kWithKioskHelp,
+  kWithKioskViewKeys,
+  kWithKioskQuitKeys
+};
 
 // Whom the key help (F1) shows a key to: every visitor, a visitor outside kiosk mode only, or
 // nobody (a key for the stand's owner).
@@ -63,6 +69,7 @@ struct KeyRules {
   bool kiosk = false;
   bool kioskHelp = false;      // --kiosk-help
   bool kioskViewKeys = false;  // --kiosk-view-keys
+  bool kioskQuitKeys = false;  // --kiosk-quit-keys
 };
 
 bool Allowed(const VisitorKey& key, const KeyRules& rules);

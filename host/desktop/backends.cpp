@@ -48,6 +48,7 @@ std::unique_ptr<HostBackend> CreateWindow(const HostOptions& options, script::Sc
   settings.kiosk = options.kiosk;
   settings.helpInKiosk = options.kioskHelp;
   settings.viewKeysInKiosk = options.kioskViewKeys;
+  settings.quitKeysInKiosk = options.kioskQuitKeys;
   settings.speed = options.speed;
   settings.snapshotDir = options.snapshots;
   settings.script = std::move(steps);

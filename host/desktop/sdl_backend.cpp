@@ -199,7 +199,7 @@ struct SdlBackend::State {
   void SetUpWindow();
   bool StartRecording(std::string& error);
   SDL_Window* Window() const { return screen.window.get(); }
-  [[noreturn]] void Close();
+  [[noreturn]] void Close(const std::string& message = {});
   uint32_t Now() const { return SDL_GetTicks() - startTicks; }
   // The time of an event's 32-bit stamp (just past, as SDL gives it) on the 64-bit clock since
   // the start, so that a recording keeps pauses of any length.
@@ -242,7 +242,8 @@ struct SdlBackend::State {
   // The panel as the window shows it: with the key help over it while it is open.
   const uint8_t* Source() const { return help.shown ? help.composed.data() : screen.panel.data(); }
   KeyRules Rules() const {
-    return KeyRules{settings.kiosk, settings.helpInKiosk, settings.viewKeysInKiosk};
+    return KeyRules{settings.kiosk, settings.helpInKiosk, settings.viewKeysInKiosk,
+                    settings.quitKeysInKiosk};
   }
   void UpdateTitle();
   void WriteRecording();
@@ -683,9 +684,9 @@ void SdlBackend::State::ToggleFullscreen() {
   SetFullscreen(!(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP));
 }
 
-void SdlBackend::State::Close() {
+void SdlBackend::State::Close(const std::string& message) {
   if (recording.recorder) recording.recorder->AddClose(Now64());
-  EndRun(kExitWindowClosed);
+  EndRun(kExitWindowClosed, message);
 }
 
 void SdlBackend::State::Snapshot() {
@@ -728,7 +729,7 @@ bool SdlBackend::State::HandleWhileHelpShown(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN: {
       const VisitorKey* key = VisitorKeyOf(e.key.keysym);
-      if (key && key->action == VisitorAction::kEndRun) Close();
+      if (key && key->action == VisitorAction::kEndRun && Allowed(*key, Rules())) Act(key->action);
       CloseKeyHelp();
       help.swallowText = true;
       return true;
@@ -950,7 +951,8 @@ void SdlBackend::State::Act(VisitorAction action) {
       Snapshot();
       break;
     case VisitorAction::kEndRun:
-      Close();
+      // The stand's journal tells the owner's way out from every other end.
+      Close(settings.kiosk ? "Ctrl+Alt+Q: the kiosk ends" : "");
   }
 }
 

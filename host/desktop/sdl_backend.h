@@ -25,9 +25,11 @@ class SdlBackend : public HostBackend {
     std::string snapshotDir = ".";
     script::Script script;   // played in real time first, then the pen is the user's
     std::string recordPath;  // where to write the visit; empty: nothing
-    // In kiosk mode, whether F1 shows the key help and F7, F8, F9 turn the view.
+    // In kiosk mode, whether F1 shows the key help, F7, F8, F9 turn the view and Ctrl+Alt+Q
+    // ends the run.
     bool helpInKiosk = false;
     bool viewKeysInKiosk = false;
+    bool quitKeysInKiosk = false;  // Ctrl+Alt+Q ends the run
   };
 
   // Null with a one-line message in `error` when no window can be opened.

@@ -381,24 +381,39 @@ TEST_F(SdlBackendDeathTest, AClosedWindowEndsItsRecordingWithClose) {
   fs::remove(file);
 }
 
-TEST_F(SdlBackendDeathTest, AKioskIsNotClosedByTheWindowManager) {
+// A kiosk is not closed by a window manager's close, and Ctrl+Alt+Q (with the key help shown or
+// not) ends it only where the owner allowed it with --kiosk-quit-keys.
+TEST_F(SdlBackendDeathTest, AKioskIsNotClosedByTheWindowManagerNorByVisitorsKeys) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto run = [this] {
-    SdlBackend::Settings s;
-    s.kiosk = true;
-    auto b = Make(std::move(s));
-    PushQuit();
-    penlib::InputEvent e;
-    b->WaitInput(e, 100);  // the close is ignored
+  auto pushQuitKeys = [] {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_q;
     key.key.keysym.mod = KMOD_LCTRL | KMOD_LALT;
     SDL_PushEvent(&key);
-    b->WaitInput(e, 1000);
-    std::exit(9);
   };
-  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+  for (bool quitKeys : {false, true}) {
+    auto run = [&] {
+      SdlBackend::Settings s;
+      s.kiosk = true;
+      s.helpInKiosk = true;
+      s.quitKeysInKiosk = quitKeys;
+      auto b = Make(std::move(s));
+      PushQuit();
+      penlib::InputEvent e;
+      b->WaitInput(e, 100);  // the close is ignored
+      PushKey(SDLK_F1);
+      b->WaitInput(e, 100);
+      pushQuitKeys();  // over the key help
+      b->WaitInput(e, 100);
+      pushQuitKeys();
+      b->WaitInput(e, 100);
+      std::exit(9);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(quitKeys ? 0 : 9),
+                quitKeys ? "cafe-orsa: Ctrl\\+Alt\\+Q: the kiosk ends" : "")
+        << quitKeys;
+  }
 }
 
 TEST_F(SdlBackendDeathTest, SigtermEndsTheRunWithCode143) {

@@ -47,11 +47,14 @@ TEST(VisitorKeys, AKioskAllowsWhatItsOptionsSayAndTheHelpShowsJustThat) {
   };
   const KeyRules window{};
   const KeyRules kiosk{.kiosk = true};
-  const KeyRules kioskWithKeys{.kiosk = true, .kioskHelp = true, .kioskViewKeys = true};
+  const KeyRules kioskWithKeys{
+      .kiosk = true, .kioskHelp = true, .kioskViewKeys = true, .kioskQuitKeys = true};
   for (const VisitorKey& key : VisitorKeys()) EXPECT_TRUE(Allowed(key, window));
   EXPECT_FALSE(allowed(A::kKeyHelp, kiosk));
   EXPECT_FALSE(allowed(A::kTurnHalf, kiosk));
-  EXPECT_TRUE(allowed(A::kEndRun, kiosk));
+  // Visitors cannot switch a stand off: the owner's way out only where the stand allows it.
+  EXPECT_FALSE(allowed(A::kEndRun, kiosk));
+  EXPECT_TRUE(allowed(A::kEndRun, kioskWithKeys));
   EXPECT_TRUE(allowed(A::kTurnCounterClockwise, kioskWithKeys));
   EXPECT_FALSE(allowed(A::kFullscreen, kioskWithKeys));
   EXPECT_FALSE(allowed(A::kSnapshot, kioskWithKeys));
@@ -62,13 +65,15 @@ TEST(VisitorKeys, AKioskAllowsWhatItsOptionsSayAndTheHelpShowsJustThat) {
   EXPECT_EQ(inWindow[3], "F6 or Pause   pause a script, or go on");
   EXPECT_EQ(inWindow[4], "F7 / F8       turn the view a quarter");  // F8 told with F7
   EXPECT_EQ(inWindow.back(), "Any key or touch closes this help.");
-  // A kiosk with its keys: no script to pause, no fullscreen, no snapshot.
+  EXPECT_EQ(inWindow[8], "Ctrl+Alt+Q    end the run");
+  // A kiosk with its keys: no script to pause, no fullscreen, no snapshot, and the owner's way
+  // out never told to visitors.
   const std::vector<std::string> inKiosk = VisitorKeysHelp(kioskWithKeys);
   const std::vector<std::string> kioskLines(inKiosk.begin() + 2, inKiosk.end() - 2);
   EXPECT_EQ(kioskLines,
             (std::vector<std::string>{
                 "F1            this help", "F7 / F8       turn the view a quarter",
-                "F9            turn the view half round", "Ctrl+Alt+Q    end the run"}));
+                "F9            turn the view half round"}));
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST_F(XvfbTest, ClicksAndKeysInARealWindowThenCloseEndsWithCode0) {
 }
 
 TEST_F(XvfbTest, AKioskFillsTheScreenWithoutAWindowManagerAndIgnoresItsClose) {
-  Child probe = Spawn({ORSA_PROBE, "--kiosk"}, display_, false);
+  Child probe = Spawn({ORSA_PROBE, "--kiosk", "--kiosk-quit-keys"}, display_, false);
   ASSERT_GT(probe.pid, 0);
   ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
   Window w = WaitForWindow(5000);

@@ -380,6 +380,15 @@ bool SdlBackend::State::Open(std::string& error) {
   // Nothing is lost when the run ends from inside the library: the recording is written and
   // the window closed before the process goes.
   recording.endHook = AddRunEndHook([this] {
+    // A run cut from outside (a signal, the display lost) ends its recording with `close` where
+    // it was cut, so that the recording plays back to the same point and ends there with exit
+    // code 0; a window closed has said `close` already.
+    const int code = RunEndCode();
+    if (recording.recorder && !recording.written &&
+        (code == kExitSighup || code == kExitSigint || code == kExitSigterm ||
+         code == kExitDisplayLost)) {
+      recording.recorder->AddClose(Now64());
+    }
     WriteRecording();
     if (!displayLost) SDL_Quit();
   });

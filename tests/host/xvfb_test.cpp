@@ -492,15 +492,16 @@ class RecordingEndsTest : public XvfbTest {
   }
 
   // The recording plays headless (it parses: a script with an error ends with 2) to the pages
-  // the window showed, all but those of the last second.
-  void ExpectTheRecordingReplays() {
+  // the window showed, all but those of the last second, and ends with `code`: 0 where it ends
+  // with `close`, 3 where it stops (the demonstration waits for more).
+  void ExpectTheRecordingReplays(int code) {
     std::vector<std::string> shown = Pages(dir_ / "played.trace");
     EXPECT_GE(shown.size(), 4u);  // the introduction, the instructions, the entrees, beef...
     std::string command = std::string(ORSA_PROGRAM) + " --headless --date 1990-03-15 --script " +
                           (dir_ / "recorded.script").string() + " --trace " +
                           (dir_ / "replayed.trace").string() + " >/dev/null 2>&1";
     int status = std::system(command.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 3);  // played, then the demonstration waits for more
+    EXPECT_EQ(WEXITSTATUS(status), code);
     std::vector<std::string> replayed = Pages(dir_ / "replayed.trace");
     EXPECT_GE(replayed.size() + 4, shown.size());  // one step every 300 ms
     EXPECT_GE(replayed.size(), 2u);
@@ -511,13 +512,22 @@ class RecordingEndsTest : public XvfbTest {
   std::filesystem::path dir_;
 };
 
-TEST_F(RecordingEndsTest, SighupEndsTheRunLikeSigtermAndKeepsTheRecording) {
-  std::string said;
-  EXPECT_EQ(PlayAndEnd(
-                2500, [](pid_t p) { ::kill(p, SIGHUP); }, said),
-            129)
-      << said;
-  ExpectTheRecordingReplays();
+// A run ended by a signal ends its recording with `close` where it was cut: played back, the
+// recording ends there with exit code 0, not waiting for input that never comes.
+TEST_F(RecordingEndsTest, ASignalEndsTheRecordingWithACloseThatReplaysCleanly) {
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    std::string said;
+    EXPECT_EQ(PlayAndEnd(
+                  2500, [sig](pid_t p) { ::kill(p, sig); }, said),
+              128 + sig)
+        << said;
+    std::ifstream in(dir_ / "recorded.script");
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    EXPECT_EQ(last, "close");
+    ExpectTheRecordingReplays(0);
+  }
 }
 
 TEST_F(RecordingEndsTest, SigkillLeavesTheRecordingUpToItsLastSecond) {
@@ -525,7 +535,7 @@ TEST_F(RecordingEndsTest, SigkillLeavesTheRecordingUpToItsLastSecond) {
   EXPECT_EQ(PlayAndEnd(
                 2500, [](pid_t p) { ::kill(p, SIGKILL); }, said),
             128 + SIGKILL);
-  ExpectTheRecordingReplays();
+  ExpectTheRecordingReplays(3);
 }
 
 TEST_F(RecordingEndsTest, ALostDisplayEndsTheRunWithItsOwnMessageAndCode) {
@@ -541,11 +551,12 @@ TEST_F(RecordingEndsTest, ALostDisplayEndsTheRunWithItsOwnMessageAndCode) {
       },
       said);
   EXPECT_EQ(code, 6) << said;
+  // Cut from outside as by a signal: the recording ends with `close` there.
   EXPECT_NE(said.find("cafe-orsa: the connection to the display '" + display_ +
                       "' was lost; the run ends"),
             std::string::npos)
       << said;
-  ExpectTheRecordingReplays();
+  ExpectTheRecordingReplays(0);
 }
 
 }  // namespace

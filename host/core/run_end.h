@@ -15,6 +15,7 @@ constexpr int kExitSnapshotFailed = 4;
 constexpr int kExitOutputFailed = 5;
 constexpr int kExitDisplayLost = 6;
 constexpr int kExitVisitsFailing = 7;
+constexpr int kExitWindowLost = 10;
 constexpr int kExitSighup = 129;
 constexpr int kExitSigint = 130;
 constexpr int kExitSigterm = 143;

@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "host/desktop/overlay.h"
 #include "host/desktop/sdl_present.h"
 #include "host/desktop/snapshots.h"
+#include "host/desktop/x_window.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ constexpr uint32_t kPollSliceMs = 50;
 constexpr uint32_t kNoticeMs = 2500;
 // How long the hint that F9 turns the view stays in the title.
 constexpr uint32_t kHintMs = 10000;
+// How often a kiosk looks whether its window is still shown, and how long it tries to show it
+// again before the run ends.
+constexpr uint32_t kWindowLookMs = 250;
+constexpr uint32_t kWindowBackMs = 5000;
 // The frame time when the display does not tell its refresh rate.
 constexpr uint32_t kDefaultFrameMs = 16;
 
@@ -54,11 +60,29 @@ constexpr uint32_t kDefaultFrameMs = 16;
 // no order between two connections, so when the window is closed at that moment the message
 // may arrive after the window is gone (BadWindow on X_SendEvent), and the error is read only
 // when SDL closes that connection as it quits.
+//
+// A kiosk's own window is watched (keptWindow): an error on it is its loss (another client
+// destroyed it), which the window makes good by itself, and what the X server answers later
+// requests on a window known lost is passed over too, without a word. So is any window a kiosk
+// is told is not there (BadWindow: SDL asks about windows around its own, which go with it):
+// a kiosk looks after its window itself.
+std::mutex xErrorMutex;
+unsigned long keptWindow = 0;
+bool keptWindowFailed = false;  // a request on it was refused: it is looked at at once
+std::set<unsigned long> lostWindows;
+// While a lost window is let go and a new one made, SDL's requests on what was lost (the window,
+// and what it looks up from it) are answered with errors that belong to the loss too.
+bool makingWindowAgain = false;
+
 int OnXError(Display* display, XErrorEvent* e) {
   if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
-  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(xErrorMutex);
+  if (keptWindow != 0 && (e->resourceid == keptWindow || e->error_code == BadWindow)) {
+    keptWindowFailed = true;
+    return 0;
+  }
+  if (lostWindows.count(e->resourceid) || makingWindowAgain) return 0;
   static std::set<std::pair<int, int>> said;
-  std::lock_guard<std::mutex> lock(mutex);
   if (!said.emplace(e->request_code, e->error_code).second) return 0;
   char error[128] = "";
   XGetErrorText(display, e->error_code, error, sizeof error);
@@ -107,10 +131,35 @@ void HandleXErrors() {
     XSetIOErrorHandler(OnDisplayLost);
   }
 }
+// The kiosk's window from now on; the one before it, if any, is lost.
+void KeepWindow(unsigned long id) {
+  std::lock_guard<std::mutex> lock(xErrorMutex);
+  if (keptWindow != 0) lostWindows.insert(keptWindow);
+  keptWindow = id;
+  keptWindowFailed = false;
+}
+
+void MakingWindowAgain(bool making) {
+  std::lock_guard<std::mutex> lock(xErrorMutex);
+  makingWindowAgain = making;
+}
+
+// Whether a request on the kept window was refused since the last look (then cleared).
+bool KeptWindowFailed() {
+  std::lock_guard<std::mutex> lock(xErrorMutex);
+  bool failed = keptWindowFailed;
+  keptWindowFailed = false;
+  return failed;
+}
 #else
 constexpr bool displayLost = false;
 void HandleXErrorsBeforeSdl() {}
 void HandleXErrors() {}
+void KeepWindow(unsigned long) {}
+void MakingWindowAgain(bool) {}
+bool KeptWindowFailed() {
+  return false;
+}
 #endif
 
 bool Before(uint32_t a, uint32_t b) {
@@ -229,6 +278,17 @@ struct SdlBackend::State {
   void Turn(int quarters);
   view::StartScale FitScreen(int requested, float density) const;
   void SizeWindow();
+  void FitFramedWindow();
+  // Creates the window (hidden) and chooses how to draw in it; false with the reason.
+  bool MakeWindow(std::string& error);
+  // The kiosk's window hidden (minimised, unmapped) is shown again, full screen and on top; one
+  // destroyed is made again; one that cannot be shown again within kWindowBackMs ends the run.
+  void KeepWindowShown();
+  void ShowWindowAgain();
+  void MakeWindowAgain();
+  // The window manager's frame around the window (top, left, bottom, right), as SDL knows it
+  // once the window is shown, or as the window manager told it before.
+  std::array<int, 4> Frame() const;
   void SetFullscreen(bool full);
   void KeepOnScreen();
   void ToggleFullscreen();
@@ -261,7 +321,8 @@ struct SdlBackend::State {
     std::unique_ptr<SDL_Window, SdlFree> window;
     std::unique_ptr<SDL_Cursor, SdlFree> cursor;
     std::unique_ptr<Presenter> presenter;
-    int scale = 1;  // device pixels per panel pixel the window is sized for
+    int scale = 1;               // device pixels per panel pixel the window is sized for
+    std::array<int, 4> frame{};  // the frame the window manager told before the window was shown
     view::Rotation rotation;
     std::vector<uint8_t> panel = std::vector<uint8_t>(kPanelBytes, 0);  // as last presented
     std::vector<uint8_t> shown = std::vector<uint8_t>(kPanelBytes, 0);  // as last drawn
@@ -270,6 +331,9 @@ struct SdlBackend::State {
     uint32_t lastFrame = 0;
     uint32_t frameMs = kDefaultFrameMs;
     long frames = 0;
+    // A kiosk's look at its window: when it looked last, since when the window is not shown.
+    uint32_t lookedAt = 0;
+    std::optional<uint32_t> missingSince;
   } screen;
 
   // The mouse, a finger or a stylus as the pen, and the keys: what the user did, queued for
@@ -399,35 +463,20 @@ bool SdlBackend::State::Open(std::string& error) {
 }
 
 bool SdlBackend::State::OpenWindow(std::string& error) {
-  // The window opens at the largest scale up to the asked one that fits the screen (sized again
-  // below on a screen of more than one device pixel a point).
-  view::StartScale fit = FitScreen(settings.scale, 1);
-  if (fit.lowered) {
-    std::fprintf(stderr,
-                 "cafe-orsa: --scale %d does not fit the screen; the window opens at scale %d\n",
-                 settings.scale, fit.scale);
-  }
-  screen.scale = fit.scale;
-  screen.window.reset(
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       view::ViewWidth(screen.rotation) * screen.scale,
-                       view::ViewHeight(screen.rotation) * screen.scale,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
-  // Composed by the graphics hardware, or drawn by the processor where there is none. Trying a
-  // renderer may make the window system's window again (one OpenGL can draw in), so the window
-  // is shown only once the way of drawing is chosen: the window a visitor or a window manager
-  // meets, and may close, is the one that stays.
-  std::string drawError;
-  if (Window()) {
-    screen.presenter = std::make_unique<Presenter>();
-    if (!screen.presenter->Open(Window(), drawError)) screen.presenter.reset();
-  }
-  if (screen.presenter) SDL_ShowWindow(Window());
-  if (!Window() || !screen.presenter) {
-    error = std::string("cannot open a window (") + (Window() ? drawError : SDL_GetError()) + ")" +
-            kWithoutDisplay;
+  // The window opens at the largest scale up to the asked one that fits the screen, and is
+  // sized again once it is shown (its frame, a screen of more than one device pixel a point).
+  screen.scale = FitScreen(settings.scale, 1).scale;
+  std::string why;
+  if (!MakeWindow(why)) {
+    error = "cannot open a window (" + why + ")" + kWithoutDisplay;
     return false;
   }
+  if (!settings.kiosk && !settings.fullscreen && x_window::AskFrame(Window(), screen.frame)) {
+    // Sized to the frame before it is shown, so that it never shows larger.
+    FitFramedWindow();
+    SDL_SetWindowPosition(Window(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  SDL_ShowWindow(Window());
   return true;
 }
 
@@ -439,7 +488,12 @@ void SdlBackend::State::SetUpWindow() {
   }
   SDL_SetWindowMinimumSize(Window(), view::ViewWidth(screen.rotation),
                            view::ViewHeight(screen.rotation));
-  if (Density() != 1) SizeWindow();
+  if (!settings.kiosk && !settings.fullscreen) FitFramedWindow();
+  if (settings.scale > 0 && screen.scale < settings.scale) {
+    std::fprintf(stderr,
+                 "cafe-orsa: --scale %d does not fit the screen; the window opens at scale %d\n",
+                 settings.scale, screen.scale);
+  }
   if (settings.kiosk || settings.fullscreen) SetFullscreen(true);
   if (settings.kiosk) SDL_DisableScreenSaver();
   if (settings.kiosk && !settings.pointer) {
@@ -448,6 +502,7 @@ void SdlBackend::State::SetUpWindow() {
     screen.cursor.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR));
     if (screen.cursor) SDL_SetCursor(screen.cursor.get());
   }
+  if (settings.kiosk) KeepWindow(x_window::Id(Window()));
   SDL_StartTextInput();
 }
 
@@ -480,8 +535,7 @@ view::StartScale SdlBackend::State::FitScreen(int requested, float density) cons
   // The largest scale up to the asked one that fits the screen's usable area less the window's
   // frame (when the window system tells it).
   SDL_Rect usable{0, 0, 0, 0};
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (Window()) SDL_GetWindowBordersSize(Window(), &top, &left, &bottom, &right);
+  const auto [top, left, bottom, right] = Frame();
   int display = Window() ? std::max(0, SDL_GetWindowDisplayIndex(Window())) : 0;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
     return view::StartScale{requested > 0 ? requested : 2, false};
@@ -489,6 +543,122 @@ view::StartScale SdlBackend::State::FitScreen(int requested, float density) cons
   return view::FitScale(screen.rotation, requested,
                         static_cast<int>(static_cast<float>(usable.w - left - right) * density),
                         static_cast<int>(static_cast<float>(usable.h - top - bottom) * density));
+}
+
+std::array<int, 4> SdlBackend::State::Frame() const {
+  std::array<int, 4> f{};
+  if (Window() && SDL_GetWindowBordersSize(Window(), &f[0], &f[1], &f[2], &f[3]) == 0 &&
+      (f[0] || f[1] || f[2] || f[3])) {
+    return f;
+  }
+  return screen.frame;
+}
+
+bool SdlBackend::State::MakeWindow(std::string& error) {
+  screen.window.reset(
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       view::ViewWidth(screen.rotation) * screen.scale,
+                       view::ViewHeight(screen.rotation) * screen.scale,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+  if (!Window()) {
+    error = SDL_GetError();
+    return false;
+  }
+  // Composed by the graphics hardware, or drawn by the processor where there is none. Trying a
+  // renderer may make the window system's window again (one OpenGL can draw in), so the window
+  // is shown only once the way of drawing is chosen: the window a visitor or a window manager
+  // meets, and may close, is the one that stays.
+  screen.presenter = std::make_unique<Presenter>();
+  if (!screen.presenter->Open(Window(), error)) {
+    screen.presenter.reset();
+    return false;
+  }
+  screen.drawAll = true;
+  return true;
+}
+
+void SdlBackend::State::KeepWindowShown() {
+  const uint32_t now = SDL_GetTicks();
+  const bool failed = KeptWindowFailed();
+  if (!failed && Before(now, screen.lookedAt + kWindowLookMs)) return;
+  screen.lookedAt = now;
+  x_window::State state = x_window::StateOf(Window());
+  if (state == x_window::State::kUnknown) {
+    // Another window system: what SDL knows of it.
+    const uint32_t flags = SDL_GetWindowFlags(Window());
+    state = flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED) ? x_window::State::kHidden
+                                                               : x_window::State::kShown;
+  }
+  if (state == x_window::State::kShown) {
+    screen.missingSince.reset();
+    return;
+  }
+  if (!screen.missingSince) {
+    screen.missingSince = now;
+    std::fprintf(stderr, "cafe-orsa: the window was %s; %s\n",
+                 state == x_window::State::kGone ? "destroyed by another client"
+                                                 : "hidden (minimised or unmapped)",
+                 state == x_window::State::kGone ? "a new one opens" : "it is shown again");
+    std::fflush(stderr);
+  } else if (!Before(now, *screen.missingSince + kWindowBackMs)) {
+    EndRun(kExitWindowLost, "the window could not be shown again within " +
+                                std::to_string(kWindowBackMs / 1000) + " s; the run ends");
+  }
+  if (state == x_window::State::kGone) {
+    MakeWindowAgain();
+  } else {
+    ShowWindowAgain();
+  }
+}
+
+void SdlBackend::State::ShowWindowAgain() {
+  if (x_window::Id(Window()) != 0) {
+    // Mapped again by the window's own request: SDL's showing waits for the map, which a
+    // window manager may make late or never.
+    x_window::ShowAgain(Window());
+  } else {
+    SDL_RestoreWindow(Window());
+    SDL_ShowWindow(Window());
+  }
+  SDL_RaiseWindow(Window());
+  SetFullscreen(true);
+}
+
+void SdlBackend::State::MakeWindowAgain() {
+  // The lost window's handles go (what the X server answers about them is passed over), and a
+  // new window is made as the first was.
+  KeepWindow(0);
+  MakingWindowAgain(true);
+  screen.presenter.reset();
+  x_window::BeforeLettingGo(Window());
+  screen.window.reset();
+  std::string error;
+  if (!MakeWindow(error)) {
+    MakingWindowAgain(false);
+    EndRun(kExitWindowLost, "no new window could be opened (" + error + "); the run ends");
+  }
+  SetFullscreen(true);
+  SDL_ShowWindow(Window());
+  SDL_RaiseWindow(Window());
+  if (!settings.pointer) SDL_ShowCursor(SDL_DISABLE);
+  notices.shownTitle.clear();
+  UpdateTitle();
+  x_window::Sync(Window());  // the answers to all of it are in
+  MakingWindowAgain(false);
+  KeepWindow(x_window::Id(Window()));
+}
+
+void SdlBackend::State::FitFramedWindow() {
+  // A window manager frames the window only once it is shown, and a screen's density is known
+  // then: the window takes the largest whole scale up to its own that fits the usable area
+  // (the screen less the desktop's panels) less that frame, and is kept inside it.
+  const float d = Density();
+  const view::StartScale framed = FitScreen(screen.scale, d);
+  if (framed.scale != screen.scale || d != 1) {
+    screen.scale = framed.scale;
+    SizeWindow();
+  }
+  KeepOnScreen();
 }
 
 void SdlBackend::State::SizeWindow() {
@@ -661,8 +831,7 @@ void SdlBackend::State::KeepOnScreen() {
   if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(Window())), &usable) != 0) {
     return;
   }
-  int top = 0, left = 0, bottom = 0, right = 0;
-  SDL_GetWindowBordersSize(Window(), &top, &left, &bottom, &right);
+  const auto [top, left, bottom, right] = Frame();
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(Window(), &x, &y);
   SDL_GetWindowSize(Window(), &w, &h);
@@ -971,6 +1140,7 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
     EndRunOnSignal();
     while (SDL_PollEvent(&e)) Handle(e);
     EndRunOnSignal();
+    if (settings.kiosk) KeepWindowShown();
     MaybeDraw();
     FlushRecording(false);
     if (!notices.text.empty()) UpdateTitle();

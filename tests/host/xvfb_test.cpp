@@ -21,6 +21,7 @@
 #include <vector>
 
 // Xlib's short macro names clash with the test framework's: it comes last.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -315,6 +316,180 @@ TEST_F(XvfbTest, AWindowDestroyedByAnotherClientEndsNothing) {
   EXPECT_FALSE(errors.empty()) << all;
   std::sort(errors.begin(), errors.end());
   EXPECT_EQ(std::adjacent_find(errors.begin(), errors.end()), errors.end()) << all;
+}
+
+// A 1280 x 800 screen, with a window manager where a test starts one: a small one that frames
+// windows, minimises them and keeps a work area, as a desktop's does.
+class XvfbWindowManagerTest : public XvfbTest {
+ protected:
+  const char* Screen() const override { return "1280x800x24"; }
+
+  void TearDown() override {
+    if (manager_ > 0) {
+      ::kill(manager_, SIGTERM);
+      ::waitpid(manager_, nullptr, 0);
+    }
+    XvfbTest::TearDown();
+  }
+
+  // Starts the window manager and waits until it says it runs; false when it cannot, the test
+  // failed, or with `missing_` set where it is not installed. CI installs it
+  // (tools/setup-deps), so there it must be.
+  bool StartWindowManager() {
+    if (machine::FindOnPath("openbox").empty()) {
+      if (std::getenv("CI")) {
+        ADD_FAILURE() << "openbox is not installed (tools/setup-deps installs it)";
+      } else {
+        missing_ = true;
+      }
+      return false;
+    }
+    manager_ = ::fork();
+    if (manager_ == 0) {
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {
+      if (!RootCardinals("_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ADD_FAILURE() << "the window manager did not start";
+    return false;
+  }
+
+  // A property of 32-bit values on `w` (the root when 0).
+  std::vector<long> Cardinals(Window w, const char* name, Atom type = XA_CARDINAL) {
+    std::vector<long> values;
+    Atom atom = XInternAtom(x_, name, False), actual = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x_, w ? w : DefaultRootWindow(x_), atom, 0, 64, False, type, &actual,
+                           &format, &n, &after, &data) == Success &&
+        data && format == 32) {
+      const long* longs = reinterpret_cast<const long*>(data);
+      values.assign(longs, longs + n);
+    }
+    if (data) XFree(data);
+    return values;
+  }
+  std::vector<long> RootCardinals(const char* name, Atom type = XA_CARDINAL) {
+    return Cardinals(0, name, type);
+  }
+
+  pid_t manager_ = -1;
+  bool missing_ = false;
+};
+
+// At 1280 x 800 a window at scale 2 is as large as the screen: framed by the window manager,
+// its bottom would be off the screen. It opens at the largest scale that fits the work area
+// with its frame, all of it on the screen.
+TEST_F(XvfbWindowManagerTest, TheWindowFitsTheWorkAreaWithItsFrame) {
+  if (!StartWindowManager()) {
+    if (missing_) GTEST_SKIP() << "openbox not installed";
+    return;
+  }
+  Child probe = Spawn({ORSA_PROBE}, display_, false);
+  ASSERT_GT(probe.pid, 0);
+  ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+  Window w = WaitForWindow(5000);
+  ASSERT_NE(w, 0u);
+  std::vector<long> frame;  // left, right, top, bottom
+  for (int i = 0; i < 100 && frame.size() != 4; ++i) {
+    frame = Cardinals(w, "_NET_FRAME_EXTENTS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(frame.size(), 4u);
+  EXPECT_GT(frame[2], 0);  // a title bar
+  std::vector<long> area = RootCardinals("_NET_WORKAREA");
+  ASSERT_GE(area.size(), 4u);
+  XWindowAttributes a{};
+  int x = 0, y = 0;
+  Window child;
+  XGetWindowAttributes(x_, w, &a);
+  XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
+  EXPECT_EQ(a.width, 640);
+  EXPECT_EQ(a.height, 400);
+  EXPECT_GE(x - frame[0], area[0]);
+  EXPECT_GE(y - frame[2], area[1]);
+  EXPECT_LE(x + a.width + frame[1], area[0] + area[2]);
+  EXPECT_LE(y + a.height + frame[3], area[1] + area[3]);
+  ::kill(probe.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
+  ::close(probe.out);
+}
+
+// A kiosk left with no window (minimised by the window manager, unmapped or destroyed by
+// another client) shows it again, full screen, or makes a new one: the next visitor's tap
+// reaches it, and no refused requests are said.
+TEST_F(XvfbWindowManagerTest, AKioskShowsItsWindowAgainWhateverHidOrDestroyedIt) {
+  enum class How { kMinimise, kUnmap, kDestroy };
+  const struct {
+    bool manager;
+    How how;
+    const char* said;
+  } cases[] = {
+      {false, How::kUnmap,
+       "cafe-orsa: the window was hidden (minimised or unmapped); it is shown again"},
+      {false, How::kDestroy,
+       "cafe-orsa: the window was destroyed by another client; a new one opens"},
+      {true, How::kMinimise,
+       "cafe-orsa: the window was hidden (minimised or unmapped); it is shown again"},
+      {true, How::kUnmap,
+       "cafe-orsa: the window was hidden (minimised or unmapped); it is shown again"},
+      {true, How::kDestroy,
+       "cafe-orsa: the window was destroyed by another client; a new one opens"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.how)) + (c.manager ? " with" : " without") +
+                 " a window manager");
+    if (c.manager && manager_ <= 0 && !StartWindowManager()) {
+      if (missing_) GTEST_SKIP() << "openbox not installed";
+      return;
+    }
+    Child probe =
+        Spawn({"sh", "-c", std::string("exec ") + ORSA_PROBE + " --kiosk 2>&1"}, display_, false);
+    ASSERT_GT(probe.pid, 0);
+    ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+    Window w = WaitForWindow(5000);
+    ASSERT_NE(w, 0u);
+    switch (c.how) {
+      case How::kMinimise:
+        ASSERT_EQ(Xdotool("windowminimize " + std::to_string(w)), 0);
+        break;
+      case How::kUnmap:
+        XUnmapWindow(x_, w);
+        break;
+      case How::kDestroy:
+        XDestroyWindow(x_, w);
+        break;
+    }
+    XSync(x_, False);
+    EXPECT_EQ(ReadLine(probe.out, 5000), c.said);
+    // Shown again full screen, and the pen reaches it.
+    Window again = 0;
+    XWindowAttributes a{};
+    for (int i = 0; i < 100 && (a.width != 1280 || a.height != 800); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      again = WaitForWindow(50);
+      if (again) XGetWindowAttributes(x_, again, &a);
+    }
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(a.width, 1280);
+    EXPECT_EQ(a.height, 800);
+    EXPECT_EQ(again != w, c.how == How::kDestroy);
+    ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(again) + " 100 100 click 1"), 0);
+    EXPECT_EQ(ReadLine(probe.out, 5000), "down 50 50");
+    EXPECT_EQ(ReadLine(probe.out, 5000), "up 50 50");
+    ::kill(probe.pid, SIGTERM);
+    EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
+    for (std::string line; !(line = ReadLine(probe.out, 200)).empty();) ADD_FAILURE() << line;
+    ::close(probe.out);
+  }
 }
 
 // A stand's screen: 1366 x 768, no window manager.

@@ -210,6 +210,10 @@ TEST_F(VisitsTest, OlderLinesAreReadAndTheirStandIsTheirLog) {
                           "  older.log                                 6  4"}) {
     EXPECT_TRUE(Has(r.output, row)) << row << "\n" << r.output;
   }
+  // From standard input, a log's lines are its own stand's.
+  r = testing_support::RunCommand("env TZ=UTC " + std::string(ORSA_VISITS) + " - " + kLogs +
+                                  "hall-b.log <" + kLogs + "older.log 2>&1");
+  EXPECT_TRUE(Has(r.output, "  standard input                            6  4")) << r.output;
 }
 
 TEST_F(VisitsTest, CsvHasOneRowPerVisitForASpreadsheet) {

@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options.scale < 0 || options.scale > 8) std::abort();  // 0: the largest that fits
   if (!(options.speed >= 0.1 && options.speed <= 10)) std::abort();
   if (options.idleResetSeconds < 10 || options.idleResetSeconds > 86400) std::abort();
+  if (options.stand.size() > 64) std::abort();
+  for (char c : options.stand) {
+    if (c < 0x20 || c > 0x7E) std::abort();
+  }
   if (options.date && (options.date->month < 1 || options.date->month > 12 ||
                        options.date->day < 1 || options.date->day > 31)) {
     std::abort();

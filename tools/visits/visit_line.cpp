@@ -304,18 +304,23 @@ class VisitEvents {
     std::string what = ex.what();
     size_t column = what.find("column ");
     size_t bracket = what.find("] ");
-    if (column != std::string::npos) {
-      why_ = "not JSON (" + what.substr(column) + ")";
-    } else if (what.find("out_of_range") != std::string::npos && bracket != std::string::npos) {
-      why_ = "a number too large to read (" + what.substr(bracket + 2) + ")";
-    } else {
-      why_ = "not JSON (" + (bracket == std::string::npos ? what : what.substr(bracket + 2)) + ")";
+    bool range = what.find("out_of_range") != std::string::npos && bracket != std::string::npos;
+    std::string said = column != std::string::npos    ? what.substr(column)
+                       : bracket != std::string::npos ? what.substr(bracket + 2)
+                                                      : what;
+    // The parser quotes what it read last, which may be a whole long token of any bytes: the
+    // message stays one short line of plain characters.
+    if (said.size() > kMaxSaid) said = said.substr(0, kMaxSaid) + "...";
+    for (char& c : said) {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
     }
+    why_ = (range ? "a number too large to read (" : "not JSON (") + said + ")";
     return false;
   }
 
  private:
-  static constexpr int kSkipped = -2;  // inside an unknown member
+  static constexpr size_t kMaxSaid = 160;  // of the parser's own message
+  static constexpr int kSkipped = -2;      // inside an unknown member
   static constexpr int kNoMember = -1;
 
   struct Frame {

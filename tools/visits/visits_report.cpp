@@ -309,6 +309,7 @@ std::string VerticalBars(const ReportSection& r, size_t labelChars) {
   for (const ReportRow& row : r.rows) most = std::max(most, Value(row.value));
   const size_t n = std::max<size_t>(r.rows.size(), 1);
   const double step = std::min(40.0, 600.0 / static_cast<double>(n));
+  const size_t every = static_cast<size_t>(std::ceil(16.0 / step));
   const int top = 20, plot = 160;
   std::string svg =
       "<svg class=\"chart\" width=\"660\" height=\"250\" viewBox=\"0 0 660 250\" "
@@ -320,8 +321,13 @@ std::string VerticalBars(const ReportSection& r, size_t labelChars) {
     double x = 50 + step * static_cast<double>(i);
     svg += "<rect x=\"" + Decimal(x + step * 0.1, 1) + "\" y=\"" + Decimal(top + plot - h, 1) +
            "\" width=\"" + Decimal(step * 0.8, 1) + "\" height=\"" + Decimal(h, 1) + "\"/>";
-    svg += "<text x=\"" + Decimal(x + step / 2, 1) + "\" y=\"" + Decimal(top + plot - h - 4, 1) +
-           "\" text-anchor=\"middle\" class=\"small\">" + Escape(row.value) + "</text>";
+    // Values over bars wide enough for them (the table below has them all), and with many
+    // bars a name every few, so that none overlap.
+    if (step >= 24) {
+      svg += "<text x=\"" + Decimal(x + step / 2, 1) + "\" y=\"" + Decimal(top + plot - h - 4, 1) +
+             "\" text-anchor=\"middle\" class=\"small\">" + Escape(row.value) + "</text>";
+    }
+    if (i % every != 0) continue;
     double lx = x + step / 2, ly = top + plot + 14;
     svg += "<text x=\"" + Decimal(lx, 1) + "\" y=\"" + Decimal(ly, 1) +
            "\" transform=\"rotate(-45 " + Decimal(lx, 1) + " " + Decimal(ly, 1) +

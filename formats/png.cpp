@@ -68,21 +68,22 @@ bool EncodeGrayRows(std::vector<uint8_t>* out, png_bytep* rowPointers, int width
   return true;
 }
 
-// The picture as a PNG file in memory; false when libpng cannot make it (no memory).
-bool Encode(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& file) {
-  // Rows are packed eight pixels a byte, the leftmost in the high bit; in greyscale 0 is
-  // black, so a set bit is paper.
+// A picture's rows as PNG's one-bit greyscale rows: packed eight pixels a byte, the leftmost in
+// the high bit, a set bit paper (in greyscale 0 is black), the bits past the width 0. `row(y,
+// out)` writes row y's bytes with a set bit for ink.
+template <typename Row>
+bool Encode(int width, int height, Row row, std::vector<uint8_t>& file) {
   const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+  const uint8_t last = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
   std::vector<png_byte> rows(rowBytes * static_cast<size_t>(height), 0);
-  for (int y = 0; y < height; ++y) {
-    png_byte* row = &rows[static_cast<size_t>(y) * rowBytes];
-    const uint8_t* in = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int x = 0; x < width; ++x) {
-      if (!in[x]) row[x / 8] = static_cast<png_byte>(row[x / 8] | (0x80 >> (x % 8)));
-    }
-  }
   std::vector<png_bytep> rowPointers(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) rowPointers[y] = &rows[static_cast<size_t>(y) * rowBytes];
+  for (int y = 0; y < height; ++y) {
+    png_byte* out = &rows[static_cast<size_t>(y) * rowBytes];
+    row(y, out);
+    for (size_t i = 0; i < rowBytes; ++i) out[i] = static_cast<png_byte>(~out[i]);
+    if (rowBytes > 0) out[rowBytes - 1] &= last;
+    rowPointers[y] = out;
+  }
   return EncodeGrayRows(&file, rowPointers.data(), width, height);
 }
 
@@ -169,7 +170,27 @@ bool ReadPng(const std::string& path, Picture& picture, std::string& error, PngH
 bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height,
               std::string& reason) {
   std::vector<uint8_t> file;
-  if (!Encode(pixels, width, height, file)) {
+  auto row = [&](int y, png_byte* out) {
+    const uint8_t* in = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      if (in[x]) out[x / 8] = static_cast<png_byte>(out[x / 8] | (0x80 >> (x % 8)));
+    }
+  };
+  if (!Encode(width, height, row, file)) {
+    reason = "out of memory";
+    return false;
+  }
+  return WriteFileInPlace(path, file, reason);
+}
+
+bool WritePackedPng(const std::string& path, const uint8_t* rows, size_t rowBytes, int width,
+                    int height, std::string& reason) {
+  std::vector<uint8_t> file;
+  const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
+  auto row = [&](int y, png_byte* out) {
+    std::memcpy(out, rows + static_cast<size_t>(y) * rowBytes, bytes);
+  };
+  if (!Encode(width, height, row, file)) {
     reason = "out of memory";
     return false;
   }

@@ -31,7 +31,17 @@ bool ReadPng(const std::string& path, Picture& picture, std::string& error,
 // refuses them before. False with the reason alone in `reason` (the system's).
 bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height,
               std::string& reason);
+// The same for a picture packed a bit a pixel, 1 black, the leftmost pixel of each byte in its
+// most significant bit, its rows `rowBytes` apart (the panel as the display holds it): the rows
+// go to the encoder as they are, inverted (in greyscale 0 is black).
+bool WritePackedPng(const std::string& path, const uint8_t* rows, size_t rowBytes, int width,
+                    int height, std::string& reason);
+// A picture by what it holds: its pixels, or else its packed rows.
 inline bool WritePng(const std::string& path, const Picture& picture, std::string& reason) {
+  if (picture.pixels.empty() && !picture.rows.empty()) {
+    return WritePackedPng(path, picture.rows.data(), static_cast<size_t>(picture.rowBytes),
+                          picture.width, picture.height, reason);
+  }
   return WritePng(path, picture.pixels.data(), picture.width, picture.height, reason);
 }
 

@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::vector<std::string> outsideBefore = Listing(outside);
 
-  std::vector<uint8_t> panel(640 * 400);
-  for (size_t i = 0; i < panel.size(); ++i) panel[i] = (i * 2654435761u >> 17) & 1;
+  std::vector<uint8_t> panel(640 / 8 * 400);
+  for (size_t i = 0; i < panel.size(); ++i) panel[i] = (i * 2654435761u >> 17) & 0xFF;
   // The snapshots: up to eight, each a named one or F12's next number.
   const int snapshots = next() % 9;
   for (int i = 0; i < snapshots; ++i) {

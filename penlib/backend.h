@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace penlib {
 
@@ -31,14 +32,60 @@ constexpr int kPanelPixelsHigh = 400;
 constexpr int kPanelRowBytes = kPanelPixelsWide / 8;
 constexpr int kPanelBytes = kPanelRowBytes * kPanelPixelsHigh;
 
+// Whether pixel x, y of a packed panel is black.
+inline bool PanelInk(const uint8_t* panel, int x, int y) {
+  return (panel[y * kPanelRowBytes + (x >> 3)] >> (7 - (x & 7))) & 1;
+}
+
+// A rectangle of panel pixels: x0, y0 its top left pixel, x1, y1 just past its bottom right
+// one; empty when x0 >= x1 or y0 >= y1.
+struct PanelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  int Width() const { return x1 - x0; }
+  int Height() const { return y1 - y0; }
+  // The smallest rectangle holding both.
+  void Add(const PanelRect& r) {
+    if (r.Empty()) return;
+    if (Empty()) {
+      *this = r;
+      return;
+    }
+    x0 = x0 < r.x0 ? x0 : r.x0;
+    y0 = y0 < r.y0 ? y0 : r.y0;
+    x1 = x1 > r.x1 ? x1 : r.x1;
+    y1 = y1 > r.y1 ? y1 : r.y1;
+  }
+};
+constexpr PanelRect kWholePanel{0, 0, kPanelPixelsWide, kPanelPixelsHigh};
+
+// The bytes of the packed panel `from` that hold the rectangle `r` (a rectangle within the
+// panel), copied into the packed panel `to`: what a backend keeps of a present.
+inline void CopyPanelRect(const uint8_t* from, uint8_t* to, const PanelRect& r) {
+  if (r.Empty()) return;
+  const int first = r.x0 >> 3, bytes = ((r.x1 - 1) >> 3) - first + 1;
+  if (bytes == kPanelRowBytes) {
+    std::memcpy(to + r.y0 * kPanelRowBytes, from + r.y0 * kPanelRowBytes,
+                static_cast<size_t>(r.Height()) * kPanelRowBytes);
+    return;
+  }
+  for (int y = r.y0; y < r.y1; ++y) {
+    const int at = y * kPanelRowBytes + first;
+    std::memcpy(to + at, from + at, static_cast<size_t>(bytes));
+  }
+}
+
 class Backend {
  public:
   virtual ~Backend() = default;
 
-  // The panel as delivered: 640 x 400, one byte a pixel (1 black, 0 white), rows top to
-  // bottom. The library calls this before it waits for input whenever the panel changed, so
-  // the backend always holds what the panel shows while it waits.
-  virtual void Present(const uint8_t* panel) = 0;
+  // The panel as delivered, packed as the display holds it (kPanelBytes, rows top to bottom),
+  // and the rectangle of it that changed since the last present: the whole panel at the first
+  // present of a library opened afresh. Outside `changed` the panel is as last presented, so a
+  // backend need take only that rectangle (the whole bytes that hold it). The library calls
+  // this before it waits for input whenever the panel changed, so the backend always holds
+  // what the panel shows while it waits; `panel` is valid during the call only.
+  virtual void Present(const uint8_t* panel, const PanelRect& changed) = 0;
 
   // Waits for the next input, at most timeoutMs milliseconds (negative: no limit). Returns
   // false when the time ran out. A backend whose input has ended for good (a script used up

@@ -71,7 +71,7 @@ class WebBackend : public HostBackend {
         clockRate_(std::max(1, orsa_web_clock_rate())),
         startMs_(emscripten_get_now()),
         pacer_(std::move(script), speed),
-        panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {
+        panel_(penlib::kPanelBytes, 0) {
     pacer_.Start(ScriptClock());
     if (kiosk) {
       kiosk_ = std::make_unique<Kiosk>(pageInput_, std::move(*kiosk));
@@ -81,15 +81,10 @@ class WebBackend : public HostBackend {
   }
 
   // Only the part of the panel that changed since the last present goes to the page.
-  void Present(const uint8_t* panel) override {
-    view::Rect changed = ChangedRect(panel);
-    std::memcpy(panel_.data(), panel, panel_.size());
-    if (changed.w == 0) {
-      orsa_web_show(nullptr, 0, 0, 0, 0, view::ViewWidth(rotation_), view::ViewHeight(rotation_),
-                    rotation_.quarters, 1);
-      return;
-    }
-    view::Rect part = PanelRectInView(changed);
+  void Present(const uint8_t* panel, const penlib::PanelRect& changed) override {
+    penlib::CopyPanelRect(panel, panel_.data(), changed);
+    view::Rect part = view::PanelRectInView(
+        rotation_, view::Rect{changed.x0, changed.y0, changed.Width(), changed.Height()});
     view::RenderRect(rotation_, panel_.data(), part, pixels_);
     orsa_web_show(pixels_.data(), part.x, part.y, part.w, part.h, view::ViewWidth(rotation_),
                   view::ViewHeight(rotation_), rotation_.quarters, 1);
@@ -110,7 +105,17 @@ class WebBackend : public HostBackend {
         static_cast<long long>((emscripten_get_now() - startMs_) * clockRate_));
   }
 
-  const uint8_t* panel() const { return panel_.data(); }
+  // The panel as last presented, one byte a pixel (1 ink), made when it is asked for.
+  const uint8_t* UnpackedPanel() {
+    unpacked_.resize(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh);
+    for (int y = 0; y < penlib::kPanelPixelsHigh; ++y) {
+      for (int x = 0; x < penlib::kPanelPixelsWide; ++x) {
+        unpacked_[static_cast<size_t>(y) * penlib::kPanelPixelsWide + static_cast<size_t>(x)] =
+            penlib::PanelInk(panel_.data(), x, y);
+      }
+    }
+    return unpacked_.data();
+  }
 
  private:
   // The kiosk's rules (host/core/kiosk.h) between the library and the page's input, as on the
@@ -145,7 +150,7 @@ class WebBackend : public HostBackend {
   class PageInput : public HostBackend {
    public:
     explicit PageInput(WebBackend& page) : page_(page) {}
-    void Present(const uint8_t*) override {}
+    void Present(const uint8_t*, const penlib::PanelRect&) override {}
     bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
       return page_.PageWaitInput(event, timeoutMs);
     }
@@ -236,44 +241,6 @@ class WebBackend : public HostBackend {
     orsa_web_show(pixels_.data(), 0, 0, w, h, w, h, rotation_.quarters, 0);
   }
 
-  // The smallest rectangle of the panel (panel pixels) holding every pixel of `panel` that
-  // differs from the one last presented; empty (w 0) when none does.
-  view::Rect ChangedRect(const uint8_t* panel) const {
-    constexpr int kW = penlib::kPanelPixelsWide, kH = penlib::kPanelPixelsHigh;
-    int top = -1, bottom = -1, left = kW, right = -1;
-    for (int y = 0; y < kH; ++y) {
-      const uint8_t* now = panel + static_cast<size_t>(y) * kW;
-      const uint8_t* was = panel_.data() + static_cast<size_t>(y) * kW;
-      if (std::memcmp(now, was, kW) == 0) continue;
-      if (top < 0) top = y;
-      bottom = y;
-      int x0 = 0;
-      while (now[x0] == was[x0]) ++x0;
-      int x1 = kW - 1;
-      while (now[x1] == was[x1]) --x1;
-      left = std::min(left, x0);
-      right = std::max(right, x1);
-    }
-    if (top < 0) return view::Rect{};
-    return view::Rect{left, top, right - left + 1, bottom - top + 1};
-  }
-
-  // A rectangle of the panel as the rectangle of the turned picture that shows it.
-  view::Rect PanelRectInView(const view::Rect& r) const {
-    constexpr int kW = penlib::kPanelPixelsWide, kH = penlib::kPanelPixelsHigh;
-    const int x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
-    switch (rotation_.quarters) {
-      case 1:  // panel (x, y) shows at picture (kH - 1 - y, x)
-        return view::Rect{kH - 1 - y1, r.x, r.h, r.w};
-      case 2:
-        return view::Rect{kW - 1 - x1, kH - 1 - y1, r.w, r.h};
-      case 3:  // panel (x, y) shows at picture (y, kW - 1 - x)
-        return view::Rect{r.y, kW - 1 - x1, r.h, r.w};
-      default:
-        return r;
-    }
-  }
-
   // The script given with the page (?script=), played in real time before the visitor has the
   // pen, as the window plays one: a step is due the player's step (10 ms) after the one before
   // it, a wait waits in real time. Meanwhile the visitor's pen and keys are ignored (view turns
@@ -357,7 +324,8 @@ class WebBackend : public HostBackend {
   long now_ = 0;         // virtual clock
   long waitLeft_ = 0;    // virtual clock: what is left of the waits queued
   view::Rotation rotation_;
-  std::vector<uint8_t> panel_;
+  std::vector<uint8_t> panel_;  // as last presented, packed
+  std::vector<uint8_t> unpacked_;
   std::vector<uint32_t> pixels_;
   PageInput pageInput_{*this};
   std::unique_ptr<Kiosk> kiosk_;  // with ?kiosk
@@ -485,7 +453,7 @@ EMSCRIPTEN_KEEPALIVE void orsa_web_view_point(int roomWidth, int roomHeight, int
 // The panel as last presented (640 x 400, one byte a pixel, 1 ink), for the snapshot button;
 // null before the backend exists.
 EMSCRIPTEN_KEEPALIVE const uint8_t* orsa_web_panel() {
-  return current ? current->panel() : nullptr;
+  return current ? current->UnpackedPanel() : nullptr;
 }
 
 // A script (docs/script-format.md) as the steps a player gives, in JSON:

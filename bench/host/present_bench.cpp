@@ -53,8 +53,8 @@ void BM_StrokeOf500Moves(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  std::vector<uint8_t> panel(penlib::kPanelPixelsWide * penlib::kPanelPixelsHigh, 0);
-  backend->Present(panel.data());
+  std::vector<uint8_t> panel(penlib::kPanelBytes, 0);
+  backend->Present(panel.data(), penlib::kWholePanel);
   penlib::InputEvent e;
   backend->WaitInput(e, 200);  // the window is shown and drawn once
   double cpu = 0;
@@ -62,8 +62,11 @@ void BM_StrokeOf500Moves(benchmark::State& state) {
     double before = ProcessCpuSeconds();
     for (int i = 0; i < 500; ++i) {
       int x = 70 + i, y = 100 + (i * 7) % 200;
-      for (int d = 0; d < 3; ++d) panel[static_cast<size_t>(y + d) * 640 + x] = 1;
-      backend->Present(panel.data());
+      for (int d = 0; d < 3; ++d) {
+        panel[static_cast<size_t>(y + d) * penlib::kPanelRowBytes + x / 8] |=
+            static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+      backend->Present(panel.data(), penlib::PanelRect{x, y, x + 1, y + 3});
       backend->WaitInput(e, 8);
     }
     cpu += ProcessCpuSeconds() - before;

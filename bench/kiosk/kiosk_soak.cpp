@@ -69,7 +69,7 @@ class SoakBackend : public HostBackend {
  public:
   SoakBackend(const Settings& s) : settings_(s), random_(s.seed) {}
 
-  void Present(const uint8_t*) override {
+  void Present(const uint8_t*, const penlib::PanelRect&) override {
     // The first panel of a fresh visit after a crash: the crash has been made good.
     long visit = shared->visits.load();
     if (visit != presentedVisit_) {
@@ -211,7 +211,9 @@ class SoakBackend : public HostBackend {
 class CrashingBackend : public penlib::Backend {
  public:
   CrashingBackend(penlib::Backend& inner, bool crash) : inner_(inner), crash_(crash) {}
-  void Present(const uint8_t* panel) override { inner_.Present(panel); }
+  void Present(const uint8_t* panel, const penlib::PanelRect& changed) override {
+    inner_.Present(panel, changed);
+  }
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
     if (crash_) {
       crash_ = false;

@@ -12,11 +12,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: png_floor PATH\n");
     return 2;
   }
-  std::vector<uint8_t> panel(static_cast<size_t>(penlib::kPanelPixelsWide) *
-                             penlib::kPanelPixelsHigh);
+  std::vector<uint8_t> panel(penlib::kPanelBytes);
   std::string error;
-  if (!WritePanelPng(argv[1], panel.data(), penlib::kPanelPixelsWide, penlib::kPanelPixelsHigh,
-                     error)) {
+  if (!WritePanelPng(argv[1], panel.data(), error)) {
     std::fprintf(stderr, "png_floor: %s\n", error.c_str());
     return 1;
   }

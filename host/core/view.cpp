@@ -111,7 +111,7 @@ void RenderRect(Rotation r, const uint8_t* panel, const Rect& rect, std::vector<
   for (int vy = rect.y; vy < rect.y + rect.h; ++vy) {
     for (int vx = rect.x; vx < rect.x + rect.w; ++vx) {
       PanelPoint p = ViewToPanel(r, vx, vy);
-      *out++ = panel[static_cast<size_t>(p.y) * kW + static_cast<size_t>(p.x)] ? kInk : kPaper;
+      *out++ = penlib::PanelInk(panel, p.x, p.y) ? kInk : kPaper;
     }
   }
 }
@@ -199,24 +199,24 @@ Rect ScaledPicture::OnDevice(const Rect& v) const {
 
 void ScaledPicture::Draw(const uint8_t* panel, const Rect& r, uint32_t* out,
                          size_t pitchBytes) const {
+  // A pixel's offset in the panel, y * 640 + x, is also its bit in the packed panel.
+  auto ink = [panel](int offset) { return (panel[offset >> 3] >> (7 - (offset & 7))) & 1; };
   const Tap* across = across_.data() + (r.x - layout_.left);
   for (int y = 0; y < r.h; ++y) {
     const Tap& row = down_[static_cast<size_t>(r.y - layout_.top + y)];
     uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + y * pitchBytes);
-    const uint8_t* rowA = panel + row.offsetA;
-    const uint8_t* rowB = panel + row.offsetB;
     for (int x = 0; x < r.w; ++x) {
       const Tap& c = across[x];
       uint32_t paper;  // out of 65536
       if (row.weightA == 256 && c.weightA == 256) {
-        paper = rowA[c.offsetA] ? 0 : 65536;
+        paper = ink(row.offsetA + c.offsetA) ? 0 : 65536;
       } else {
-        auto line = [&](const uint8_t* p) {
-          return static_cast<uint32_t>((p[c.offsetA] ? 0 : c.weightA) +
-                                       (p[c.offsetB] ? 0 : 256 - c.weightA));
+        auto line = [&](int rowOffset) {
+          return static_cast<uint32_t>((ink(rowOffset + c.offsetA) ? 0 : c.weightA) +
+                                       (ink(rowOffset + c.offsetB) ? 0 : 256 - c.weightA));
         };
-        paper = line(rowA) * static_cast<uint32_t>(row.weightA) +
-                line(rowB) * static_cast<uint32_t>(256 - row.weightA);
+        paper = line(row.offsetA) * static_cast<uint32_t>(row.weightA) +
+                line(row.offsetB) * static_cast<uint32_t>(256 - row.weightA);
       }
       uint32_t g = (paper * 255 + 32768) >> 16;
       o[x] = 0xFF000000u | g * 0x010101u;

@@ -83,6 +83,7 @@ PanelPoint DeviceToView(Rotation r, const Layout& layout, double deviceX, double
 // A picture point (in panel pixels of the turned picture) to the panel point it shows.
 PanelPoint ViewToPanel(Rotation r, int viewX, int viewY);
 
+// Every `panel` here is the panel packed as the library presents it (penlib/backend.h).
 // The turned picture as 32-bit pixels (ink black, paper white), ViewWidth x ViewHeight.
 void Render(Rotation r, const uint8_t* panel, std::vector<uint32_t>& pixels);
 

@@ -140,7 +140,9 @@ class ObservedBackend : public penlib::Backend {
   ObservedBackend(penlib::Backend& inner, std::function<void()> beforeWait, VisitNotes* notes,
                   VisitRecord* record)
       : inner_(inner), beforeWait_(std::move(beforeWait)), notes_(notes), record_(record) {}
-  void Present(const uint8_t* panel) override { inner_.Present(panel); }
+  void Present(const uint8_t* panel, const penlib::PanelRect& changed) override {
+    inner_.Present(panel, changed);
+  }
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override { return inner_.NowMs(); }
   void OrientationSet(int orientation) override;

@@ -3,18 +3,17 @@
 // waits pass for up to a minute, then the run ends. Created by CreateBackend; used by host tests.
 #include "host/desktop/headless_backend.h"
 
-#include <cstring>
-
 #include "host/core/run_end.h"
 #include "host/desktop/snapshots.h"
 
 HeadlessBackend::HeadlessBackend(script::Script script, std::string snapshotDir)
     : pacer_(std::move(script)),
       snapshotDir_(std::move(snapshotDir)),
-      panel_(static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh, 0) {}
+      panel_(penlib::kPanelBytes, 0) {}
 
-void HeadlessBackend::Present(const uint8_t* panel) {
-  std::memcpy(panel_.data(), panel, panel_.size());
+void HeadlessBackend::Present(const uint8_t* panel, const penlib::PanelRect& changed) {
+  // Only what changed is taken.
+  penlib::CopyPanelRect(panel, panel_.data(), changed);
 }
 
 bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {

@@ -10,7 +10,7 @@ class HeadlessBackend : public HostBackend, private script::Sink {
  public:
   HeadlessBackend(script::Script script, std::string snapshotDir);
 
-  void Present(const uint8_t* panel) override;
+  void Present(const uint8_t* panel, const penlib::PanelRect& changed) override;
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override { return static_cast<uint32_t>(now_); }
   // Input waits for a busy visit when the script's next step is an input event.
@@ -20,6 +20,7 @@ class HeadlessBackend : public HostBackend, private script::Sink {
   // run is ended as if the library waited without limit (a library polling for ever).
   static constexpr long kIdleAfterScriptMs = 60'000;
 
+  // The panel as last presented, packed.
   const std::vector<uint8_t>& panel() const { return panel_; }
 
  private:

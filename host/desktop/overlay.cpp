@@ -38,8 +38,9 @@ void DrawBox(view::Rotation r, const std::vector<std::string>& lines, uint8_t* p
   auto put = [&](int x, int y, bool ink) {
     if (x < left || y < top || x >= left + boxW || y >= top + boxH) return;
     view::PanelPoint p = view::ViewToPanel(r, x, y);
-    panel[static_cast<size_t>(p.y) * penlib::kPanelPixelsWide + static_cast<size_t>(p.x)] =
-        ink ? 1 : 0;
+    uint8_t& byte = panel[p.y * penlib::kPanelRowBytes + (p.x >> 3)];
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (p.x & 7));
+    byte = static_cast<uint8_t>(ink ? byte | bit : byte & ~bit);
   };
   for (int y = top; y < top + boxH; ++y) {
     for (int x = left; x < left + boxW; ++x) {

@@ -11,7 +11,7 @@
 
 namespace overlay {
 
-// Draws `lines` in a box over `panel` (640 x 400, one byte a pixel, 1 ink), so that it reads
+// Draws `lines` in a box over `panel` (packed as the library presents it), so that it reads
 // upright in the view turned by `r`.
 void DrawBox(view::Rotation r, const std::vector<std::string>& lines, uint8_t* panel);
 

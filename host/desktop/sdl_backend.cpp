@@ -171,9 +171,6 @@ struct Timed {
   uint64_t timeMs;  // since the backend started, on a clock that does not wrap
 };
 
-constexpr size_t kPanelBytes =
-    static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh;
-
 // Frees the handles SDL gives out, for their owners.
 struct SdlFree {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -324,9 +321,9 @@ struct SdlBackend::State {
     int scale = 1;               // device pixels per panel pixel the window is sized for
     std::array<int, 4> frame{};  // the frame the window manager told before the window was shown
     view::Rotation rotation;
-    std::vector<uint8_t> panel = std::vector<uint8_t>(kPanelBytes, 0);  // as last presented
-    std::vector<uint8_t> shown = std::vector<uint8_t>(kPanelBytes, 0);  // as last drawn
-    view::Rect dirty;  // the panel's rectangle that differs from what the window shows
+    // The panel as last presented, packed.
+    std::vector<uint8_t> panel = std::vector<uint8_t>(penlib::kPanelBytes, 0);
+    penlib::PanelRect dirty;  // what was presented since the window last drew
     bool drawAll = true;
     uint32_t lastFrame = 0;
     uint32_t frameMs = kDefaultFrameMs;
@@ -742,51 +739,28 @@ view::Layout SdlBackend::State::Layout() const {
   return view::Fit(screen.rotation, w, h, mode, sharpAsked ? 0 : settings.scale);
 }
 
-void SdlBackend::Present(const uint8_t* panel) {
+void SdlBackend::Present(const uint8_t* panel, const penlib::PanelRect& changed) {
   State& s = *s_;
-  std::memcpy(s.screen.panel.data(), panel, s.screen.panel.size());
+  penlib::CopyPanelRect(panel, s.screen.panel.data(), changed);
   if (s.help.shown) s.ComposeHelp();
-  // The rectangle that differs from what the window shows; drawn at the next frame.
-  const uint8_t* source = s.Source();
-  const int w = penlib::kPanelPixelsWide;
-  int top = -1, bottom = -1, left = w, right = -1;
-  for (int y = 0; y < penlib::kPanelPixelsHigh; ++y) {
-    const uint8_t* now = &source[static_cast<size_t>(y) * w];
-    const uint8_t* was = &s.screen.shown[static_cast<size_t>(y) * w];
-    if (std::memcmp(now, was, w) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    int x0 = 0, x1 = w - 1;
-    while (now[x0] == was[x0]) ++x0;
-    while (now[x1] == was[x1]) --x1;
-    left = std::min(left, x0);
-    right = std::max(right, x1);
-  }
-  s.screen.dirty =
-      top < 0 ? view::Rect{} : view::Rect{left, top, right - left + 1, bottom - top + 1};
+  // What changed since the window last drew; drawn at the next frame.
+  s.screen.dirty.Add(changed);
   s.Pump(SDL_GetTicks());
 }
 
 void SdlBackend::State::MaybeDraw() {
-  bool wanted = screen.drawAll || screen.dirty.w > 0;
+  bool wanted = screen.drawAll || !screen.dirty.Empty();
   if (wanted && !Before(SDL_GetTicks(), screen.lastFrame + screen.frameMs)) Draw();
 }
 
 void SdlBackend::State::Draw() {
-  screen.presenter->Draw(Source(), screen.rotation, Layout(), screen.dirty, screen.drawAll);
-  const size_t w = penlib::kPanelPixelsWide;
-  if (screen.drawAll) {
-    screen.dirty = view::Rect{0, 0, penlib::kPanelPixelsWide, penlib::kPanelPixelsHigh};
-  }
-  if (screen.dirty.w > 0) {
-    std::memcpy(&screen.shown[static_cast<size_t>(screen.dirty.y) * w],
-                &Source()[static_cast<size_t>(screen.dirty.y) * w],
-                static_cast<size_t>(screen.dirty.h) * w);
-  }
+  const penlib::PanelRect& d = screen.dirty;
+  screen.presenter->Draw(Source(), screen.rotation, Layout(),
+                         view::Rect{d.x0, d.y0, d.Width(), d.Height()}, screen.drawAll);
   ++screen.frames;
   screen.lastFrame = SDL_GetTicks();
   screen.drawAll = false;
-  screen.dirty = view::Rect{};
+  screen.dirty = penlib::PanelRect{};
 }
 
 void SdlBackend::OrientationSet(int orientation) {
@@ -1147,7 +1121,7 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
     uint32_t now = SDL_GetTicks();
     if (!input.queue.empty() || !Before(now, untilTicks)) return;
     uint32_t slice = std::min(untilTicks - now, kPollSliceMs);
-    if (screen.drawAll || screen.dirty.w > 0) {
+    if (screen.drawAll || !screen.dirty.Empty()) {
       // A frame is waiting to be drawn: wake for it.
       uint32_t due = screen.lastFrame + screen.frameMs;
       slice = Before(now, due) ? std::min(slice, due - now) : 0;

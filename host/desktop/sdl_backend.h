@@ -36,7 +36,7 @@ class SdlBackend : public HostBackend {
   static std::unique_ptr<SdlBackend> Create(Settings settings, std::string& error);
   ~SdlBackend() override;
 
-  void Present(const uint8_t* panel) override;
+  void Present(const uint8_t* panel, const penlib::PanelRect& changed) override;
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override;
   void SetView(int quarters) override;

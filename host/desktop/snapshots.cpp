@@ -44,10 +44,13 @@ bool MayTake(const std::string& path, std::string& reason) {
 
 }  // namespace
 
-bool WritePanelPng(const std::string& path, const uint8_t* panel, int width, int height,
-                   std::string& error) {
+bool WritePanelPng(const std::string& path, const uint8_t* panel, std::string& error) {
   std::string reason;
-  if (MayTake(path, reason) && pictures::WritePng(path, panel, width, height, reason)) return true;
+  if (MayTake(path, reason) &&
+      pictures::WritePackedPng(path, panel, penlib::kPanelRowBytes, penlib::kPanelPixelsWide,
+                               penlib::kPanelPixelsHigh, reason)) {
+    return true;
+  }
   error = "cannot write the picture '" + path + "': " + reason;
   return false;
 }
@@ -60,8 +63,7 @@ bool WriteSnapshot(const std::string& dir, const std::string& name, const uint8_
     error = "cannot create the snapshot folder '" + dir + "': " + ec.message();
     return false;
   }
-  return WritePanelPng((std::filesystem::path(dir) / (name + ".png")).string(), panel,
-                       penlib::kPanelPixelsWide, penlib::kPanelPixelsHigh, error);
+  return WritePanelPng((std::filesystem::path(dir) / (name + ".png")).string(), panel, error);
 }
 
 std::string NextNumberedSnapshotName(const std::string& dir) {

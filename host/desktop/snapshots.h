@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <string>
 
-// Writes a width x height panel (one byte a pixel, nonzero = black) to `path` with
-// pictures::WritePng: the name never shows a part of a picture, and nothing is left behind when
-// the writing fails. False with "cannot write the picture 'PATH': reason" in `error` when
-// the file cannot be written, and when `path` is a link, not a plain file, or a file of the run
-// (KeepRunFile).
-bool WritePanelPng(const std::string& path, const uint8_t* panel, int width, int height,
-                   std::string& error);
+// Writes the panel, packed as the library delivers it (penlib/backend.h), to `path` with
+// pictures::WritePackedPng, its rows as they are: the name never shows a part of a picture, and
+// nothing is left behind when the writing fails. False with "cannot write the picture 'PATH':
+// reason" in `error` when the file cannot be written, and when `path` is a link, not a plain file,
+// or a file of the run (KeepRunFile).
+bool WritePanelPng(const std::string& path, const uint8_t* panel, std::string& error);
 
-// Writes the 640 x 400 panel as DIR/NAME.png, creating DIR when it is missing.
+// Writes the packed panel as DIR/NAME.png, creating DIR when it is missing.
 bool WriteSnapshot(const std::string& dir, const std::string& name, const uint8_t* panel,
                    std::string& error);
 

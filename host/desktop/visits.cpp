@@ -1,6 +1,7 @@
 // RunKioskVisits(): each visit forked from the host with a socket pair, the child's backend calls
-// sent over it (the panel packed at a bit a pixel), hung or crashed visits reaped and replaced,
-// each visit's line written to the log. Called by main for a kiosk, the soak bench and the tests.
+// sent over it (of each present, the changed rectangle of the packed panel), hung or crashed visits
+// reaped and replaced, each visit's line written to the log. Called by main for a kiosk, the soak
+// bench and the tests.
 #include "host/desktop/visits.h"
 
 #if __has_include(<sys/prctl.h>) && !defined(__EMSCRIPTEN__)
@@ -12,8 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -34,9 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kPanelPixels =
-    static_cast<size_t>(penlib::kPanelPixelsWide) * penlib::kPanelPixelsHigh;
-constexpr size_t kPackedPanel = kPanelPixels / 8;
 // How often the host looks at the window and the clock while a visit is busy.
 constexpr int kServiceMs = 50;
 // How long a visit told to end (the run ends) may take to write out its trace.
@@ -67,35 +63,20 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
-// The panel goes over the socket at one bit a pixel, eight pixels a byte, first pixel highest.
-void PackPanel(const uint8_t* panel, uint8_t* packed) {
-  for (size_t i = 0; i < kPackedPanel; ++i) {
-    const uint8_t* p = panel + i * 8;
-    uint64_t eight;
-    std::memcpy(&eight, p, sizeof eight);
-    if (std::endian::native == std::endian::little && (eight & ~0x0101010101010101ull) == 0) {
-      // Eight pixels of 0 and 1 gathered into one byte by one multiplication, the first pixel
-      // (the lowest byte) into the highest bit.
-      packed[i] = static_cast<uint8_t>((eight * 0x8040201008040201ull) >> 56);
-    } else {
-      packed[i] = static_cast<uint8_t>((p[0] != 0) << 7 | (p[1] != 0) << 6 | (p[2] != 0) << 5 |
-                                       (p[3] != 0) << 4 | (p[4] != 0) << 3 | (p[5] != 0) << 2 |
-                                       (p[6] != 0) << 1 | (p[7] != 0));
-    }
-  }
+// A present goes over the socket as 'P', the changed rectangle (four 16-bit numbers: x0, y0,
+// x1, y1), then for each of its rows the panel's bytes that hold it: no more than changed.
+struct WireRect {
+  int16_t x0, y0, x1, y1;
+};
+
+bool ValidRect(const WireRect& r) {
+  return r.x0 >= 0 && r.y0 >= 0 && r.x0 < r.x1 && r.y0 < r.y1 && r.x1 <= penlib::kPanelPixelsWide &&
+         r.y1 <= penlib::kPanelPixelsHigh;
 }
 
-void UnpackPanel(const uint8_t* packed, uint8_t* panel) {
-  // Each byte's eight pixels, made once.
-  static const std::array<std::array<uint8_t, 8>, 256> kPixels = [] {
-    std::array<std::array<uint8_t, 8>, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-      for (int k = 0; k < 8; ++k) t[b][k] = static_cast<uint8_t>((b >> (7 - k)) & 1);
-    }
-    return t;
-  }();
-  for (size_t i = 0; i < kPackedPanel; ++i)
-    std::memcpy(panel + i * 8, kPixels[packed[i]].data(), 8);
+// The bytes a row of the rectangle takes: those from its first pixel's to its last pixel's.
+size_t RowBytes(const penlib::PanelRect& r) {
+  return static_cast<size_t>(((r.x1 - 1) >> 3) - (r.x0 >> 3) + 1);
 }
 
 struct WireEvent {
@@ -105,15 +86,22 @@ struct WireEvent {
 // The child's side: the library's backend, passed on to the host, and the visit's notes.
 class ProxyBackend : public penlib::Backend, public VisitNotes {
  public:
-  explicit ProxyBackend(int fd) : fd_(fd), packed_(1 + kPackedPanel) {}
+  explicit ProxyBackend(int fd) : fd_(fd) {}
 
-  void Present(const uint8_t* panel) override {
-    // The host shows what it was sent last: a panel presented again unchanged is not sent.
-    if (sent_.size() == kPanelPixels && std::memcmp(sent_.data(), panel, kPanelPixels) == 0) return;
-    sent_.assign(panel, panel + kPanelPixels);
-    packed_[0] = 'P';
-    PackPanel(panel, packed_.data() + 1);
-    if (!WriteAll(fd_, packed_.data(), packed_.size())) HostGone();
+  void Present(const uint8_t* panel, const penlib::PanelRect& changed) override {
+    // The host keeps what it was sent: only the changed rectangle's bytes go, in one message.
+    const WireRect r{static_cast<int16_t>(changed.x0), static_cast<int16_t>(changed.y0),
+                     static_cast<int16_t>(changed.x1), static_cast<int16_t>(changed.y1)};
+    if (!ValidRect(r)) return;
+    const size_t bytes = RowBytes(changed);
+    message_.resize(1 + sizeof r + bytes * static_cast<size_t>(changed.Height()));
+    message_[0] = 'P';
+    std::memcpy(message_.data() + 1, &r, sizeof r);
+    uint8_t* out = message_.data() + 1 + sizeof r;
+    for (int y = changed.y0; y < changed.y1; ++y, out += bytes) {
+      std::memcpy(out, panel + y * penlib::kPanelRowBytes + (changed.x0 >> 3), bytes);
+    }
+    if (!WriteAll(fd_, message_.data(), message_.size())) HostGone();
   }
 
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
@@ -156,8 +144,7 @@ class ProxyBackend : public penlib::Backend, public VisitNotes {
   [[noreturn]] void HostGone() { EndRun(0); }
 
   int fd_;
-  std::vector<uint8_t> packed_;
-  std::vector<uint8_t> sent_;
+  std::vector<uint8_t> message_;
 };
 
 int ExitCodeOf(int status) {
@@ -361,10 +348,7 @@ class VisitServer {
   std::optional<Outcome> Answer(char op) {
     switch (op) {
       case 'P':
-        if (!ReadAll(fd_, packed_.data(), packed_.size())) return Ended();
-        UnpackPanel(packed_.data(), panel_.data());
-        backend_.Present(panel_.data());
-        return std::nullopt;
+        return AnswerPresent();
       case 'N': {
         uint32_t t = backend_.NowMs();
         if (!WriteAll(fd_, &t, sizeof t)) return Ended();
@@ -387,6 +371,21 @@ class VisitServer {
       default:
         return Ended();
     }
+  }
+
+  // The changed rectangle's bytes into the panel as the visit drew it, then presented.
+  std::optional<Outcome> AnswerPresent() {
+    WireRect w{};
+    if (!ReadAll(fd_, &w, sizeof w) || !ValidRect(w)) return Ended();
+    const penlib::PanelRect r{w.x0, w.y0, w.x1, w.y1};
+    const size_t bytes = RowBytes(r);
+    for (int y = r.y0; y < r.y1; ++y) {
+      if (!ReadAll(fd_, panel_.data() + y * penlib::kPanelRowBytes + (r.x0 >> 3), bytes)) {
+        return Ended();
+      }
+    }
+    backend_.Present(panel_.data(), r);
+    return std::nullopt;
   }
 
   std::optional<Outcome> AnswerWait() {
@@ -446,8 +445,8 @@ class VisitServer {
   VisitRecord& record_;
   pid_t child_;
   int fd_;
-  std::vector<uint8_t> panel_ = std::vector<uint8_t>(kPanelPixels);
-  std::vector<uint8_t> packed_ = std::vector<uint8_t>(kPackedPanel);
+  // The panel as the visit sent it, packed.
+  std::vector<uint8_t> panel_ = std::vector<uint8_t>(penlib::kPanelBytes);
   Clock::time_point lastService_;
   // Since when input has waited for a busy visit.
   std::optional<Clock::time_point> inputWaitingSince_;

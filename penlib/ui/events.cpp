@@ -152,20 +152,16 @@ void PostEvent(const EventRecord& event) {
 void PresentIfChanged() {
   Runtime& rt = Rt();
   if (!rt.backend || rt.changed.Empty()) return;
-  // The backend is given one byte a pixel: only what changed is unpacked.
-  const size_t pixels = static_cast<size_t>(kPanelPixelsWide) * kPanelPixelsHigh;
-  if (rt.presented.size() != pixels) {
-    rt.presented.assign(pixels, 0);
-    rt.changed = PanelRect{0, 0, kPanelPixelsWide, kPanelPixelsHigh};
-  }
-  const PanelRect& r = rt.changed;
-  for (int y = r.y0; y < r.y1; ++y) {
-    const uint8_t* row = rt.panel.data() + static_cast<size_t>(y) * kPanelRowBytes;
-    uint8_t* out = rt.presented.data() + static_cast<size_t>(y) * kPanelPixelsWide;
-    for (int x = r.x0; x < r.x1; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-  }
+  // The panel goes as it is, with what changed (the whole of it after LibOpen), never more
+  // than the panel.
+  PanelRect changed = rt.changed;
   rt.changed = PanelRect{};
-  rt.backend->Present(rt.presented.data());
+  changed.x0 = std::max(changed.x0, 0);
+  changed.y0 = std::max(changed.y0, 0);
+  changed.x1 = std::min(changed.x1, kPanelPixelsWide);
+  changed.y1 = std::min(changed.y1, kPanelPixelsHigh);
+  if (changed.Empty()) return;
+  rt.backend->Present(rt.panel.data(), changed);
 }
 
 bool NextTrackingEvent(EventRecord& event) {

@@ -17,7 +17,7 @@ void RuntimeOpen(const Config& config) {
   rt.backend = config.backend;
   // A spare row behind the last: a row read as a source may be read a byte past its end.
   rt.panel.assign(static_cast<size_t>(kPanelBytes + kPanelRowBytes), 0);
-  rt.changed = PanelRect{0, 0, kPanelPixelsWide, kPanelPixelsHigh};
+  rt.changed = kWholePanel;
   ParseFont(SystemFontData(), SystemFontSize(), rt.systemFont, nullptr);
   rt.fontData = SystemFontData();
   rt.font = rt.systemFont;

@@ -28,23 +28,6 @@ struct Canvas {
   uint8_t* target = nullptr;
 };
 
-// A rectangle of panel pixels, right and bottom exclusive; empty when x0 >= x1.
-struct PanelRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
-  void Add(const PanelRect& r) {
-    if (r.Empty()) return;
-    if (Empty()) {
-      *this = r;
-      return;
-    }
-    x0 = x0 < r.x0 ? x0 : r.x0;
-    y0 = y0 < r.y0 ? y0 : r.y0;
-    x1 = x1 > r.x1 ? x1 : r.x1;
-    y1 = y1 > r.y1 ? y1 : r.y1;
-  }
-};
-
 // A saved screen area: its rows in screen order, packed, each row starting at the bit of its
 // first screen pixel's place within a byte (so that it goes back to the same place a byte at a
 // time), with a spare byte behind.
@@ -107,9 +90,8 @@ struct Runtime {
   Backend* backend = nullptr;
   // 640 x 400 as delivered, packed (kPanelRowBytes a row, 1 black), with a spare row behind.
   std::vector<uint8_t> panel;
-  PanelRect changed;               // what changed since the panel was last presented
-  std::vector<uint8_t> presented;  // one byte a pixel, as the backend is given it
-  std::vector<uint8_t> textRows;   // where a long text's rows are put together
+  PanelRect changed;              // what changed since the panel was last presented
+  std::vector<uint8_t> textRows;  // where a long text's rows are put together
   uint8_t displayOrientation = 0;
   uint8_t penOrientation = 0;
   uint16_t displayWindow = 0;

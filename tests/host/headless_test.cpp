@@ -83,7 +83,7 @@ TEST(Headless, SnapshotWritesThePanelAsDelivered) {
   fs::path dir = TempDir("snap") / "made";
   HeadlessBackend b(Steps("snapshot first\ntap 5 5\n"), dir.string());
   std::vector<uint8_t> panel = KnownPanel();
-  b.Present(panel.data());
+  b.Present(test_pictures::PackPanel(panel).data(), penlib::kWholePanel);
   penlib::InputEvent e;
   ASSERT_TRUE(b.WaitInput(e, -1));
   test_pictures::PngHeader header;
@@ -152,9 +152,9 @@ TEST(HeadlessDeathTest, ACloseLineEndsTheRunWithCode0) {
 }
 
 TEST(PngWriter, UnwritablePathIsReported) {
-  std::vector<uint8_t> panel(640 * 400, 0);
+  std::vector<uint8_t> panel(penlib::kPanelBytes, 0);
   std::string error;
-  EXPECT_FALSE(WritePanelPng("/nonexistent-dir/x.png", panel.data(), 640, 400, error));
+  EXPECT_FALSE(WritePanelPng("/nonexistent-dir/x.png", panel.data(), error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
 }
 

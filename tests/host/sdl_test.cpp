@@ -78,8 +78,8 @@ using host_test::Steps;
 TEST_F(SdlBackendTest, PresentsAndTakesTheLeftButtonAsThePen) {
   auto b = Make();
   ASSERT_TRUE(b);
-  std::vector<uint8_t> panel(640 * 400, 1);
-  b->Present(panel.data());
+  std::vector<uint8_t> panel(penlib::kPanelBytes, 0xFF);
+  b->Present(panel.data(), penlib::kWholePanel);
 
   PushButton(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_BUTTON_RIGHT);  // not the pen
   SDL_Point p = At(*b, 10, 20);
@@ -244,12 +244,14 @@ TEST_F(SdlBackendTest, QuarterTurnsTurnTheWindowToo) {
 TEST_F(SdlBackendTest, ManyPresentsAreDrawnAtMostOncePerFrame) {
   auto b = Make();
   ASSERT_TRUE(b);
-  std::vector<uint8_t> panel(640 * 400, 0);
+  std::vector<uint8_t> panel(penlib::kPanelBytes, 0);
   long before = b->frames();
   uint32_t start = SDL_GetTicks();
   for (int i = 0; i < 300; ++i) {
-    panel[static_cast<size_t>(100 + i % 200) * 640 + static_cast<size_t>(i)] = 1;  // a stroke
-    b->Present(panel.data());
+    const int y = 100 + i % 200;  // a stroke
+    panel[static_cast<size_t>(y) * penlib::kPanelRowBytes + static_cast<size_t>(i / 8)] |=
+        static_cast<uint8_t>(0x80 >> (i % 8));
+    b->Present(panel.data(), penlib::PanelRect{i, y, i + 1, y + 1});
   }
   uint32_t elapsed = SDL_GetTicks() - start;
   penlib::InputEvent e;

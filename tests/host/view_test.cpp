@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pictures.h"
+
 namespace {
+
+// The tests draw their panels one byte a pixel; the view takes them packed.
+std::vector<uint8_t> Packed(const std::vector<uint8_t>& panel) {
+  return test_pictures::PackPanel(panel);
+}
 
 // Where a panel point is in the turned picture.
 view::PanelPoint PanelToView(view::Rotation r, view::PanelPoint p) {
@@ -53,7 +60,7 @@ TEST(View, RenderShowsEachPanelPixelWhereTheMappingSaysItIs) {
   for (int q = 0; q < 4; ++q) {
     view::Rotation r{q};
     std::vector<uint32_t> pixels;
-    view::Render(r, panel.data(), pixels);
+    view::Render(r, Packed(panel).data(), pixels);
     int vw = view::ViewWidth(r), vh = view::ViewHeight(r);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(vw * vh));
     int inked = 0;
@@ -232,10 +239,10 @@ TEST(View, ChangedPanelRowsAreTheRightPartOfTheTurnedPicture) {
   for (int q = 0; q < 4; ++q) {
     view::Rotation r{q};
     std::vector<uint32_t> whole;
-    view::Render(r, panel.data(), whole);
+    view::Render(r, Packed(panel).data(), whole);
     view::Rect rect = view::RowsInView(r, 50, 60);
     std::vector<uint32_t> part;
-    view::RenderRect(r, panel.data(), rect, part);
+    view::RenderRect(r, Packed(panel).data(), rect, part);
     ASSERT_EQ(part.size(), static_cast<size_t>(rect.w * rect.h));
     EXPECT_EQ(rect.w * rect.h, 11 * 640) << q;
     // The part is the whole picture's pixels there, and holds all of the inked row.
@@ -267,7 +274,7 @@ std::vector<uint32_t> DrawScaled(const view::ScaledPicture& s, const view::Layou
   std::vector<uint32_t> room(static_cast<size_t>(roomW) * static_cast<size_t>(roomH), 0);
   uint32_t* at = room.data() + static_cast<size_t>(l.top) * static_cast<size_t>(roomW) +
                  static_cast<size_t>(l.left);
-  s.Draw(panel.data(), view::Rect{l.left, l.top, l.width, l.height}, at,
+  s.Draw(Packed(panel).data(), view::Rect{l.left, l.top, l.width, l.height}, at,
          static_cast<size_t>(roomW) * sizeof(uint32_t));
   return room;
 }
@@ -290,7 +297,7 @@ TEST(View, TheScaledPictureScaledBackDownIsThePanel) {
     for (int q = 0; q < 4; ++q) {
       view::Rotation r{q};
       std::vector<uint32_t> picture;
-      view::Render(r, panel.data(), picture);
+      view::Render(r, Packed(panel).data(), picture);
       const int vw = view::ViewWidth(r), vh = view::ViewHeight(r);
       for (const auto& room : rooms) {
         view::Layout l = view::Fit(r, room[0], room[1], view::FitMode::kSharp);
@@ -344,7 +351,7 @@ TEST(View, RedrawingWhatAChangeReachesGivesTheWholeNewPicture) {
       std::vector<uint32_t> shown = DrawScaled(s, l, before, room.first, room.second);
       view::Rect d = s.OnDevice(view::PanelRectInView(r, changed));
       ASSERT_GT(d.w * d.h, 0);
-      s.Draw(after.data(), d, shown.data() + static_cast<size_t>(d.y) * room.first + d.x,
+      s.Draw(Packed(after).data(), d, shown.data() + static_cast<size_t>(d.y) * room.first + d.x,
              static_cast<size_t>(room.first) * sizeof(uint32_t));
       EXPECT_EQ(shown, DrawScaled(s, l, after, room.first, room.second))
           << room.first << "x" << room.second << " turned " << q * 90;

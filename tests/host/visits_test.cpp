@@ -16,6 +16,7 @@
 #include "host/core/run_end.h"
 #include "host/desktop/headless_backend.h"
 #include "tests/host/script_steps.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class RealTimeInput : public HostBackend {
       }
     }
   }
-  void Present(const uint8_t*) override {}
+  void Present(const uint8_t*, const penlib::PanelRect&) override {}
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override {
     const long start = Now();
     for (;;) {
@@ -105,10 +106,10 @@ class VisitsTest : public testing::Test {
 
   // A visit like the program's: it waits for input for ever, presenting now and then.
   static int Serve(penlib::Backend& b) {
-    std::vector<uint8_t> panel(640 * 400, 0);
+    std::vector<uint8_t> panel(penlib::kPanelBytes, 0);
     penlib::InputEvent e;
     for (;;) {
-      b.Present(panel.data());
+      b.Present(panel.data(), penlib::kWholePanel);
       b.WaitInput(e, -1);
     }
   }
@@ -295,6 +296,35 @@ TEST_F(VisitsTest, AVisitBusyWithNoInputWaitingIsLeftAlone) {
   std::vector<std::string> lines = Lines(dir_ / "visits.log");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(Has(lines[0], "\"ended\":\"run end\"")) << lines[0];
+}
+
+TEST_F(VisitsTest, TheHostShowsThePanelAsTheVisitDrewItFromItsChangedRectangles) {
+  // The whole panel, then rectangles that start and end inside a byte, at the panel's edges
+  // too: the host keeps each present's rectangle, and its snapshot is the visit's panel.
+  std::vector<uint8_t> drawn(640 * 400);
+  for (size_t i = 0; i < drawn.size(); ++i) drawn[i] = (i * 2654435761u >> 13) & 1;
+  const penlib::PanelRect rects[] = {{3, 5, 13, 9}, {627, 390, 640, 400}, {0, 0, 1, 1}};
+  std::vector<std::vector<uint8_t>> presents{drawn};
+  for (const penlib::PanelRect& r : rects) {
+    for (int y = r.y0; y < r.y1; ++y) {
+      for (int x = r.x0; x < r.x1; ++x) drawn[static_cast<size_t>(y) * 640 + x] ^= 1;
+    }
+    presents.push_back(drawn);
+  }
+  RunDying(
+      "snapshot wire\nclose\n", VisitSupervision{},
+      [&](penlib::Backend& b, VisitNotes&) {
+        b.Present(test_pictures::PackPanel(presents[0]).data(), penlib::kWholePanel);
+        for (size_t i = 0; i < std::size(rects); ++i) {
+          b.Present(test_pictures::PackPanel(presents[i + 1]).data(), rects[i]);
+        }
+        penlib::InputEvent e;
+        for (;;) b.WaitInput(e, -1);
+        return 0;
+      },
+      "");
+  test_pictures::Picture shot = test_pictures::ReadPng((dir_ / "wire.png").string());
+  EXPECT_EQ(shot.pixels, drawn);
 }
 
 TEST_F(VisitsTest, VisitsThatKeepFailingEndTheRunWithItsOwnCode) {

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return code;
   }
   std::vector<uint8_t> panel = ProbePanel();
-  backend->Present(panel.data());
+  backend->Present(panel.data(), penlib::kWholePanel);
   if (tellDrawing) {
     std::printf("drawing %s\n", static_cast<SdlBackend*>(backend.get())->drawing().c_str());
   }

@@ -75,7 +75,7 @@ TEST_F(EventsTest, TapsSelectTheControlUnderThePen) {
 }
 
 TEST_F(EventsTest, PenUpOutsideSelectsNothingAndTheButtonIsShownInvertedWhileInside) {
-  std::vector<uint8_t> plain = Panel();
+  std::vector<uint8_t> plain = PackedPanel();
   backend.Down(300, 370);
   backend.Move(301, 371);
   backend.Up(600, 10);
@@ -83,9 +83,9 @@ TEST_F(EventsTest, PenUpOutsideSelectsNothingAndTheButtonIsShownInvertedWhileIns
   ASSERT_EQ(down.eType, penlib::kPenDownEvent);
   EXPECT_EQ(Handle(down), 1);
   // The panel shown while the pen was inside had the button inverted.
-  ASSERT_FALSE(backend.lastPresented.empty());
-  EXPECT_NE(backend.lastPresented, plain);
-  EXPECT_EQ(Panel(), plain);
+  ASSERT_GT(backend.presents, 0);
+  EXPECT_NE(backend.shown, plain);
+  EXPECT_EQ(PackedPanel(), plain);
   EXPECT_EQ(Pump(), std::vector<int>{});
 }
 

@@ -47,7 +47,7 @@ class TimedBackend : public penlib::Backend {
   uint32_t now = 1000;
   uint32_t pendingGap = 0;  // of the next item still to pass
 
-  void Present(const uint8_t*) override {}
+  void Present(const uint8_t*, const penlib::PanelRect&) override {}
   bool WaitInput(InputEvent& event, int timeoutMs) override {
     waits.push_back({now, timeoutMs});
     if (items.empty()) {

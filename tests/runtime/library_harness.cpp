@@ -10,9 +10,9 @@ namespace runtime_test {
 
 using penlib::InputEvent;
 
-void FakeBackend::Present(const uint8_t* panel) {
+void FakeBackend::Present(const uint8_t* panel, const penlib::PanelRect& changed) {
   ++presents;
-  lastPresented.assign(panel, panel + penlib::kPanelPixelsWide * penlib::kPanelPixelsHigh);
+  penlib::CopyPanelRect(panel, shown.data(), changed);
 }
 
 bool FakeBackend::WaitInput(InputEvent& event, int) {
@@ -60,12 +60,21 @@ void LibraryTest::SetUp() {
 }
 
 void LibraryTest::TearDown() {
+  // Whatever a test drew, the backend that took only the changed rectangles holds the panel.
+  if (penlib::RuntimeIsOpen()) {
+    penlib::PresentIfChanged();
+    EXPECT_EQ(backend.shown, PackedPanel()) << "a change of the panel was not presented";
+  }
   CallOp(Op::LibClose, {});
   penlib::Uninstall();
 }
 
 std::vector<uint8_t> LibraryTest::Panel() const {
   return penlib::UnpackedPanel();
+}
+
+std::vector<uint8_t> LibraryTest::PackedPanel() {
+  return std::vector<uint8_t>(penlib::PanelBits(), penlib::PanelBits() + penlib::kPanelBytes);
 }
 
 penlib::EventRecord LibraryTest::NextEvent() {

@@ -27,11 +27,12 @@ class FakeBackend : public penlib::Backend {
  public:
   std::deque<penlib::InputEvent> inputs;
   int presents = 0;
-  std::vector<uint8_t> lastPresented;
+  // The panel as the presents gave it: each one's changed rectangle taken, packed.
+  std::vector<uint8_t> shown = std::vector<uint8_t>(penlib::kPanelBytes, 0);
   uint32_t now = 1000;
   std::vector<int> orientations;  // as the library told them
 
-  void Present(const uint8_t* panel) override;
+  void Present(const uint8_t* panel, const penlib::PanelRect& changed) override;
   bool WaitInput(penlib::InputEvent& event, int timeoutMs) override;
   uint32_t NowMs() override { return now; }
   void OrientationSet(int orientation) override { orientations.push_back(orientation); }
@@ -62,8 +63,9 @@ class LibraryTest : public ::testing::Test {
     SetUp();
   }
 
-  // The panel as it stands now, one byte a pixel.
+  // The panel as it stands now, one byte a pixel, and packed.
   std::vector<uint8_t> Panel() const;
+  static std::vector<uint8_t> PackedPanel();
 
   // Next event from EvtGetEvent.
   penlib::EventRecord NextEvent();

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -84,8 +85,8 @@ class StormBackend : public penlib::Backend {
   explicit StormBackend(const Settings& s)
       : settings_(s), random_(s.seed), now_(s.seed % 2 ? 0u - (s.seed * 7919u) % 5000u : 0u) {}
 
-  void Present(const uint8_t* panel) override {
-    shown_.assign(panel, panel + penlib::kPanelPixelsWide * penlib::kPanelPixelsHigh);
+  void Present(const uint8_t* panel, const penlib::PanelRect& changed) override {
+    penlib::CopyPanelRect(panel, shown_.data(), changed);
   }
 
   uint32_t NowMs() override { return now_; }
@@ -220,8 +221,8 @@ class StormBackend : public penlib::Backend {
   [[noreturn]] void Broken(const std::string& what) {
     std::fprintf(stderr, "storm seed %u, gesture %d: %s\n", settings_.seed, gesture_, what.c_str());
     std::string error;
-    const std::vector<uint8_t> panel = penlib::UnpackedPanel();
-    WriteSnapshot(settings_.out, "storm-" + std::to_string(settings_.seed), panel.data(), error);
+    WriteSnapshot(settings_.out, "storm-" + std::to_string(settings_.seed),
+                  penlib::Rt().panel.data(), error);
     WriteRecording();
     EndRun(kInvariantBroken);
   }
@@ -255,6 +256,9 @@ class StormBackend : public penlib::Backend {
     if (!started_) {
       if (currentForm == kNoForm) return;  // before the first page
       started_ = true;
+    }
+    if (!std::equal(shown_.begin(), shown_.end(), rt.panel.begin())) {
+      Broken("the panel shown differs from the library's: a change was not presented");
     }
     if (!penlib::FindForm(currentForm)) {
       Broken("the page shown is a form that was not created");
@@ -306,7 +310,8 @@ class StormBackend : public penlib::Backend {
   uint32_t start_ = now_;
   int gesture_ = 0;
   std::deque<InputEvent> pending_;
-  std::vector<uint8_t> shown_;
+  // The panel as the presents gave it, each one's changed rectangle taken.
+  std::vector<uint8_t> shown_ = std::vector<uint8_t>(penlib::kPanelBytes, 0);
   script::Recorder recorder_;
   PageState lastPage_, beforePopup_;
   bool popupOpen_ = false;

@@ -26,6 +26,27 @@ Picture ReadPng(const std::string& path, PngHeader* header) {
   return picture;
 }
 
+std::vector<uint8_t> PackPanel(const std::vector<uint8_t>& pixels) {
+  constexpr int kW = 640, kH = 400;
+  std::vector<uint8_t> packed(kW / 8 * kH, 0);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      if (pixels[static_cast<size_t>(y) * kW + static_cast<size_t>(x)]) {
+        packed[static_cast<size_t>(y) * (kW / 8) + static_cast<size_t>(x / 8)] |=
+            static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  return packed;
+}
+
+std::vector<uint8_t> UnpackPanel(const uint8_t* packed) {
+  constexpr int kW = 640, kH = 400;
+  std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (packed[i / 8] >> (7 - i % 8)) & 1;
+  return pixels;
+}
+
 bool UpdatingGolden() {
   const char* update = std::getenv("ORSA_UPDATE_GOLDEN");
   return update != nullptr && std::string(update) == "1";

@@ -22,6 +22,11 @@ using pictures::ReadPng;
 // The same; an empty picture (no pixels) when the file cannot be read.
 Picture ReadPng(const std::string& path, PngHeader* header = nullptr);
 
+// A 640 x 400 panel one byte a pixel (nonzero black) packed as the library presents it
+// (penlib/backend.h), and back.
+std::vector<uint8_t> PackPanel(const std::vector<uint8_t>& pixels);
+std::vector<uint8_t> UnpackPanel(const uint8_t* packed);
+
 // True when ORSA_UPDATE_GOLDEN=1 is set: golden images are rewritten instead of compared.
 bool UpdatingGolden();
 

@@ -7,7 +7,9 @@
 // connection, a page opened from the disk) or stalls ends in a short message with Retry, which
 // fetches again only what is not yet here; the detail goes to the browser's console.
 //
-// Page address settings (all optional, each at most once; any other is refused by name):
+// Page address settings (all optional, each at most once; a known one with a bad value is
+// refused by name; any other, such as a campaign's utm_source or a social site's fbclid, is
+// not the page's and is ignored with a warning in the console):
 //   ?date=YYYY-MM-DD   the tablet clock's date      ?trace   write the call trace to /trace.txt
 //   ?vector=N          the library's vector (0x60 to 0x67)
 //   ?no-library        start without the library (the program's own refusal)
@@ -128,7 +130,7 @@
     },
     speed: {
       check: (v) =>
-        /^\d+(\.\d+)?$/.test(v) && Number(v) >= 0.1 && Number(v) <= 10
+        /^(\d+\.?\d*|\.\d+)$/.test(v) && Number(v) >= 0.1 && Number(v) <= 10
           ? null
           : 'The setting "speed" needs a number from 0.1 to 10, such as speed=2.',
       args: (v) => ['--speed=' + v],
@@ -169,7 +171,9 @@
     const seen = new Set();
     for (const [name, value] of params) {
       if (!Object.prototype.hasOwnProperty.call(SETTINGS, name)) {
-        throw new Failure('The page does not know the setting ' + quoted(name) + ' in its address.', '', false);
+        // A link from a mail, a QR code or a social site carries settings of its own.
+        console.warn('cafe-orsa: the setting ' + quoted(name) + ' in the address is not the page\'s; it is ignored');
+        continue;
       }
       if (seen.has(name)) {
         throw new Failure('The setting ' + quoted(name) + ' is given twice in the page\'s address.', '', false);

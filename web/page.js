@@ -370,15 +370,19 @@
   // others are ignored. Points go to the picture's pixel under them; the backend turns them
   // back to the panel and keeps points off the picture on its edge.
   //
-  // Palm rejection: once a stylus has been seen on the page (touching or hovering), touch
-  // pointers neither write nor press until the page is reloaded, so a hand resting on the
-  // screen leaves the pen to the stylus; a finger still works where no stylus has shown itself,
-  // and ?fingers keeps fingers writing after a stylus too. A touch already down when the stylus
-  // first appears hands its stroke over: the stroke moves to the stylus and goes on with it, so
-  // what lay under the palm is not pressed.
+  // Only the tip writes: a stylus's eraser end or barrel button (any button but the main one, as
+  // for the mouse) neither writes nor presses.
+  //
+  // Palm rejection: while a stylus is about (touching or hovering, and for STYLUS_AWAY_MS after
+  // it was last seen), touch pointers neither write nor press, so a hand resting on the screen
+  // leaves the pen to the stylus; once the stylus has been away that long, fingers are the pen
+  // again, as on a tablet. ?fingers keeps fingers writing beside a stylus too. A touch already
+  // down when the stylus appears hands its stroke over: the stroke moves to the stylus and goes
+  // on with it, so what lay under the palm is not pressed.
+  const STYLUS_AWAY_MS = 3000;
   let penPointer = null;
   let penPointerType = null;
-  let stylusSeen = false;
+  let stylusSeenMs = -Infinity;
   const fingersAlways = params.has('fingers');
   // The pixel of the picture under a pointer: its place on the canvas as a device point of the
   // stage, turned back by the fit rule's inverse (the pixel drawn there, at any scale).
@@ -390,18 +394,23 @@
     push([kind, Module.HEAP32[fitOut >> 2], Module.HEAP32[(fitOut >> 2) + 1], e.timeStamp]);
   }
   function rejected(e) {
-    return e.pointerType === 'touch' && stylusSeen && !fingersAlways;
+    if (e.pointerType !== 'touch' || fingersAlways) return false;
+    return penPointerType === 'pen' || e.timeStamp - stylusSeenMs < STYLUS_AWAY_MS;
   }
   function noteStylus(e) {
-    if (e.pointerType === 'pen') stylusSeen = true;
+    if (e.pointerType === 'pen') stylusSeenMs = e.timeStamp;
   }
-  document.addEventListener('pointerover', noteStylus, true);
-  document.addEventListener('pointermove', noteStylus, true);
-  document.addEventListener('pointerdown', noteStylus, true);
+  for (const type of ['pointerover', 'pointermove', 'pointerdown', 'pointerup', 'pointerout']) {
+    document.addEventListener(type, noteStylus, true);
+  }
+  // The main button alone: a mouse's other buttons, a stylus's barrel button or its eraser end
+  // (button 5, buttons bit 32) are not the tip.
+  function tip(e) {
+    return e.button === 0 && !(e.buttons & 32);
+  }
   canvas.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    if (!page.running || !fit || rejected(e)) return;
-    if (e.pointerType === 'mouse' && e.button !== 0) return;
+    if (!page.running || !fit || rejected(e) || !tip(e)) return;
     if (penPointer !== null) {
       // Only the stylus takes the pen from a touch that holds it (a palm that came first).
       if (e.pointerType !== 'pen' || penPointerType !== 'touch' || fingersAlways) return;

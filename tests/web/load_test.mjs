@@ -225,7 +225,8 @@ const checks = [
     async run(browser, origin, problems) {
       // Each setting the page refuses, with the words that name it, before the program starts.
       const cases = [
-        ['?record=/visit.txt', 'does not know the setting "record"'],
+        ['?speed=0.05', '"speed" needs a number'],
+        ['?speed=1e1', '"speed" needs a number'],
         ['?date=1990-03-15&date=1991-01-01', '"date" is given twice'],
         ['?no-library=0', '"no-library" takes no value'],
         ['?trace=yes', '"trace" takes no value'],
@@ -249,6 +250,22 @@ const checks = [
         const status = await page.evaluate(() => window.orsaPage.ended && window.orsaPage.ended.status);
         if (!message.text.includes(expected)) problems.push(`${query}: the page says "${message.text}"`);
         if (status !== 2) problems.push(`${query}: ended with ${status}, expected 2`);
+        await context.close();
+      }
+      // Settings that are not the page's (a campaign's, a social site's, a host option the page
+      // does not offer) are ignored, each with a warning, and a speed written as .5 is taken.
+      {
+        const { context, page } = await newPage(browser);
+        const warnings = [];
+        page.on('console', (m) => m.type() === 'warning' && warnings.push(m.text()));
+        const foreign = ['utm_source', 'utm_campaign', 'fbclid', 'gclid', 'record', 'headless'];
+        await page.goto(`${origin}/index.html?${foreign.map((n) => n + '=x').join('&')}&date=1990-03-15&speed=.5&trace`);
+        await waitForPanel(page).catch((e) => problems.push(`with foreign settings the page did not start: ${e.message.split('\n')[0]}`));
+        for (const name of foreign) {
+          if (!warnings.some((w) => w.includes(`"${name}"`))) problems.push(`no warning for the ignored setting "${name}"`);
+        }
+        const args = await page.evaluate(() => Module.FS.readFile('/trace.txt', { encoding: 'utf8' }).length > 0);
+        if (!args) problems.push('the known settings beside the foreign ones were not taken');
         await context.close();
       }
       // A script with a mistake: the host refuses it, and the page says so in its words.

@@ -333,6 +333,21 @@ const checks = [
         await context.close();
       }
       {
+        // Once the stylus has been away for a few seconds, fingers are the pen again.
+        const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+        const { pen, touch, settle } = await inputOn(context, page);
+        await pen('mouseMoved', 500, 300, 0);
+        await touch('touchStart', [[200, 150, 1]]);
+        await touch('touchEnd', []);
+        await page.waitForTimeout(3300);
+        await touch('touchStart', [[400, 150, 1]]);
+        await touch('touchEnd', []);
+        await settle(2);
+        if ((await page.evaluate(() => window.orsaPage.received)) !== 2) problems.push('the finger next to the hovering stylus reached the program');
+        if (await differsFrom(page, 'tour/02-intro-right-hand')) problems.push('a finger was not the pen again once the stylus had gone');
+        await context.close();
+      }
+      {
         // ?fingers: a finger taps after the stylus was seen.
         const { context, page } = await openPage(browser, origin, '?date=1990-03-15&fingers');
         const { touch, settle, penTap } = await inputOn(context, page);
@@ -343,6 +358,33 @@ const checks = [
         if (await differsFrom(page, 'tour/02-intro-right-hand')) problems.push("with ?fingers the finger's tap was not taken");
         await context.close();
       }
+    },
+  },
+  {
+    // The stylus's barrel button and its eraser end are not the tip: they neither press nor
+    // write; the tip then taps as usual.
+    name: 'play-stylus-barrel-and-eraser',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+      const { cdp, at, settle, penTap } = await inputOn(context, page);
+      for (const type of ['mousePressed', 'mouseReleased']) {
+        await cdp.send('Input.dispatchMouseEvent', { type, ...at(400, 150), button: 'right', buttons: type === 'mousePressed' ? 2 : 0, clickCount: 1, pointerType: 'pen' });
+      }
+      await page.evaluate(({ x, y }) => {
+        const canvas = document.getElementById('panel');
+        const send = (type, buttons) =>
+          canvas.dispatchEvent(new PointerEvent(type, { pointerId: 77, pointerType: 'pen', isPrimary: true, button: buttons ? 5 : -1, buttons, clientX: x, clientY: y, bubbles: true, cancelable: true }));
+        send('pointerdown', 32);
+        send('pointermove', 32);
+        send('pointerup', 0);
+      }, at(400, 150));
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      const received = await page.evaluate(() => window.orsaPage.received);
+      if (received !== 0) problems.push(`the barrel button or the eraser gave the program ${received} pen entries`);
+      await penTap(400, 150);
+      await settle(2);
+      if (await differsFrom(page, 'tour/02-intro-right-hand')) problems.push("the tip's tap after them was not taken");
+      await context.close();
     },
   },
 ];

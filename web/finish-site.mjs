@@ -1,10 +1,12 @@
 // Finishes the web page's folder after the Emscripten build (tools/build-web runs it):
-//   - the build's version, from the contents of its files, on the addresses of the files that
-//     change with the build (index.html's links and scripts: FILE?v=VERSION), with each
-//     download's size beside its preload link for the progress bar;
-//   - the icons (icon-32.png, icon-192.png, icon-512.png), drawn from the plate, fork and knife
-//     of the program's own instructions picture, and the web app manifest;
-//   - the service worker (sw.js) with the version and the list of files it keeps.
+//   - every file but index.html and sw.js named after its contents (NAME.HASH.EXT), so that a
+//     file's address never shows other contents and can be kept for good, and index.html naming
+//     them, with each download's size beside its preload link for the progress bar;
+//   - the icons (icon-32, icon-192, icon-512), drawn from the plate, fork and knife of the
+//     program's own instructions picture, and the web app manifests (the demonstration's and the
+//     kiosk's);
+//   - the service worker (sw.js) with the build's version and the list of its files with their
+//     SHA-256 hashes, which it checks each copy it keeps against.
 //
 //   node web/finish-site.mjs SITE_DIR
 import crypto from 'node:crypto';
@@ -20,8 +22,8 @@ if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
 }
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
-// The files whose address carries the version, and the downloads the loader counts.
-const kVersioned = ['page.css', 'page.js', 'loader.js', 'cafe-orsa.js', 'cafe-orsa.wasm', 'cafe-orsa.data'];
+// The files named after their contents (besides the icons and manifests made here).
+const kNamedByContents = ['page.css', 'page.js', 'loader.js', 'cafe-orsa.js', 'cafe-orsa.wasm', 'cafe-orsa.data', 'tour.script'];
 // The icons: picture, the rectangle of it to take (x, y, width, height) and the sizes made.
 const kIconPicture = 'resources/pictures/instructions.png';
 const kIconArea = [200, 30, 240, 116];
@@ -155,23 +157,40 @@ function makeIcon(picture, area, size) {
 // ---- The site ----
 
 const read = (name) => fs.readFileSync(path.join(site, name));
-const write = (name, text) => fs.writeFileSync(path.join(site, name), text);
+const write = (name, bytes) => fs.writeFileSync(path.join(site, name), bytes);
+const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 
-const hash = crypto.createHash('sha256');
-for (const name of [...kVersioned, 'index.html', 'sw.js', 'tour.script']) hash.update(name).update(read(name));
-const version = hash.digest('hex').slice(0, 12);
+// Every file but index.html and sw.js is renamed after its contents: NAME.HASH.EXT. A file that
+// names others (index.html, the manifests) is written once those have their names.
+const names = new Map(); // the file's plain name -> its name in the site
+function nameByContents(plain, bytes) {
+  const dot = plain.lastIndexOf('.');
+  const named = `${plain.slice(0, dot)}.${sha256(bytes).slice(0, 16)}${plain.slice(dot)}`;
+  write(named, bytes);
+  if (fs.existsSync(path.join(site, plain))) fs.rmSync(path.join(site, plain));
+  names.set(plain, named);
+  return named;
+}
 
 const picture = readGreyPng(path.join(root, kIconPicture));
-for (const size of kIconSizes) writeGreyPng(path.join(site, `icon-${size}.png`), size, makeIcon(picture, kIconArea, size));
+for (const size of kIconSizes) {
+  writeGreyPng(path.join(site, `icon-${size}.png`), size, makeIcon(picture, kIconArea, size));
+  nameByContents(`icon-${size}.png`, read(`icon-${size}.png`));
+}
+for (const name of kNamedByContents) nameByContents(name, read(name));
 
-write(
-  'manifest.webmanifest',
-  JSON.stringify(
+// Two manifests: the demonstration, and the kiosk for a stand (its start address has ?kiosk,
+// so the installed app starts as the kiosk); index.html?kiosk links the second one.
+function manifest(kiosk) {
+  return JSON.stringify(
     {
-      name: 'Le Cafe Orsa',
-      short_name: 'Cafe Orsa',
-      description: 'A self-running demonstration of a pen tablet: a restaurant menu to order from with the pen.',
-      start_url: './index.html',
+      id: kiosk ? './index.html?kiosk' : './index.html',
+      name: kiosk ? 'Le Cafe Orsa (kiosk)' : 'Le Cafe Orsa',
+      short_name: kiosk ? 'Orsa kiosk' : 'Cafe Orsa',
+      description: kiosk
+        ? 'The pen tablet demonstration as a kiosk for a stand: a fresh visit for every visitor, the tour when nobody is there.'
+        : 'A self-running demonstration of a pen tablet: a restaurant menu to order from with the pen.',
+      start_url: kiosk ? './index.html?kiosk' : './index.html',
       scope: './',
       display: 'fullscreen',
       orientation: 'landscape',
@@ -179,27 +198,37 @@ write(
       theme_color: '#202020',
       icons: kIconSizes
         .filter((s) => s >= 192)
-        .map((s) => ({ src: `icon-${s}.png`, sizes: `${s}x${s}`, type: 'image/png', purpose: 'any' })),
+        .map((s) => ({ src: names.get(`icon-${s}.png`), sizes: `${s}x${s}`, type: 'image/png', purpose: 'any' })),
     },
     null,
     2,
-  ) + '\n',
-);
+  ) + '\n';
+}
+nameByContents('manifest.webmanifest', Buffer.from(manifest(false)));
+nameByContents('manifest-kiosk.webmanifest', Buffer.from(manifest(true)));
+
+// The build's name: a hash of all its files' names, which are their contents'.
+const version = sha256([...names.values()].sort().join('\n')).slice(0, 12);
 
 let html = read('index.html').toString('utf8');
-html = html.replace(/<(link|script)\b[^>]*>/g, (tag) => {
-  const m = /\b(href|src)="([^"?]+)"/.exec(tag);
-  if (!m || !kVersioned.includes(m[2])) return tag;
-  let out = tag.replace(m[0], `${m[1]}="${m[2]}?v=${version}"`);
-  if (/\bdata-file="/.test(out)) out = out.replace(/>$/, ` data-size="${read(m[2]).length}">`);
+html = html.replace(/<(link|script|meta)\b[^>]*>/g, (tag) => {
+  let out = tag.replace(/\b(href|src|content|data-kiosk)="([^"]+)"/g, (attr, key, value) =>
+    names.has(value) ? `${key}="${names.get(value)}"` : attr,
+  );
+  const file = /\bdata-file="[^"]*"[^>]*\bhref="([^"]+)"|\bhref="([^"]+)"[^>]*\bdata-file="/.exec(out);
+  if (file) out = out.replace(/>$/, ` data-size="${read(file[1] || file[2]).length}">`);
   return out;
 });
 html = html.replace('<meta name="orsa-version" content="">', `<meta name="orsa-version" content="${version}">`);
+for (const plain of names.keys()) {
+  if (new RegExp(`["/]${plain.replace(/[.]/g, '\\.')}["?]`).test(html)) throw new Error(`index.html still names ${plain}`);
+}
 write('index.html', html);
 
-const kept = ['index.html', 'tour.script', 'manifest.webmanifest', ...kIconSizes.map((s) => `icon-${s}.png`), ...kVersioned.map((n) => `${n}?v=${version}`)];
+// The service worker keeps every file of the build, each checked against its hash.
+const files = ['index.html', ...names.values()].sort().map((name) => ({ url: name, sha256: sha256(read(name)) }));
 let worker = read('sw.js').toString('utf8');
 worker = worker.replace("const VERSION = '';", `const VERSION = '${version}';`);
-worker = worker.replace('const FILES = [];', `const FILES = ${JSON.stringify(kept)};`);
+worker = worker.replace('const FILES = [];', `const FILES = ${JSON.stringify(files)};`);
 write('sw.js', worker);
 console.log(`the site's version is ${version}`);

@@ -61,6 +61,7 @@
     detailsBox.hidden = !withConsole || consoleLines.length === 0;
     actionButton.textContent = button;
     actionButton.onclick = action;
+    actionButton.hidden = !action;
     endBox.hidden = false;
   }
 
@@ -189,18 +190,21 @@
   // ---- Downloads ----
 
   // The files to fetch, from index.html's preload links (so the addresses are the ones the
-  // browser already asked for), with the sizes the build wrote beside them.
+  // browser already asked for), with the sizes the build wrote beside them. Each file's name
+  // holds a hash of its contents, so an address never stands for other contents.
   const files = [...document.querySelectorAll('link[rel=preload][data-file]')].map((link) => ({
     kind: link.dataset.file,
     url: link.href,
-    name: link.getAttribute('href').replace(/\?.*$/, ''),
+    name: link.getAttribute('href').replace(/\?.*$/, '').replace(/\.[0-9a-f]{16}(?=\.)/, ''),
     size: Number(link.dataset.size) || 0,
     received: 0,
+    bytes: null,  // the file as it came (for the offline copy, sw.js)
     result: null, // the compiled wasm, the container's bytes, or true for the script
   }));
   const file = (kind) => files.find((f) => f.kind === kind);
 
-  let attempt = null; // {controller, failed} of the downloads under way
+  let attempt = null; // {controller, stalled, timedOut, failed} of the downloads under way
+  let attempts = 0;
   let lastByteMs = 0;
 
   function showProgress() {
@@ -217,13 +221,6 @@
   // What went wrong with a download, in the visitor's words.
   function downloadFailure(f, error) {
     const what = f.kind === 'visit' ? 'the visit to play (' + f.name + ')' : 'a part of the demonstration (' + f.name + ')';
-    if (location.protocol === 'file:') {
-      return new Failure(
-        'This page was opened as a file. The demonstration runs only from a web server: serve the folder and open its address.',
-        String(error),
-        true,
-      );
-    }
     if (error && error.status === 404) return new Failure('The server does not have ' + what + '.', f.url + ': 404', true);
     if (error && error.status) return new Failure('The server could not send ' + what + '.', f.url + ': ' + error.status, true);
     if (attempt && attempt.stalled) {
@@ -238,16 +235,23 @@
     return new Failure('The connection was lost while loading the demonstration.', f.url + ': ' + String(error), true);
   }
 
-  // Reads a response's body, counting its bytes; the whole body.
-  async function readCounting(f, response) {
+  // Reads a response's body, counting its bytes; the whole body. `limit`: the most bytes taken
+  // (a larger body throws a Failure made by `tooLarge`).
+  async function readCounting(f, response, limit, tooLarge) {
+    const declared = Number(response.headers.get('content-length'));
+    if (limit && declared > limit && !response.headers.get('content-encoding')) throw tooLarge();
     const reader = response.body.getReader();
     const parts = [];
     let length = 0;
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
-      parts.push(value);
       length += value.length;
+      if (limit && length > limit) {
+        reader.cancel().catch(() => {});
+        throw tooLarge();
+      }
+      parts.push(value);
       count(f, value.length);
     }
     const bytes = new Uint8Array(length);
@@ -265,8 +269,11 @@
     showProgress();
   }
 
+  // A try after a failed one goes past the browser's cache: a request still hanging there (a
+  // stalled download the browser keeps for its cache) would hold the new one behind it.
   async function fetchOk(f, signal, options) {
-    const response = await fetch(f.url, Object.assign({ credentials: 'same-origin', signal }, options));
+    const cache = attempts > 1 ? { cache: 'no-store' } : {};
+    const response = await fetch(f.url, Object.assign({ credentials: 'same-origin', signal }, cache, options));
     if (!response.ok) throw Object.assign(new Error(response.status + ' ' + response.statusText), { status: response.status });
     return response;
   }
@@ -276,44 +283,46 @@
     const response = await fetchOk(f, signal);
     const streaming =
       WebAssembly.compileStreaming && /^application\/wasm\b/.test(response.headers.get('content-type') || '');
-    if (!streaming) return WebAssembly.compile(await readCounting(f, response));
+    if (!streaming) {
+      f.bytes = await readCounting(f, response);
+      return WebAssembly.compile(f.bytes);
+    }
     const counted = readCounting(f, response.clone());
-    const [module] = await Promise.all([WebAssembly.compileStreaming(response), counted]);
+    const [module, bytes] = await Promise.all([WebAssembly.compileStreaming(response), counted]);
+    f.bytes = bytes;
     return module;
   }
 
-  async function loadBytes(f, signal, options) {
-    return readCounting(f, await fetchOk(f, signal, options));
+  async function loadBytes(f, signal) {
+    f.bytes = await readCounting(f, await fetchOk(f, signal));
+    return f.bytes;
   }
 
-  // The program's JavaScript, as a script element (the browser takes it from its preload).
-  function loadScript(f) {
+  // The program's JavaScript: fetched like the rest (from its preload), then run as a script.
+  async function loadScript(f, signal) {
+    f.bytes = await readCounting(f, await fetchOk(f, signal));
     return new Promise((resolve, reject) => {
       const old = document.querySelector('script[data-program]');
       if (old) old.remove();
       const s = document.createElement('script');
-      s.src = f.url;
+      s.src = URL.createObjectURL(new Blob([f.bytes], { type: 'text/javascript' }));
       s.dataset.program = '';
       s.onload = () => {
-        count(f, Math.max(0, f.size - f.received));
+        URL.revokeObjectURL(s.src);
         resolve(true);
       };
-      // The element tells nothing of why: a second look at the address tells a missing file
-      // from a lost connection.
-      s.onerror = () =>
-        fetch(f.url, { method: 'HEAD', cache: 'no-store' }).then(
-          (r) => reject(Object.assign(new Error('the script did not load'), r.ok ? {} : { status: r.status })),
-          (e) => reject(e),
-        );
+      s.onerror = () => reject(new Error('the script did not run'));
       document.body.appendChild(s);
     });
   }
 
-  // Fetches what is not yet here; resolves when all of it is, or shows why not.
+  // Fetches what is not yet here; resolves when all of it is, or shows why not. A stalled or
+  // failed try is aborted whole, so nothing of it is left hanging when Retry fetches again.
   function load() {
     const controller = new AbortController();
     const current = { controller, stalled: false, timedOut: false, failed: false };
     attempt = current;
+    attempts++;
     lastByteMs = performance.now();
     const startedMs = lastByteMs;
     const watch = setInterval(() => {
@@ -329,8 +338,7 @@
         f.received = 0;
         try {
           if (f.kind === 'wasm') f.result = await loadWasm(f, controller.signal);
-          else if (f.kind === 'data') f.result = await loadBytes(f, controller.signal);
-          else if (f.kind === 'js') f.result = await loadScript(f);
+          else if (f.kind === 'js') f.result = await loadScript(f, controller.signal);
           else if (f.kind === 'visit') f.result = await loadVisit(f, controller.signal);
           else f.result = await loadBytes(f, controller.signal);
         } catch (e) {
@@ -361,8 +369,12 @@
       throw e;
     }
     if (new URL(response.url).origin !== location.origin) throw new Failure(OFF_SITE, response.url, false);
-    return readCounting(f, response);
+    // The native player's limit: a script's texts up to 256 MiB (docs/script-format.md).
+    return readCounting(f, response, SCRIPT_LIMIT, () =>
+      new Failure('The visit to play (' + f.name + ') is too large to play.', f.url + ': over ' + SCRIPT_LIMIT + ' bytes', false),
+    );
   }
+  const SCRIPT_LIMIT = 256 * 1024 * 1024;
 
   function addVisit(params) {
     const script = params.get('script');
@@ -376,7 +388,9 @@
     if (url.origin !== location.origin) {
       throw new Failure(OFF_SITE, url.href, false);
     }
-    files.push({ kind: 'visit', url: url.href, name: script, size: 0, received: 0, result: null });
+    // The tour the page ships, by the name it is known by (its file is named after its contents).
+    if (url.href === new URL('tour.script', location.href).href) url = new URL(tourUrl());
+    files.push({ kind: 'visit', url: url.href, name: script, size: 0, received: 0, bytes: null, result: null });
   }
 
   // ---- Starting ----
@@ -460,16 +474,57 @@
 
   page.onFirstPanel = () => {
     loadingBox.hidden = true;
-    registerServiceWorker();
+    keepOffline();
   };
 
   // ---- Offline: the service worker (sw.js) keeps this build's files ----
+  // After the first page of a visit the worker is registered (or asked to look for a new build)
+  // and handed the files this page already fetched, so that it need not fetch them again. A new
+  // build that the worker finds while a visit is under way waits: it is taken between visits
+  // only, at the next load of the page, or when the kiosk or Start again begins a fresh visit.
 
-  function registerServiceWorker() {
-    const version = document.querySelector('meta[name="orsa-version"]');
-    if (!('serviceWorker' in navigator) || !version || !version.content || location.protocol === 'file:') return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.info('cafe-orsa: no offline copy: ' + e));
+  const version = (document.querySelector('meta[name="orsa-version"]') || {}).content || '';
+  const offlineAllowed = 'serviceWorker' in navigator && !!version && location.protocol !== 'file:';
+
+  function tourUrl() {
+    const tour = document.querySelector('meta[name="orsa-tour"]');
+    return new URL((tour && tour.content) || 'tour.script', location.href).href;
   }
+
+  const TYPES = { wasm: 'application/wasm', data: 'application/octet-stream', js: 'text/javascript' };
+  async function keepOffline() {
+    if (!offlineAllowed) return;
+    try {
+      if (window.caches) {
+        // What this page fetched, for the worker's copy of this build (it checks each file).
+        const fetched = await caches.open('cafe-orsa-fetched-' + version);
+        for (const f of files) {
+          if (!f.bytes || !TYPES[f.kind] || (await caches.match(f.url))) continue;
+          await fetched.put(f.url, new Response(f.bytes, { headers: { 'content-type': TYPES[f.kind] } }));
+          f.bytes = null;
+        }
+      }
+      const registration = await navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' });
+      registration.update().catch(() => {});
+    } catch (e) {
+      console.info('cafe-orsa: no offline copy: ' + e);
+    }
+  }
+
+  // A new build the worker holds ready is taken now (between visits); resolves once it is in
+  // charge, or at once when there is none (at most a second's wait).
+  page.applyUpdate = () => {
+    if (!offlineAllowed) return Promise.resolve();
+    return navigator.serviceWorker.getRegistration().then((registration) => {
+      const waiting = registration && registration.waiting;
+      if (!waiting) return;
+      return new Promise((resolve) => {
+        navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+        setTimeout(resolve, 1000);
+        waiting.postMessage('take-over');
+      });
+    }).catch(() => {});
+  };
 
   const params = new URLSearchParams(location.search);
   try {
@@ -481,12 +536,27 @@
       // The kiosk's attract loop is the tour the page ships.
       page.kiosk = true;
       page.startKiosk();
-      files.push({ kind: 'attract', url: new URL('tour.script', location.href).href, name: 'tour.script', size: 0, received: 0, result: null });
+      files.push({ kind: 'attract', url: tourUrl(), name: 'tour.script', size: 0, received: 0, bytes: null, result: null });
+      // Installed from here, the app is the kiosk (its manifest starts at index.html?kiosk).
+      const manifest = document.querySelector('link[rel=manifest][data-kiosk]');
+      if (manifest) manifest.setAttribute('href', manifest.dataset.kiosk);
     }
   } catch (failure) {
     ended(2, failure);
     return;
   }
+  if (location.protocol === 'file:') {
+    // Browsers run the program only from a web server; no Retry can change that.
+    showEnd(
+      'This page was opened as a file from the disk. The demonstration runs only from a web server: in its folder run "python3 -m http.server 8000" and open http://localhost:8000/ in the browser.',
+      '',
+      null,
+      false,
+    );
+    return;
+  }
+  // This is a new load: a new build found during the last visit is taken now.
+  page.applyUpdate();
   if (!files.some((f) => f.kind === 'wasm') || !file('data') || !file('js')) {
     ended(1, new Failure('This copy of the page is incomplete.', 'index.html lacks its preload links', true));
     return;

@@ -540,8 +540,15 @@
     const next = new URL(location.href);
     next.searchParams.delete('script');
     next.searchParams.delete('speed');
-    if (next.href === location.href) location.reload();
-    else location.assign(next.href);
+    betweenVisits(() => {
+      if (next.href === location.href) location.reload();
+      else location.assign(next.href);
+    });
+  }
+  // A fresh visit: a new build found meanwhile is taken first (loader.js: applyUpdate).
+  function betweenVisits(load) {
+    page.restarting = true;
+    (page.applyUpdate ? page.applyUpdate() : Promise.resolve()).then(load, load);
   }
 
   // ---- The kiosk (?kiosk) ----
@@ -558,8 +565,7 @@
     } catch (e) {
       // No storage: the reason is only for tests.
     }
-    page.restarting = true;
-    location.reload();
+    betweenVisits(() => location.reload());
   };
   function startKiosk() {
     try {

@@ -25,7 +25,7 @@ const only = option('--only', null);
 const nativeProgram = option('--native', null);
 
 const { playwright, chromium } = browserOrSkip('browser tests');
-if (!fs.existsSync(path.join(site, 'cafe-orsa.wasm'))) {
+if (!fs.existsSync(path.join(site, 'index.html')) || !fs.readdirSync(site).some((f) => /^cafe-orsa\.[0-9a-f]+\.wasm$/.test(f))) {
   console.error(`browser tests: no page in ${site} (tools/build-web builds it)`);
   process.exit(1);
 }

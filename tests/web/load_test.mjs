@@ -9,6 +9,7 @@
 //
 // Exit codes: 0 all passed, 1 a failure, 77 skipped (no Chromium or playwright-core, and not
 // run as root).
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,13 +20,81 @@ const site = option('--site', path.join(root, 'build-web/site'));
 const only = option('--only', null);
 
 const { playwright, chromium } = browserOrSkip('load tests');
-if (!fs.existsSync(path.join(site, 'cafe-orsa.wasm'))) {
+if (!fs.existsSync(path.join(site, 'index.html')) || !siteName(site, 'cafe-orsa.wasm')) {
   console.error(`load tests: no page in ${site} (tools/build-web builds it)`);
   process.exit(1);
 }
 const golden = path.join(root, 'tests/e2e/golden');
 const introPng = fs.readFileSync(path.join(golden, 'tour/01-intro.png')).toString('base64');
 const rightHandPng = fs.readFileSync(path.join(golden, 'tour/02-intro-right-hand.png')).toString('base64');
+const instructionsPng = fs.readFileSync(path.join(golden, 'tour/03-instructions.png')).toString('base64');
+
+// The site's name for one of its files: every file but index.html and sw.js is named after its
+// contents (cafe-orsa.data is cafe-orsa.HASH.data).
+function siteName(dir, plain) {
+  const dot = plain.lastIndexOf('.');
+  const pattern = new RegExp(`^${plain.slice(0, dot).replace(/[.-]/g, '\\$&')}\\.[0-9a-f]{16}\\${plain.slice(dot)}$`);
+  return fs.readdirSync(dir).find((f) => pattern.test(f));
+}
+const isFile = (plain) => {
+  const name = '/' + siteName(site, plain);
+  return (url) => url.pathname === name;
+};
+
+// A copy of the site to change, without the compressed copies (a test's server sends each file
+// as it is); removed by the returned function.
+function siteCopy() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-site-'));
+  for (const f of fs.readdirSync(site)) if (!/\.(br|gz)$/.test(f)) fs.copyFileSync(path.join(site, f), path.join(dir, f));
+  return dir;
+}
+
+// Another build of the page: the Emscripten build's own files (beside the site) with a style
+// sheet that differs, finished as tools/build-web finishes them.
+function anotherBuild() {
+  const raw = path.join(site, '..', 'wasm', 'site');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-build-'));
+  for (const f of fs.readdirSync(raw)) if (fs.statSync(path.join(raw, f)).isFile()) fs.copyFileSync(path.join(raw, f), path.join(dir, f));
+  fs.appendFileSync(path.join(dir, 'page.css'), '\n#bar { border-bottom: 1px solid #303030; }\n');
+  const run = spawnSync(process.execPath, [path.join(root, 'web/finish-site.mjs'), dir], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`finish-site: ${run.stderr}`);
+  return dir;
+}
+
+// Copies `names` of a build into a served folder, as a deploy does, dated a few seconds on (so
+// that a server's Last-Modified moves on even within one second).
+function deploy(from, to, names) {
+  const later = new Date(Date.now() + 5000);
+  for (const name of names) {
+    fs.copyFileSync(path.join(from, name), path.join(to, name));
+    fs.utimesSync(path.join(to, name), later, later);
+  }
+}
+
+// The service worker's state seen from a page: the build the page shows, whether a worker
+// controls it, the worker waiting to take over, and the caches.
+function workerState(page) {
+  return page.evaluate(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    return {
+      shown: document.querySelector('meta[name="orsa-version"]').content,
+      controlled: !!navigator.serviceWorker.controller,
+      installing: !!(r && r.installing),
+      waiting: !!(r && r.waiting),
+      caches: (await caches.keys()).filter((n) => /^cafe-orsa-[0-9a-f]+$/.test(n)).sort(),
+    };
+  });
+}
+// Waits until `ready(state)` holds (at most 20 s); the last state.
+async function waitForWorker(page, ready) {
+  let state;
+  for (const deadline = Date.now() + 20000; Date.now() < deadline; await page.waitForTimeout(100)) {
+    state = await workerState(page);
+    if (ready(state)) break;
+  }
+  return state;
+}
+const versionOf = (dir) => fs.readFileSync(path.join(dir, 'index.html'), 'utf8').match(/name="orsa-version" content="(\w+)"/)[1];
 
 // A page opened without waiting for the panel, its console errors collected.
 async function newPage(browser, init) {
@@ -52,9 +121,62 @@ async function waitForPanel(page) {
   await page.evaluate(() => window.orsaPage.whenIdle());
 }
 
+// A stylus's tap at the centre of panel pixel x, y, through the DevTools protocol; resolves once
+// the program has taken it and waits again.
+async function penOn(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('panel').getBoundingClientRect();
+    return { left: r.left, top: r.top, s: r.width / 640 };
+  });
+  const tap = async (x, y) => {
+    const n = await page.evaluate(() => window.orsaPage.received);
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await cdp.send('Input.dispatchMouseEvent', { type, x: box.left + (x + 0.5) * box.s, y: box.top + (y + 0.5) * box.s, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1, pointerType: 'pen' });
+    }
+    await page.waitForFunction((n) => window.orsaPage.received >= n + 2 || window.orsaPage.ended, n, { timeout: 10000 });
+    await page.evaluate(() => window.orsaPage.whenIdle());
+  };
+  return { tap };
+}
+
 // Whether the panel is the golden picture given as base64 PNG (read before any server is gone).
 async function panelIs(page, pngBase64) {
   return (await panelDiffers(page, 'data:image/png;base64,' + pngBase64)) === 0;
+}
+
+// A download that stalls after its first bytes, from a server that lets the browser keep what it
+// sends, then Retry.
+async function stallThenRetry(browser, stalled, problems) {
+  const stalledName = '/' + siteName(site, stalled);
+  const hung = [];
+  const own = await startServer({ '/': site }, {
+    caching: 'default',
+    intercept: (req, res, pathname) => {
+      if (pathname !== stalledName || hung.length) return false;
+      res.writeHead(200, { 'content-type': 'application/octet-stream', 'last-modified': new Date(0).toUTCString(), 'content-length': String(fs.statSync(path.join(site, stalledName)).size) });
+      res.write(fs.readFileSync(path.join(site, stalledName)).subarray(0, 1000));
+      hung.push(res);
+      return true;
+    },
+  });
+  const { context, page } = await newPage(browser, () => {
+    window.orsaLoadLimits = { stallMs: 800 };
+  });
+  try {
+    await page.goto(`${own.origin}/index.html?date=1990-03-15`, { waitUntil: 'commit' });
+    const message = await messageOf(page);
+    if (!message.text.includes('The connection stopped')) problems.push(`${stalled}: the stalled download says "${message.text}"`);
+    const started = Date.now();
+    await page.click('#restart');
+    await waitForPanel(page).catch((e) => problems.push(`${stalled}: Retry did not start the demonstration: ${e.message.split('\n')[0]}`));
+    if (Date.now() - started > 5000) problems.push(`${stalled}: Retry took ${Date.now() - started} ms`);
+    if (own.requests.get(stalledName) !== 2) problems.push(`${stalled} was asked for ${own.requests.get(stalledName)} times, not twice`);
+  } finally {
+    await context.close();
+    for (const res of hung) res.destroy();
+    await own.close();
+  }
 }
 
 const checks = [
@@ -90,7 +212,7 @@ const checks = [
       ];
       for (const [file, how, fail, expected] of cases) {
         const what = `${file}, ${how}`;
-        const matches = (url) => url.pathname === '/' + file;
+        const matches = isFile(file);
         const { context, page, consoleErrors } = await newPage(browser, () => {
           window.orsaLoadLimits = { stallMs: 600 };
         });
@@ -100,7 +222,7 @@ const checks = [
         if (!message.text.includes(expected)) problems.push(`${what}: the page says "${message.text}"`);
         if (message.button !== 'Retry') problems.push(`${what}: the button is "${message.button}"`);
         if (!message.live) problems.push(`${what}: the message is not in a live region`);
-        if (!consoleErrors.some((e) => e.includes(file))) problems.push(`${what}: no detail in the console: ${consoleErrors}`);
+        if (!consoleErrors.some((e) => e.includes(siteName(site, file)))) problems.push(`${what}: no detail in the console: ${consoleErrors}`);
         await page.unroute(matches);
         await page.click('#restart');
         await waitForPanel(page).catch((e) => problems.push(`${what}: Retry did not start the demonstration: ${e.message}`));
@@ -115,8 +237,9 @@ const checks = [
       const { context, page } = await newPage(browser);
       await page.goto('file://' + path.resolve(site, 'index.html'));
       const message = await messageOf(page);
-      if (!message.text.includes('opened as a file') || message.button !== 'Retry') {
-        problems.push(`the page opened from the disk says "${message.text}" with "${message.button}"`);
+      const button = await page.evaluate(() => !document.getElementById('restart').hidden);
+      if (!message.text.includes('opened as a file') || !message.text.includes('http.server') || button) {
+        problems.push(`the page opened from the disk says "${message.text}"${button ? ' with a button' : ''}`);
       }
       await context.close();
     },
@@ -129,7 +252,7 @@ const checks = [
       const { context, page } = await newPage(browser);
       let release;
       const released = new Promise((r) => (release = r));
-      await page.route((url) => url.pathname === '/cafe-orsa.wasm', async (route) => {
+      await page.route(isFile('cafe-orsa.wasm'), async (route) => {
         await released;
         await route.continue();
       });
@@ -171,55 +294,110 @@ const checks = [
     },
   },
   {
-    name: 'load-offline-and-a-new-build',
+    name: 'load-deploy-while-open-then-offline',
     async run(browser, origin, problems) {
-      // One visit online; then a new build on the server (the same files under a new version)
-      // replaces the kept one, and with the server gone the reload comes from the new copy.
-      const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-site-'));
-      fs.cpSync(site, copy, { recursive: true });
-      const own = await startServer({ '/': copy });
+      // A server that, as a default nginx does, sends Last-Modified and no Cache-Control. One
+      // visit of a build; while its tab is open a new build is deployed, its index.html and
+      // sw.js first: the new worker refuses the half-deployed build and the old one stays. Once
+      // all of it is there, the new build waits and the open visit goes on with the old one; the
+      // next load is the new build, and so is a load with the server gone, styled and drawn.
+      const served = siteCopy();
+      const next = anotherBuild();
+      const own = await startServer({ '/': served }, { caching: 'default' });
       const { context, page } = await newPage(browser);
-      const kept = () =>
-        page.evaluate(async () => {
-          await navigator.serviceWorker.ready;
-          const deadline = Date.now() + 15000;
-          while (!navigator.serviceWorker.controller && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
-          return { controlled: !!navigator.serviceWorker.controller, caches: await caches.keys() };
-        });
+      const [a, b] = [versionOf(served), versionOf(next)];
       try {
         await page.goto(`${own.origin}/index.html?date=1990-03-15`);
         await waitForPanel(page);
-        const first = await kept();
-        const version = fs.readFileSync(path.join(site, 'sw.js'), 'utf8').match(/const VERSION = '(\w+)'/)[1];
-        if (!first.controlled || first.caches.join() !== `cafe-orsa-${version}`) problems.push(`the first visit is not kept: ${JSON.stringify(first)}`);
-        const next = 'f'.repeat(version.length);
-        for (const name of ['index.html', 'sw.js']) {
-          const file = path.join(copy, name);
-          fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replaceAll(version, next));
-          for (const ext of ['.br', '.gz']) fs.rmSync(file + ext);
-        }
-        await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-        const replaced = await page.evaluate(async (want) => {
-          const deadline = Date.now() + 15000;
-          while ((await caches.keys()).join() !== want && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
-          return (await caches.keys()).join() === want;
-        }, `cafe-orsa-${next}`);
-        if (!replaced) problems.push(`the new build did not replace the kept one: ${JSON.stringify(await page.evaluate(() => caches.keys()))}`);
-        await own.close();
+        let state = await waitForWorker(page, (st) => st.controlled && st.caches.length === 1);
+        if (!state.controlled || state.caches.join() !== `cafe-orsa-${a}`) problems.push(`the first visit is not kept: ${JSON.stringify(state)}`);
+        const { tap } = await penOn(context, page);
+        const update = () => page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => {}));
+
+        deploy(next, served, ['index.html', 'sw.js']);
+        await update();
+        state = await waitForWorker(page, (st) => !st.installing);
+        if (state.waiting || state.caches.join() !== `cafe-orsa-${a}`) problems.push(`a half-deployed build was taken: ${JSON.stringify(state)}`);
+        await tap(400, 150);
+        if (!(await panelIs(page, rightHandPng))) problems.push('the open visit stopped answering after a half deploy');
+
+        deploy(next, served, fs.readdirSync(next).filter((f) => f !== 'index.html' && f !== 'sw.js'));
+        await update();
+        state = await waitForWorker(page, (st) => st.waiting);
+        if (!state.waiting || state.shown !== a) problems.push(`the new build does not wait for the visit to end: ${JSON.stringify(state)}`);
+        await tap(321, 372);
+        if (!(await panelIs(page, instructionsPng))) problems.push('the open visit stopped answering once the new build waited');
+
         await page.reload();
         await waitForPanel(page);
-        if (!(await panelIs(page, introPng))) problems.push('the offline reload does not show the introduction');
-        const shown = await page.evaluate(() => document.querySelector('meta[name="orsa-version"]').content);
-        if (shown !== next) problems.push(`the offline reload shows build ${shown}, not the new one`);
+        state = await waitForWorker(page, (st) => st.controlled && st.caches.includes(`cafe-orsa-${b}`) && !st.waiting);
+        if (state.shown !== b) problems.push(`the next load shows build ${state.shown}, not the new ${b}`);
+        if (!state.caches.includes(`cafe-orsa-${b}`) || state.waiting) problems.push(`the next load did not take the new build: ${JSON.stringify(state)}`);
+
+        await own.close();
+        await page.reload();
+        await waitForPanel(page).catch((e) => problems.push(`offline: ${e.message.split('\n')[0]}`));
+        const offline = await page.evaluate(() => ({
+          shown: document.querySelector('meta[name="orsa-version"]').content,
+          styled: getComputedStyle(document.getElementById('bar')).display === 'flex',
+        }));
+        if (offline.shown !== b || !offline.styled) problems.push(`the offline load: ${JSON.stringify(offline)}`);
+        if (!(await panelIs(page, introPng))) problems.push('the offline load does not show the introduction');
       } catch (e) {
-        problems.push(`offline: ${e.message}`);
+        problems.push(`deploy: ${e.message}`);
       } finally {
         await context.close();
         await own.close().catch(() => {});
-        fs.rmSync(copy, { recursive: true, force: true });
+        for (const dir of [served, next]) fs.rmSync(dir, { recursive: true, force: true });
       }
     },
   },
+  {
+    name: 'load-deploy-kiosk-takes-it-at-the-idle-reset',
+    async run(browser, origin, problems) {
+      // A kiosk's visit in progress keeps its build; the new one is taken when the idle time
+      // starts a fresh visit.
+      const served = siteCopy();
+      const next = anotherBuild();
+      const own = await startServer({ '/': served }, { caching: 'default' });
+      const { context, page } = await newPage(browser);
+      try {
+        await page.goto(`${own.origin}/index.html?kiosk&clock=fast&date=1990-03-15`);
+        await waitForPanel(page);
+        await waitForWorker(page, (st) => st.controlled);
+        const { tap } = await penOn(context, page);
+        await tap(200, 150);
+        deploy(next, served, fs.readdirSync(next).filter((f) => f !== 'index.html' && f !== 'sw.js'));
+        deploy(next, served, ['index.html', 'sw.js']);
+        await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+        let state = await waitForWorker(page, (st) => st.waiting);
+        if (!state.waiting || state.shown === versionOf(next)) {
+          problems.push(`the kiosk's visit did not keep its build while the new one waited: ${JSON.stringify(state)}`);
+        }
+        await page.waitForEvent('load', { timeout: 20000 });
+        await waitForPanel(page);
+        state = await workerState(page);
+        const why = await page.evaluate(() => window.orsaPage.kioskVisit);
+        if (why !== 'idle' || state.shown !== versionOf(next)) problems.push(`after the idle reset: ${why}, ${JSON.stringify(state)}`);
+      } catch (e) {
+        problems.push(`kiosk deploy: ${e.message}`);
+      } finally {
+        await context.close();
+        await own.close().catch(() => {});
+        for (const dir of [served, next]) fs.rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'load-stalled-then-retry',
+    async run(browser, origin, problems) {
+      // A server that, as a default nginx does, lets the browser keep what it sends stalls the
+      // container, then the program's script, after their first bytes; Retry reaches the server
+      // again at once and starts.
+      for (const stalled of ['cafe-orsa.data', 'cafe-orsa.js']) await stallThenRetry(browser, stalled, problems);
+    },
+  },
+
   {
     name: 'load-refused-settings',
     async run(browser, origin, problems) {
@@ -276,6 +454,26 @@ const checks = [
         if (!message.text.includes('has a mistake')) problems.push(`a script with a mistake: the page says "${message.text}"`);
         await context.close();
       }
+      // A script past the native player's limit (256 MiB) is refused as soon as its size shows.
+      {
+        const sent = [];
+        const own = await startServer({ '/': site }, {
+          intercept: (req, res, pathname) => {
+            if (pathname !== '/huge.script') return false;
+            res.writeHead(200, { 'content-type': 'text/plain', 'content-length': String(300 * 1024 * 1024) });
+            res.write('tap 400 150\n'.repeat(1000));
+            sent.push(res);
+            return true;
+          },
+        });
+        const { context, page } = await newPage(browser);
+        await page.goto(`${own.origin}/index.html?date=1990-03-15&script=huge.script`);
+        const message = await messageOf(page).catch((e) => ({ text: `(no message: ${e.message.split('\n')[0]})` }));
+        if (!message.text.includes('too large to play')) problems.push(`a script of 300 MiB: the page says "${message.text}"`);
+        await context.close();
+        for (const res of sent) res.destroy();
+        await own.close();
+      }
       // A script sent on within the site is taken and played.
       const { context, page } = await newPage(browser);
       await page.route((url) => url.pathname === '/extra/moved.script', (route) => route.fulfill({ status: 302, headers: { location: '/extra/short.script' } }));
@@ -290,20 +488,22 @@ const checks = [
   {
     name: 'load-page-basics',
     async run(browser, origin, problems) {
-      // The preload links and the loader ask for the same addresses: each file is fetched once.
+      // The preload links and the loader ask for the same addresses, and the service worker
+      // keeps what the page fetched: from a server that lets nothing be kept (no-store), each
+      // file of the program is fetched once.
       {
+        const own = await startServer({ '/': site });
         const { context, page } = await newPage(browser);
-        const asked = new Map();
-        page.on('request', (r) => {
-          const name = new URL(r.url()).pathname;
-          asked.set(name, (asked.get(name) || 0) + 1);
-        });
-        await page.goto(`${origin}/index.html?date=1990-03-15`);
+        await page.goto(`${own.origin}/index.html?date=1990-03-15`);
         await waitForPanel(page);
-        for (const name of ['/cafe-orsa.wasm', '/cafe-orsa.data', '/cafe-orsa.js']) {
-          if (asked.get(name) !== 1) problems.push(`${name} was asked for ${asked.get(name) || 0} times`);
+        const state = await waitForWorker(page, (st) => st.controlled);
+        if (!state.controlled) problems.push('no service worker took the page');
+        for (const plain of ['cafe-orsa.wasm', 'cafe-orsa.data', 'cafe-orsa.js']) {
+          const name = '/' + siteName(site, plain);
+          if (own.requests.get(name) !== 1) problems.push(`${plain} was asked for ${own.requests.get(name) || 0} times`);
         }
         await context.close();
+        await own.close();
       }
       const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
       const basics = await page.evaluate(async () => {
@@ -318,6 +518,7 @@ const checks = [
           noscript: !!document.querySelector('noscript'),
           keys: [...document.querySelectorAll('#tools button')].map((b) => [b.tabIndex, b.getAttribute('aria-keyshortcuts')]),
           manifest: [manifest.name, manifest.display, manifest.orientation, manifest.icons.map((i) => i.sizes).join(' ')],
+          heading: (document.querySelector('h1') || {}).textContent,
           icon: icon.ok && icon.headers.get('content-type'),
         };
       });
@@ -326,6 +527,7 @@ const checks = [
       if (basics.keys.some(([tab, key]) => tab < 0 || !key)) problems.push(`buttons out of the Tab order or without keys: ${JSON.stringify(basics.keys)}`);
       if (basics.manifest.join('|') !== 'Le Cafe Orsa|fullscreen|landscape|192x192 512x512') problems.push(`manifest: ${basics.manifest}`);
       if (basics.icon !== 'image/png') problems.push(`favicon: ${basics.icon}`);
+      if (basics.heading !== 'Le Cafe Orsa') problems.push(`the page's heading: ${basics.heading}`);
       // From the keyboard: Shift+Tab reaches the tool bar, Enter presses the focused button.
       await page.keyboard.press('Shift+Tab');
       const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);

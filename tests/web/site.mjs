@@ -33,11 +33,20 @@ const kTypes = {
 
 // Serves each URL prefix from its folder ({'/': site, '/golden/': dir}); nothing outside them.
 // Where the build wrote a brotli or gzip copy beside a file and the browser takes that encoding,
-// the copy is sent, as a static server set up by docs/web.md does.
-export async function startServer(mounts) {
+// the copy is sent, as a static server set up by docs/web.md does. Every answer says
+// "Cache-Control: no-store", unless `caching` is 'default': then, as a static server does out of
+// the box (nginx, say), it says nothing of caching but Last-Modified and ETag, answers a
+// revalidation with 304, and leaves the browser to keep each file as long as its heuristics
+// like. `intercept(req, res, pathname)`, when given, sees each request first and may answer it
+// itself (returning true); `requests` counts the requests for each path, the page's and its
+// service worker's alike.
+export async function startServer(mounts, { caching = 'no-store', intercept = null } = {}) {
+  const requests = new Map();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let pathname = decodeURIComponent(url.pathname);
+    requests.set(pathname, (requests.get(pathname) || 0) + 1);
+    if (intercept && intercept(req, res, pathname)) return;
     if (pathname.endsWith('/')) pathname += 'index.html';
     const prefix = Object.keys(mounts)
       .sort((a, b) => b.length - a.length)
@@ -52,16 +61,28 @@ export async function startServer(mounts) {
     const encoding = [['br', '.br'], ['gzip', '.gz']].find(
       ([name, ext]) => new RegExp(`\\b${name}\\b`).test(accepts) && fs.existsSync(file + ext),
     );
-    fs.readFile(encoding ? file + encoding[1] : file, (error, data) => {
+    const sent = encoding ? file + encoding[1] : file;
+    fs.readFile(sent, (error, data) => {
       if (error) {
         res.writeHead(404).end();
         return;
       }
       const headers = {
         'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'cache-control': 'no-store',
         vary: 'accept-encoding',
       };
+      if (caching === 'default') {
+        const stat = fs.statSync(sent);
+        headers['last-modified'] = stat.mtime.toUTCString();
+        headers.etag = `"${stat.mtimeMs.toString(16)}-${stat.size.toString(16)}"`;
+        const since = Date.parse(req.headers['if-modified-since'] || '');
+        if (req.headers['if-none-match'] === headers.etag || (!req.headers['if-none-match'] && since >= Math.floor(stat.mtimeMs / 1000) * 1000)) {
+          res.writeHead(304, headers).end();
+          return;
+        }
+      } else {
+        headers['cache-control'] = 'no-store';
+      }
       if (encoding) headers['content-encoding'] = encoding[0];
       res.writeHead(200, headers);
       res.end(data);
@@ -73,6 +94,7 @@ export async function startServer(mounts) {
   });
   return {
     origin: `http://127.0.0.1:${server.address().port}`,
+    requests,
     // Stops at once, open connections included (a test's "network off").
     close: () =>
       new Promise((resolve) => {

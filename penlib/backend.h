@@ -8,7 +8,10 @@
 namespace penlib {
 
 struct InputEvent {
-  enum class Type { kNone, kPenDown, kPenMove, kPenUp, kKey };
+  // kPenCancel: the system took the pointer away in the middle of a stroke (a palm, an edge
+  // gesture, a long press the browser kept): the stroke ends there as a pen-up that selects
+  // nothing, and what it wrote in a hand-writing field is taken back unread.
+  enum class Type { kNone, kPenDown, kPenMove, kPenUp, kKey, kPenCancel };
   Type type = Type::kNone;
   // Digitiser point on the panel as delivered: x 0..639 to the right, y 0..399 down, whatever
   // the orientation the library has set.
@@ -16,6 +19,11 @@ struct InputEvent {
   int y = 0;
   // kKey: a character code (32..126) or one of the named keys.
   int key = 0;
+  // kPenDown from a coarse pointer (a finger): how many panel pixels about 2 mm of the screen
+  // span. A tap that misses every control by at most that much is a tap on the nearest one,
+  // and the control it presses answers that far around it. 0 for a fine pointer (the pen, a
+  // mouse), which takes only what it touches.
+  int reach = 0;
 };
 
 enum NamedKey : int {

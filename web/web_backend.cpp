@@ -49,18 +49,21 @@ EM_JS(int, orsa_web_kiosk, (), { return Module.orsaPage.kiosk ? 1 : 0; });
 // attract loop ended (played to its end or stopped by a touch).
 EM_JS(void, orsa_web_new_visit, (int why), { Module.orsaPage.newVisit(why); });
 // The kiosk's attract loop plays (1) or not (0).
-EM_JS(void, orsa_web_attracting, (int on), { Module.orsaPage.attracting = on != 0; });
+EM_JS(void, orsa_web_attracting, (int on), { Module.orsaPage.attract(on != 0); });
+// The script given with the page (?script=) is played: the pen is the visitor's.
+EM_JS(void, orsa_web_script_played, (), { Module.orsaPage.scriptPlayed(); });
 
 namespace {
 
 // The kinds of queue entries page.js writes.
 enum Entry : int {
-  kEntryPenDown = 1,  // view x, view y (pixels of the turned picture)
+  kEntryPenDown = 1,  // view x, view y (pixels of the turned picture), a finger's reach
   kEntryPenMove = 2,
   kEntryPenUp = 3,
-  kEntryKey = 4,   // key code
-  kEntryTurn = 5,  // 1 clockwise, 3 counter-clockwise, 2 half round
-  kEntryWait = 6,  // milliseconds of virtual time without input (virtual clock only)
+  kEntryPenCancel = 7,  // the browser cancelled the stroke (at its last point)
+  kEntryKey = 4,        // key code
+  kEntryTurn = 5,       // 1 clockwise, 3 counter-clockwise, 2 half round
+  kEntryWait = 6,       // milliseconds of virtual time without input (virtual clock only)
 };
 
 class WebBackend : public HostBackend {
@@ -187,14 +190,18 @@ class WebBackend : public HostBackend {
         switch (entry[0]) {
           case kEntryPenDown:
           case kEntryPenMove:
-          case kEntryPenUp: {
+          case kEntryPenUp:
+          case kEntryPenCancel: {
+            using T = penlib::InputEvent::Type;
             view::PanelPoint p = view::ViewToPanel(rotation_, entry[1], entry[2]);
             event = {};
-            event.type = entry[0] == kEntryPenDown   ? penlib::InputEvent::Type::kPenDown
-                         : entry[0] == kEntryPenMove ? penlib::InputEvent::Type::kPenMove
-                                                     : penlib::InputEvent::Type::kPenUp;
+            event.type = entry[0] == kEntryPenDown   ? T::kPenDown
+                         : entry[0] == kEntryPenMove ? T::kPenMove
+                         : entry[0] == kEntryPenUp   ? T::kPenUp
+                                                     : T::kPenCancel;
             event.x = p.x;
             event.y = p.y;
+            if (entry[0] == kEntryPenDown) event.reach = entry[3];
             if (virtualClock_) now_ += script::kEventStepMs;
             return true;
           }
@@ -262,6 +269,7 @@ class WebBackend : public HostBackend {
     }
     DropVisitorInput();
     std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
+    orsa_web_script_played();
     return false;
   }
 

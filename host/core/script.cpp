@@ -670,6 +670,13 @@ void Recorder::Push(Entry entry, uint64_t timeMs, long stepMs) {
 
 void Recorder::Add(const penlib::InputEvent& event, uint64_t timeMs) {
   using T = penlib::InputEvent::Type;
+  if (event.type == T::kPenCancel) {
+    // A script knows no cancel: the stroke is lifted where it was.
+    penlib::InputEvent up = event;
+    up.type = T::kPenUp;
+    Add(up, timeMs);
+    return;
+  }
   Point at{event.x, event.y};
   switch (event.type) {
     case T::kPenDown:
@@ -691,6 +698,7 @@ void Recorder::Add(const penlib::InputEvent& event, uint64_t timeMs) {
       if (!KeyName(event.key) && (event.key < 32 || event.key > 126)) return;
       break;
     case T::kNone:
+    case T::kPenCancel:
       return;
   }
   Entry entry;

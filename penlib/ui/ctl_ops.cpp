@@ -85,9 +85,11 @@ uint8_t handler::CtlHandleEvent(const Args<Op::CtlHandleEvent>& call) {
   if (ev->eType != kPenDownEvent || !owner || !owner->enabled) return 0;
   Canvas c = WindowCanvas(*owner);
   FormControl shape = AsFormControl(*ctl);
+  // A coarse pointer's pen presses the button from up to its reach beside it.
+  const int reach = Rt().penReach;
   auto inside = [&](Point p) {
     Point w = ToWindow(*owner, p);
-    return Inside(shape.bounds, w.x, w.y);
+    return WithinReach(shape.bounds, w.x, w.y, reach);
   };
   Point down{ev->ePenX, ev->ePenY};
   if (!inside(down)) return 0;

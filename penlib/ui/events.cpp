@@ -37,10 +37,18 @@ EventRecord FromInput(const InputEvent& in) {
   switch (in.type) {
     case InputEvent::Type::kPenDown:
     case InputEvent::Type::kPenMove:
-    case InputEvent::Type::kPenUp: {
+    case InputEvent::Type::kPenUp:
+    case InputEvent::Type::kPenCancel: {
+      // A cancelled stroke ends as a pen-up; the run-time state says it was cancelled, for the
+      // control or field that follows the stroke (the pen-up is handled as it arrives).
       ev.eType = in.type == InputEvent::Type::kPenDown   ? kPenDownEvent
                  : in.type == InputEvent::Type::kPenMove ? kPenMoveEvent
                                                          : kPenUpEvent;
+      if (in.type == InputEvent::Type::kPenDown) {
+        rt.penReach = std::max(0, in.reach);
+        rt.penCancelled = false;
+      }
+      if (ev.eType == kPenUpEvent) rt.penCancelled = in.type == InputEvent::Type::kPenCancel;
       int px = std::clamp(in.x, 0, kPanelPixelsWide - 1);
       int py = std::clamp(in.y, 0, kPanelPixelsHigh - 1);
       Point s = PanelToScreen(rt.penOrientation, {px, py});

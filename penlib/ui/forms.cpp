@@ -144,9 +144,10 @@ void DrawForm(Window& window, bool everything) {
 void TrackFormControl(Window& window, size_t index, Point down) {
   Form& form = *window.form;
   Canvas c = WindowCanvas(window);
+  const int reach = Rt().penReach;
   auto inside = [&](Point p) {
     Point w = ToWindow(window, p);
-    return Inside(form.controls[index].bounds, w.x, w.y);
+    return WithinReach(form.controls[index].bounds, w.x, w.y, reach);
   };
   bool selected = TrackPen(down, inside, [&](bool) { ControlFeedback(c, form.controls[index]); });
   if (!selected) return;
@@ -169,13 +170,29 @@ int ControlAt(const Window& window, Point p) {
   return -1;
 }
 
+int ControlNear(const Window& window, Point p, int reach) {
+  if (int i = ControlAt(window, p); i >= 0 || reach <= 0) return i;
+  const Form& form = *window.form;
+  const Point w = ToWindow(window, p);
+  int nearest = -1;
+  long best = static_cast<long>(reach) * reach;
+  for (size_t i = 0; i < form.controls.size(); ++i) {
+    const long gap = GapSquared(form.controls[i].bounds, w.x, w.y);
+    if (gap <= best && (nearest < 0 || gap < best)) {
+      nearest = static_cast<int>(i);
+      best = gap;
+    }
+  }
+  return nearest;
+}
+
 void WriteInField(Window& window, size_t index, Point down, bool beside) {
   Form& form = *window.form;
   Canvas c = WindowCanvas(window);
   const bool focuses = !beside && FieldTakesCharacters(form.fields[index]) &&
                        form.focusField != static_cast<int>(index);
+  const int old = form.focusField;
   if (focuses) {
-    int old = form.focusField;
     form.focusField = static_cast<int>(index);
     if (old >= 0 && old < static_cast<int>(form.fields.size())) {
       DrawField(c, form, static_cast<size_t>(old));
@@ -187,6 +204,17 @@ void WriteInField(Window& window, size_t index, Point down, bool beside) {
   while (NextTrackingEvent(ev)) {
     HandwritingStrokePoint(window, index, ToWindow(window, Point{ev.ePenX, ev.ePenY}));
     if (ev.eType == kPenUpEvent) break;
+  }
+  if (Rt().penCancelled) {
+    // Nothing of a cancelled stroke stays: neither its ink nor the focus it gave.
+    if (focuses) {
+      form.focusField = old;
+      if (old >= 0 && old < static_cast<int>(form.fields.size())) {
+        DrawField(c, form, static_cast<size_t>(old));
+      }
+    }
+    HandwritingStrokeTakeBack(window, index);
+    return;
   }
   HandwritingStrokeEnd(window, index, focuses, beside);
 }

@@ -41,6 +41,10 @@ void DrawForm(Window& window, bool everything);
 
 // The first control in resource order whose bounds hold the screen point, or -1.
 int ControlAt(const Window& window, Point p);
+// The control under the screen point, else, for a coarse pointer's pen (`reach` above 0), the
+// control nearest to it no farther than `reach` pixels (the first in resource order of those
+// equally near); -1 when there is none.
+int ControlNear(const Window& window, Point p, int reach);
 // Tracks the pen over control `index` of the form in `window` from a pen-down at `down`
 // (screen coordinates); on a selection flips a check box and queues the control's event.
 void TrackFormControl(Window& window, size_t index, Point down);

@@ -122,6 +122,11 @@ uint8_t handler::FrmHandleEvent(const Args<Op::FrmHandleEvent>& call) {
     WriteInField(*active, static_cast<size_t>(f), p);
     return 1;
   }
+  // A finger's tap just beside a control (a coarse pointer's reach) is a tap on the nearest.
+  if (int i = ControlNear(*active, p, rt.penReach); i >= 0) {
+    TrackFormControl(*active, static_cast<size_t>(i), p);
+    return 1;
+  }
   if (int f = FieldBeside(*active->form, w.x, w.y); f >= 0) {
     WriteInField(*active, static_cast<size_t>(f), p, true);
     return 1;
@@ -130,7 +135,7 @@ uint8_t handler::FrmHandleEvent(const Args<Op::FrmHandleEvent>& call) {
   Window* page = FindWindow(rt.pageBeneath);
   if (!FormCoversScreen(*active->form) && !Inside(BoundsOf(*active), p.x, p.y) && page &&
       page != active && page->form && page->enabled) {
-    if (int i = ControlAt(*page, p); i >= 0) {
+    if (int i = ControlNear(*page, p, rt.penReach); i >= 0) {
       TrackFormControl(*page, static_cast<size_t>(i), p);
       return 1;
     }

@@ -110,6 +110,17 @@ void HandwritingStrokeEnd(Window& window, size_t field, bool gaveFocus, bool bes
   }
 }
 
+void HandwritingStrokeTakeBack(Window& window, size_t field) {
+  PendingEntry& e = Rt().entry;
+  e.penDown = false;
+  e.due = Now() + kEntryPauseMs;
+  FormField& f = window.form->fields[field];
+  if (!f.ink.empty()) f.ink.pop_back();
+  TakeBackInk(e.outside);
+  if (f.ink.empty()) e = PendingEntry{};
+  DrawField(WindowCanvas(window), *window.form, field);
+}
+
 void HandwritingSeeInput(const EventRecord& ev) {
   PendingEntry& e = Rt().entry;
   if (!e.form) return;

@@ -47,6 +47,10 @@ void HandwritingStrokePoint(Window& window, size_t field, Point p);
 void HandwritingStrokeEnd(Window& window, size_t field, bool gaveFocus = false,
                           bool beside = false);
 
+// The stroke just written in field `field` was cancelled (InputEvent::kPenCancel): its ink is
+// taken back and it is not read; the rest of the entry goes on.
+void HandwritingStrokeTakeBack(Window& window, size_t field);
+
 // Every pen input the backend delivers passes here first: a pen-down outside the pending
 // entry's field finishes the entry before anything else sees the pen.
 void HandwritingSeeInput(const EventRecord& event);

@@ -111,6 +111,8 @@ struct Runtime {
   uint8_t inking = 1;
   PendingEntry entry;
   uint32_t openedAt = 0;
+  int penReach = 0;           // the pen-down's reach (InputEvent::reach), 0 for a fine pointer
+  bool penCancelled = false;  // the last pen-up ended a cancelled stroke
 };
 
 // The run-time managers' part of the library state.
@@ -144,6 +146,17 @@ inline Point ToWindow(const Window& window, Point screen) {
 inline bool Inside(const Rect& r, int x, int y, int reach = 0) {
   return x >= r.left - reach && x < r.left + r.width + reach && y >= r.top - reach &&
          y < r.top + r.height + reach;
+}
+// The square of the distance from x, y to the nearest pixel of the rectangle (0 inside it).
+inline long GapSquared(const Rect& r, int x, int y) {
+  const long dx = x < r.left ? r.left - x : x >= r.left + r.width ? x - (r.left + r.width - 1) : 0;
+  const long dy = y < r.top ? r.top - y : y >= r.top + r.height ? y - (r.top + r.height - 1) : 0;
+  return dx * dx + dy * dy;
+}
+// Whether x, y lies in the rectangle, or, for a coarse pointer's pen (Runtime::penReach), no
+// farther from it than that reach.
+inline bool WithinReach(const Rect& r, int x, int y, int reach) {
+  return GapSquared(r, x, y) <= static_cast<long>(reach) * reach;
 }
 Canvas ScreenCanvas();
 Canvas WindowCanvas(const Window& window);
@@ -233,7 +246,7 @@ bool NextTrackingEvent(EventRecord& event);
 
 // Tracks the pen from a pen-down until the pen-up: `inside` says whether a screen point lies in
 // the tracked area, `feedback` shows or hides the tracking feedback. Returns whether the pen
-// went up inside.
+// went up inside (never for a cancelled stroke).
 template <typename Inside, typename Feedback>
 bool TrackPen(Point down, Inside inside, Feedback feedback) {
   bool shown = inside(down);
@@ -247,7 +260,7 @@ bool TrackPen(Point down, Inside inside, Feedback feedback) {
       shown = in;
     }
     if (ev.eType == kPenUpEvent) {
-      upInside = in;
+      upInside = in && !Rt().penCancelled;
       break;
     }
   }

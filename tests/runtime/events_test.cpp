@@ -74,6 +74,46 @@ TEST_F(EventsTest, TapsSelectTheControlUnderThePen) {
   }
 }
 
+TEST_F(EventsTest, AFingersTapJustBesideAControlPressesTheNearestOne) {
+  // TELL ME MORE spans x 77..181 and CONTINUE x 285..357, both y 362..381; the check box
+  // x 45..269, y 90..105. A finger's reach in panel pixels; 0 is the pen or the mouse.
+  struct Case {
+    int x, y, reach;
+    std::vector<int> selected;
+  };
+  const Case cases[] = {
+      {184, 370, 0, {}},        {184, 370, 3, {1000}}, {184, 370, 2, {}},
+      {281, 385, 5, {}},        {281, 385, 6, {1002}},  // 4 left and 4 below: 5.7 away
+      {184, 340, 30, {0x8025}},  // 22 below TELL ME MORE, 11 above the lower touch area
+      {40, 95, 6, {0x800D}},    {300, 370, 4, {1002}},  // on the control itself
+      {500, 100, 20, {}},
+  };
+  for (const Case& c : cases) {
+    backend.Tap(c.x, c.y, c.reach);
+    EXPECT_EQ(Pump(), c.selected) << c.x << "," << c.y << " reach " << c.reach;
+  }
+  Control(page, 2).value = 0;
+  // The finger's press answers within its reach around the control while it is down.
+  backend.Down(184, 370, 3);
+  backend.Move(186, 370);
+  backend.Up(186, 370);
+  EXPECT_EQ(Pump(), std::vector<int>{});
+}
+
+TEST_F(EventsTest, ACancelledStrokePressesNothing) {
+  std::vector<uint8_t> plain = Panel();
+  backend.Down(300, 370);
+  backend.Cancel(300, 370);
+  backend.Down(100, 95);
+  backend.Cancel(100, 95);
+  EXPECT_EQ(Pump(), std::vector<int>{});
+  EXPECT_EQ(Control(page, 2).value, 0);
+  EXPECT_EQ(Panel(), plain);
+  // The next tap is taken as usual.
+  backend.Tap(300, 370);
+  EXPECT_EQ(Pump(), std::vector<int>{1002});
+}
+
 TEST_F(EventsTest, PenUpOutsideSelectsNothingAndTheButtonIsShownInvertedWhileInside) {
   std::vector<uint8_t> plain = PackedPanel();
   backend.Down(300, 370);

@@ -244,6 +244,27 @@ TEST_F(HandwritingTest, RealDigitsBecomeTheFieldsTextAndTheInkGoes) {
   }
 }
 
+TEST_F(HandwritingTest, ACancelledStrokeIsTakenBackAndNotRead) {
+  // A lone stroke in the room number, cancelled: nothing of it stays, not even the focus. A
+  // scratch-out through "15", cancelled: the entry is read without it. A lone stroke in the
+  // signature, cancelled: no ink is kept.
+  backend.Write({Line(kRoomBounds.left + 4, kRoomBounds.left + 20, kRoomBounds.top + 8)});
+  backend.items.back().event.type = InputEvent::Type::kPenCancel;
+  Pump();
+  EXPECT_EQ(Panel(), shown);
+  backend.Write(Entry("15", kTipBounds));
+  backend.Write({Line(kTipBounds.left, kTipBounds.left + 30, kTipBounds.top + 8)});
+  backend.items.back().event.type = InputEvent::Type::kPenCancel;
+  Pump();
+  EXPECT_EQ(Text(kTip), "15");
+  ExpectShownAsDrawn();
+  backend.Write({Line(kSignatureBounds.left + 4, kSignatureBounds.left + 90, 330)});
+  backend.items.back().event.type = InputEvent::Type::kPenCancel;
+  Pump();
+  EXPECT_TRUE(Field(kSignature).ink.empty());
+  ExpectShownAsDrawn();
+}
+
 TEST_F(HandwritingTest, InkStrayingOutsideTheFieldBelongsToItAndIsCleanedAway) {
   CallOp(Op::PenSetInking, {WordArg(0)});  // the library's echo of the pen; fields ink regardless
   // Writer 1's "17.5": the top bar of the 5 runs on to x = 366, past the field's right edge

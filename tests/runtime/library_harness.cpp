@@ -23,8 +23,8 @@ bool FakeBackend::WaitInput(InputEvent& event, int) {
   return true;
 }
 
-void FakeBackend::Down(int x, int y) {
-  inputs.push_back({InputEvent::Type::kPenDown, x, y, 0});
+void FakeBackend::Down(int x, int y, int reach) {
+  inputs.push_back({InputEvent::Type::kPenDown, x, y, 0, reach});
 }
 void FakeBackend::Move(int x, int y) {
   inputs.push_back({InputEvent::Type::kPenMove, x, y, 0});
@@ -32,8 +32,11 @@ void FakeBackend::Move(int x, int y) {
 void FakeBackend::Up(int x, int y) {
   inputs.push_back({InputEvent::Type::kPenUp, x, y, 0});
 }
-void FakeBackend::Tap(int x, int y) {
-  Down(x, y);
+void FakeBackend::Cancel(int x, int y) {
+  inputs.push_back({InputEvent::Type::kPenCancel, x, y, 0});
+}
+void FakeBackend::Tap(int x, int y, int reach) {
+  Down(x, y, reach);
   Up(x, y);
 }
 void FakeBackend::Key(int key) {

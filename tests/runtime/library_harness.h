@@ -37,11 +37,12 @@ class FakeBackend : public penlib::Backend {
   uint32_t NowMs() override { return now; }
   void OrientationSet(int orientation) override { orientations.push_back(orientation); }
 
-  // Digitiser points, as delivered on the panel.
-  void Tap(int x, int y);
-  void Down(int x, int y);
+  // Digitiser points, as delivered on the panel; `reach` above 0 for a finger's.
+  void Tap(int x, int y, int reach = 0);
+  void Down(int x, int y, int reach = 0);
   void Move(int x, int y);
   void Up(int x, int y);
+  void Cancel(int x, int y);
   void Key(int key);
 };
 

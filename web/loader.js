@@ -532,6 +532,7 @@
     page.virtualClock = params.get('clock') === 'virtual';
     page.clockRate = params.get('clock') === 'fast' ? 20 : 1;
     addVisit(params);
+    page.scriptPlaying = params.has('script');
     if (params.has('kiosk')) {
       // The kiosk's attract loop is the tour the page ships.
       page.kiosk = true;

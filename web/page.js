@@ -19,7 +19,7 @@
   const stage = document.getElementById('stage');
 
   // Queue entries, as web_backend.cpp reads them: [kind, a, b].
-  const PEN_DOWN = 1, PEN_MOVE = 2, PEN_UP = 3, KEY = 4, TURN = 5, WAIT = 6;
+  const PEN_DOWN = 1, PEN_MOVE = 2, PEN_UP = 3, KEY = 4, TURN = 5, WAIT = 6, PEN_CANCEL = 7;
   const TURN_CW = 1, TURN_HALF = 2, TURN_CCW = 3;
   const KEY_NAMES = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27 };
 
@@ -35,6 +35,7 @@
     clockRate: 1,        // set by loader.js: the clock this many times as fast (?clock=fast)
     kiosk: false,        // set by loader.js (?kiosk)
     attracting: false,   // the kiosk's attract loop plays
+    scriptPlaying: false, // the script given with the page (?script=) plays; set by loader.js
     kioskVisit: null,    // why the kiosk's visit began: 'idle', 'attract', 'quit' (null: the first)
     received: 0,        // pen and key entries queued so far
     idle: false,        // the program sleeps with nothing queued
@@ -53,7 +54,8 @@
       Module.HEAP32[i] = entry[0];
       Module.HEAP32[i + 1] = entry[1] | 0;
       Module.HEAP32[i + 2] = entry[2] | 0;
-      if (entry[0] <= PEN_UP && entry.length > 3) lastPenStamp = entry[3];
+      Module.HEAP32[i + 3] = entry[4] | 0; // a pen-down's reach
+      if ((entry[0] <= PEN_UP || entry[0] === PEN_CANCEL) && entry.length > 3) lastPenStamp = entry[3];
       return 1;
     },
 
@@ -162,18 +164,41 @@
     },
 
     startAgain,
+
+    // The kiosk's attract loop starts or stops (web_backend.cpp).
+    attract(on) {
+      page.attracting = on;
+      showPlaying();
+    },
+    // The script given with the page is played: the pen is the visitor's (web_backend.cpp).
+    scriptPlayed() {
+      page.scriptPlaying = false;
+      showPlaying();
+    },
   };
+
+  // While a tour plays (the page's script, or the kiosk's attract loop) a line over the panel says
+  // so, and how to take the page over: a tap (the kiosk: any touch) starts the visitor's own visit.
+  const playing = document.getElementById('playing');
+  function showPlaying() {
+    if (!playing) return;
+    playing.textContent = page.attracting
+      ? 'Touch the screen to begin.'
+      : 'A tour is playing. Tap the panel to take over.';
+    playing.hidden = !(page.attracting || (page.scriptPlaying && page.running));
+  }
 
   // Pen, keys and the buttons that act on the panel only while the program runs.
   function setRunning(on) {
     page.running = on && !page.ended;
     for (const b of document.querySelectorAll('button[data-needs-program]')) b.disabled = !page.running;
+    showPlaying();
   }
   setRunning(false);
 
   function push(entry) {
     queue.push(entry);
-    if (entry[0] === KEY || entry[0] <= PEN_UP) page.received++;
+    if (entry[0] === KEY || entry[0] <= PEN_UP || entry[0] === PEN_CANCEL) page.received++;
   }
 
   // Gives the sleeping program the queued input (after the event handler has queued all of it).
@@ -277,14 +302,15 @@
     turnHint();
   }
 
-  // Once a visit, on a phone held upright with the panel landscape: a line below the panel says
-  // that turning the phone gives a larger panel, and fades after a few seconds.
+  // Once a visit, on a touch screen (a phone, a tablet) held upright with the panel landscape: a
+  // line below the panel says that turning the screen gives a larger panel, and fades after a
+  // few seconds.
   const hint = document.getElementById('turn-hint');
   let hintShown = false;
   function turnHint() {
     const upright = fit.roomH > fit.roomW && picture.width > picture.height;
-    const phone = window.matchMedia && matchMedia('(pointer: coarse)').matches;
-    if (!hint || !upright || !phone || page.kiosk) {
+    const touchScreen = window.matchMedia && matchMedia('(pointer: coarse)').matches;
+    if (!hint || !upright || !touchScreen || page.kiosk) {
       if (hint) hint.hidden = true;
       return;
     }
@@ -377,10 +403,19 @@
   // it was last seen), touch pointers neither write nor press, so a hand resting on the screen
   // leaves the pen to the stylus; once the stylus has been away that long, fingers are the pen
   // again, as on a tablet. ?fingers keeps fingers writing beside a stylus too. A touch already
-  // down when the stylus appears hands its stroke over: the stroke moves to the stylus and goes
-  // on with it, so what lay under the palm is not pressed.
+  // down when the stylus appears (the palm came first) has its stroke cancelled, and the stylus
+  // begins its own.
+  //
+  // A stroke the browser cancels (pointercancel: a palm, an edge gesture, a long press) is
+  // cancelled for the library too: it presses nothing, and its ink is taken back unread.
+  //
+  // A finger is a coarse pointer: its pen-down carries the reach within which the library takes
+  // a tap beside a control for a tap on the nearest one, FINGER_REACH_CSS CSS pixels (about 2 mm
+  // on phones and tablets, which lay pages out at about 160 CSS pixels an inch) in panel pixels.
   const STYLUS_AWAY_MS = 3000;
+  const FINGER_REACH_CSS = 12;
   let penPointer = null;
+  let penAt = [0, 0]; // the last point given to the program, in pixels of the turned picture
   let penPointerType = null;
   let stylusSeenMs = -Infinity;
   const fingersAlways = params.has('fingers');
@@ -391,7 +426,20 @@
     const x = fit.left + ((e.clientX - r.left) * fit.width) / r.width;
     const y = fit.top + ((e.clientY - r.top) * fit.height) / r.height;
     Module._orsa_web_view_point(fit.roomW, fit.roomH, quartersShown, wholeOnly, 0, x, y, fitOut);
-    push([kind, Module.HEAP32[fitOut >> 2], Module.HEAP32[(fitOut >> 2) + 1], e.timeStamp]);
+    penAt = [Module.HEAP32[fitOut >> 2], Module.HEAP32[(fitOut >> 2) + 1]];
+    const reach = kind === PEN_DOWN && e.pointerType === 'touch' ? fingerReach() : 0;
+    push([kind, penAt[0], penAt[1], e.timeStamp, reach]);
+  }
+  // FINGER_REACH_CSS in panel pixels at the panel's scale now (at least one).
+  function fingerReach() {
+    const devicePerPanel = fit.width / picture.width;
+    return Math.max(1, Math.round((FINGER_REACH_CSS * fit.dpr) / devicePerPanel));
+  }
+  // The stroke under way ends cancelled, where it last was.
+  function penCancelled(stamp) {
+    penPointer = null;
+    penPointerType = null;
+    push([PEN_CANCEL, penAt[0], penAt[1], stamp]);
   }
   function rejected(e) {
     if (e.pointerType !== 'touch' || fingersAlways) return false;
@@ -411,17 +459,18 @@
   canvas.addEventListener('pointerdown', (e) => {
     e.preventDefault();
     if (!page.running || !fit || rejected(e) || !tip(e)) return;
+    if (page.scriptPlaying) {
+      // The visitor takes the page over from the tour: a visit of their own begins.
+      page.scriptPlaying = false;
+      startAgain();
+      return;
+    }
     if (penPointer !== null) {
       // Only the stylus takes the pen from a touch that holds it (a palm that came first).
       if (e.pointerType !== 'pen' || penPointerType !== 'touch' || fingersAlways) return;
       const palm = penPointer;
-      penPointer = e.pointerId;
-      penPointerType = 'pen';
+      penCancelled(e.timeStamp);
       if (canvas.hasPointerCapture(palm)) canvas.releasePointerCapture(palm);
-      capture(e);
-      penEntry(PEN_MOVE, e);
-      wake();
-      return;
     }
     penPointer = e.pointerId;
     penPointerType = e.pointerType;
@@ -451,8 +500,12 @@
     wake();
   }
   canvas.addEventListener('pointerup', penLifted);
-  canvas.addEventListener('pointercancel', penLifted);
   canvas.addEventListener('lostpointercapture', penLifted);
+  canvas.addEventListener('pointercancel', (e) => {
+    if (e.pointerId !== penPointer) return;
+    penCancelled(e.timeStamp);
+    wake();
+  });
   for (const type of ['contextmenu', 'dragstart', 'selectstart']) {
     canvas.addEventListener(type, (e) => e.preventDefault());
   }

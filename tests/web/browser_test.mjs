@@ -404,22 +404,39 @@ const pageChecks = [
     name: 'page-script-then-the-visitor',
     async run(browser, origin, problems) {
       // A script that ends with the demonstration still running hands the pen to the visitor;
-      // while it plays, the visitor's pen is ignored.
-      const { context, page } = await openPage(browser, origin, '?date=1990-03-15&script=/extra/handover.script');
-      const { tap } = await penOn(context, page);
-      // The left hand while the script waits: ignored, so the script's right hand then finds
-      // the page already in right-hand mode.
-      await tap(200, 150);
-      await page.waitForFunction(() => window.orsaPage.consoleText().includes('the pen is yours'), null, { timeout: 30000 });
-      await page.evaluate(() => window.orsaPage.whenIdle());
-      if (!(await shows(page, '/golden/tour/02-intro-right-hand.png'))) {
-        problems.push('the script did not choose the right hand, or the visitor had the pen while it played');
+      // while it plays, a line says that a tour plays and how to take over.
+      {
+        const { context, page } = await openPage(browser, origin, '?date=1990-03-15&script=/extra/handover.script');
+        const sign = () => page.evaluate(() => (document.getElementById('playing').hidden ? '' : document.getElementById('playing').textContent));
+        if (!(await sign()).includes('take over')) problems.push(`while the script plays the page says "${await sign()}"`);
+        await page.waitForFunction(() => window.orsaPage.consoleText().includes('the pen is yours'), null, { timeout: 30000 });
+        await page.evaluate(() => window.orsaPage.whenIdle());
+        if (await sign()) problems.push(`after the script the page still says "${await sign()}"`);
+        if (!(await shows(page, '/golden/tour/02-intro-right-hand.png'))) problems.push('the script did not choose the right hand');
+        const { tap } = await penOn(context, page);
+        await tap(321, 372);
+        await page.waitForFunction(() => window.orsaPage.received >= 2);
+        await page.evaluate(() => window.orsaPage.whenIdle());
+        if (!(await shows(page, '/golden/tour/03-instructions.png'))) problems.push("the visitor's CONTINUE after the script did not go on");
+        await context.close();
       }
-      await tap(321, 372);
-      await page.waitForFunction(() => window.orsaPage.received >= 4);
-      await page.evaluate(() => window.orsaPage.whenIdle());
-      if (!(await shows(page, '/golden/tour/03-instructions.png'))) problems.push("the visitor's CONTINUE after the script did not go on");
-      await context.close();
+      // A tap while the script plays takes the page over: the visitor's own visit begins (the
+      // same address without the script), and the tap after it is the visitor's.
+      {
+        const { context, page } = await openPage(browser, origin, '?date=1990-03-15&script=/extra/long.script');
+        const { tap } = await penOn(context, page);
+        await Promise.all([page.waitForEvent('load'), tap(200, 150)]);
+        await page.waitForFunction(() => window.orsaPage && window.orsaPage.firstPresentMs >= 0);
+        await page.evaluate(() => window.orsaPage.whenIdle());
+        if (new URL(page.url()).searchParams.has('script')) problems.push(`the tap did not take the page over: ${page.url()}`);
+        if (!(await shows(page, '/golden/tour/01-intro.png'))) problems.push('after the take-over the introduction is not shown');
+        const again = await penOn(context, page);
+        await again.tap(200, 150);
+        await page.waitForFunction(() => window.orsaPage.received >= 2);
+        await page.evaluate(() => window.orsaPage.whenIdle());
+        if (!(await shows(page, '/golden/left-hand/01-left-hand-mode.png'))) problems.push("the visitor's tap after the take-over was not taken");
+        await context.close();
+      }
     },
   },
   {
@@ -496,6 +513,7 @@ visits.push({ name: 'handwriting-tip-15-real-time', script: 'handwriting-tip-15'
 // Scripts the page checks fetch, beside the golden images.
 const extra = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-extra-'));
 fs.writeFileSync(path.join(extra, 'handover.script'), 'wait 300\ntap 400 150\nwait 200\n');
+fs.writeFileSync(path.join(extra, 'long.script'), 'wait 20000\ntap 400 150\n');
 const server = await startServer({ '/': site, '/golden/': path.join(e2e, 'golden'), '/extra/': extra });
 const browser = await launchChromium(playwright, chromium);
 let passed = 0;

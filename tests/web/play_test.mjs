@@ -246,8 +246,28 @@ const checks = [
             const o = window.orsaPage;
             return o.fit && o.deviceBox && o.deviceBox.width === o.fit.width && o.deviceBox.height === o.fit.height;
           }, null, { timeout: 3000 }).catch(() => {});
-          const m = await page.evaluate(() => ({ fit: window.orsaPage.fit, box: window.orsaPage.deviceBox }));
+          const m = await page.evaluate(() => ({
+            fit: window.orsaPage.fit,
+            box: window.orsaPage.deviceBox,
+            // The tool bar's buttons (CSS pixels) and whether a key hint shows.
+            buttons: [...document.querySelectorAll('#tools button')].filter((b) => !b.hidden).map((b) => [b.getBoundingClientRect().width, b.getBoundingClientRect().height]),
+            keyHints: [...document.querySelectorAll('#tools kbd')].some((k) => k.getBoundingClientRect().width > 0),
+            bar: document.getElementById('bar').getBoundingClientRect().height,
+          }));
           const f = m.fit;
+          // On a touch screen the tool bar's targets are a fingertip's size, in one row (or, held
+          // sideways, one column), with no key hints.
+          if (ratio >= 2 && !turn) {
+            if (m.buttons.some(([w, h]) => w < 44 || h < 44)) problems.push(`${where}: tool-bar buttons smaller than 44 CSS pixels: ${JSON.stringify(m.buttons)}`);
+            if (m.keyHints) problems.push(`${where}: the tool bar shows key hints on a touch screen`);
+            if (width < height && m.bar > 60) problems.push(`${where}: the tool bar is ${m.bar} CSS pixels high`);
+          }
+          // The panel's buttons (20 panel pixels high) at least 24 CSS pixels where the stage
+          // leaves room for it (WCAG 2.5.8).
+          const cssPerPixel = f.width / f.dpr / (turn ? 400 : 640);
+          if (f.roomW / f.dpr >= (turn ? 400 : 640) * 1.2 && f.roomH / f.dpr >= (turn ? 640 : 400) * 1.2 && cssPerPixel * 20 < 24) {
+            problems.push(`${where}: the panel's buttons are ${(cssPerPixel * 20).toFixed(1)} CSS pixels high`);
+          }
           if (kind === 'phone' && width > height && f.y0 !== 0) problems.push(`${where}: the tool bar takes ${f.y0} device pixels of the height`);
           const fill = Math.max(f.width / f.roomW, f.height / f.roomH);
           if (fill < 0.95) problems.push(`${where}: the panel fills ${(fill * 100).toFixed(1)} % of the stage`);
@@ -276,7 +296,9 @@ const checks = [
       const { context, page } = await openScreen(origin, 390, 844, 3);
       // Held upright: the page says once that turning the phone gives a larger panel.
       const hint = () => page.evaluate(() => !document.getElementById('turn-hint').hidden);
-      if (!(await hint())) problems.push('the page does not say that turning the phone gives a larger panel');
+      if (!(await hint())) problems.push('the page does not say that turning the screen gives a larger panel');
+      const words = await page.evaluate(() => document.getElementById('turn-hint').textContent);
+      if (!/screen/.test(words) || /phone/.test(words)) problems.push(`the hint says "${words}"`);
       const { touch, settle } = await inputOn(context, page);
       let n = 0;
       for (const [x, y] of [[400, 150], [321, 372], [321, 372], [450, 250], [60, 98], [129, 372], [347, 199]]) {
@@ -358,6 +380,62 @@ const checks = [
         if (await differsFrom(page, 'tour/02-intro-right-hand')) problems.push("with ?fingers the finger's tap was not taken");
         await context.close();
       }
+    },
+  },
+  {
+    // A stroke the browser cancels (a palm, an edge gesture) presses nothing, and in a writing
+    // field it is taken back and not read.
+    name: 'play-cancelled-stroke',
+    async run(browser, origin, problems) {
+      const { context, page } = await openPage(browser, origin, '?date=1990-03-15');
+      const { touch, settle } = await inputOn(context, page);
+      const fingerTap = async (x, y) => {
+        await touch('touchStart', [[x, y, 1]]);
+        await touch('touchEnd', []);
+      };
+      await fingerTap(400, 150);
+      await touch('touchStart', [[321, 372, 1]]);
+      await touch('touchCancel', []);
+      await settle(4);
+      if (await differsFrom(page, 'tour/02-intro-right-hand')) problems.push('a cancelled touch on CONTINUE pressed it');
+      // To the check: the taps of tests/e2e/scripts/handwriting-tip-15.script.
+      let n = 4;
+      for (const [x, y] of [[321, 372], [321, 372], [450, 300], [100, 98], [321, 372], [100, 154], [100, 250], [400, 170], [400, 250], [321, 372], [321, 372]]) {
+        await fingerTap(x, y);
+        await settle((n += 2));
+      }
+      if (await differsFrom(page, 'handwriting-tip-15/01-check')) problems.push('the taps did not reach the check');
+      // A "1" in the tip field, cancelled before it is lifted; then more than the pause.
+      await touch('touchStart', [[335, 211, 1]]);
+      for (let y = 213; y <= 223; y += 2) await touch('touchMove', [[335, y, 1]]);
+      await touch('touchCancel', []);
+      await settle(n + 8);
+      await page.waitForTimeout(1200);
+      await page.evaluate(() => window.orsaPage.whenIdle());
+      if (await differsFrom(page, 'handwriting-tip-15/01-check')) problems.push('the cancelled stroke stayed on the check, or was read');
+      await context.close();
+    },
+  },
+  {
+    // A finger's tap just beside a small control presses the nearest one (the library's reach of
+    // a coarse pointer, 12 CSS pixels on the screen); the stylus's at the same place does not.
+    name: 'play-finger-beside-a-control',
+    async run(browser, origin, problems) {
+      const { context, page } = await openScreen(origin, 390, 844, 3);
+      const { touch, settle, penTap } = await inputOn(context, page);
+      await touch('touchStart', [[400, 150, 1]]);
+      await touch('touchEnd', []);
+      await settle(2);
+      // CONTINUE spans y 362 to 381: 11 panel pixels below it is about 7 CSS pixels here.
+      await penTap(321, 392);
+      await settle(4);
+      await page.waitForTimeout(3100); // the stylus is away again: fingers are the pen
+      if (await differsFrom(page, 'tour/02-intro-right-hand')) problems.push("the stylus's tap beside CONTINUE pressed it");
+      await touch('touchStart', [[321, 392, 1]]);
+      await touch('touchEnd', []);
+      await settle(6);
+      if (await differsFrom(page, 'tour/03-instructions')) problems.push("the finger's tap beside CONTINUE did not press it");
+      await context.close();
     },
   },
   {

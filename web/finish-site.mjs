@@ -6,14 +6,20 @@
 //     program's own instructions picture, and the web app manifests (the demonstration's and the
 //     kiosk's);
 //   - the service worker (sw.js) with the build's version and the list of its files with their
-//     SHA-256 hashes, which it checks each copy it keeps against.
+//     SHA-256 hashes, which it checks each copy it keeps against;
+//   - the page's own scripts (page.js, loader.js, sw.js) minified (terser: compressed, local
+//     names shortened).
 //
 //   node web/finish-site.mjs SITE_DIR
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+
+// Debian's node-terser (tools/setup-deps --web), found through NODE_PATH as tools/build-web sets it.
+const { minify } = createRequire(import.meta.url)('terser');
 
 const site = process.argv[2];
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
@@ -23,7 +29,10 @@ if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
 // The files named after their contents (besides the icons and manifests made here).
-const kNamedByContents = ['page.css', 'page.js', 'loader.js', 'cafe-orsa.js', 'cafe-orsa.wasm', 'cafe-orsa.data', 'tour.script'];
+const kNamedByContents = ['page.css', 'page.js', 'loader.js', 'cafe-orsa.js', 'cafe-orsa.wasm', 'cafe-orsa.data', 'ink-model.bin', 'tour.script'];
+// The scripts minified: the page's own, and the program's (Emscripten's output, which its own
+// minifier leaves a fifth larger).
+const kMinified = ['page.js', 'loader.js', 'cafe-orsa.js'];
 // The icons: picture, the rectangle of it to take (x, y, width, height) and the sizes made.
 const kIconPicture = 'resources/pictures/instructions.png';
 const kIconArea = [200, 30, 240, 116];
@@ -177,6 +186,12 @@ for (const size of kIconSizes) {
   writeGreyPng(path.join(site, `icon-${size}.png`), size, makeIcon(picture, kIconArea, size));
   nameByContents(`icon-${size}.png`, read(`icon-${size}.png`));
 }
+// The page's own scripts, minified.
+async function minified(text) {
+  const out = await minify(text, { ecma: 2020, compress: { passes: 2 }, mangle: true, format: { comments: false } });
+  return Buffer.from(out.code + '\n');
+}
+for (const name of kMinified) write(name, await minified(read(name).toString('utf8')));
 for (const name of kNamedByContents) nameByContents(name, read(name));
 
 // Two manifests: the demonstration, and the kiosk for a stand (its start address has ?kiosk,
@@ -230,5 +245,5 @@ const files = ['index.html', ...names.values()].sort().map((name) => ({ url: nam
 let worker = read('sw.js').toString('utf8');
 worker = worker.replace("const VERSION = '';", `const VERSION = '${version}';`);
 worker = worker.replace('const FILES = [];', `const FILES = ${JSON.stringify(files)};`);
-write('sw.js', worker);
+write('sw.js', await minified(worker));
 console.log(`the site's version is ${version}`);

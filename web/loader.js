@@ -474,7 +474,63 @@
 
   page.onFirstPanel = () => {
     loadingBox.hidden = true;
-    keepOffline();
+    // The recogniser's weights come after the first page; the offline copy once they are here.
+    loadModel().then(keepOffline);
+  };
+
+  // ---- The recogniser's weights (web/model_weights.cpp), after the first page ----
+  // Most of the program's size is the hand-writing recogniser's model, which only the check's
+  // fields need: its weights are a file of their own, fetched once the first page is shown. A
+  // visitor who writes before they are here waits for them (a line says so), and nothing of the
+  // writing or of what comes meanwhile is lost: it waits in the queue.
+  const modelMeta = document.querySelector('meta[name="orsa-model"]');
+  const model = { url: modelMeta ? new URL(modelMeta.content, location.href).href : null, bytes: null, waiting: null, loading: null, tries: 0 };
+
+  function loadModel() {
+    if (!model.url || model.bytes) return Promise.resolve();
+    if (!model.loading) {
+      model.loading = (async () => {
+        for (;;) {
+          try {
+            const response = await fetch(model.url, Object.assign({ credentials: 'same-origin' }, model.tries++ ? { cache: 'no-store' } : {}));
+            if (!response.ok) throw new Error(model.url + ': ' + response.status);
+            model.bytes = new Uint8Array(await response.arrayBuffer());
+            break;
+          } catch (e) {
+            console.warn('cafe-orsa: the hand-writing reader did not load (' + e + '); trying again');
+            await new Promise((resolve) => setTimeout(resolve, Math.min(30000, 2000 * model.tries)));
+          }
+        }
+        const resume = model.waiting;
+        model.waiting = null;
+        if (resume) {
+          loadingBox.hidden = true;
+          resume();
+        }
+      })();
+    }
+    return model.loading;
+  }
+
+  // The weights in the program's memory once `size` bytes of them are here, else 0.
+  page.model = (size) => {
+    if (!model.bytes) return 0;
+    if (model.bytes.length !== size) {
+      console.error('cafe-orsa: the hand-writing reader has ' + model.bytes.length + ' bytes, not ' + size);
+      return 0;
+    }
+    const at = Module._malloc(size);
+    Module.HEAPU8.set(model.bytes, at);
+    return at;
+  };
+  // The program waits for the weights: `resume` when they are here.
+  page.waitModel = (resume) => {
+    model.waiting = resume;
+    loadingBox.hidden = false;
+    progressBar.hidden = true;
+    progressBytes.hidden = true;
+    loadingText.textContent = 'Loading the hand-writing reader…';
+    loadModel();
   };
 
   // ---- Offline: the service worker (sw.js) keeps this build's files ----
@@ -502,6 +558,9 @@
           if (!f.bytes || !TYPES[f.kind] || (await caches.match(f.url))) continue;
           await fetched.put(f.url, new Response(f.bytes, { headers: { 'content-type': TYPES[f.kind] } }));
           f.bytes = null;
+        }
+        if (model.bytes && !(await caches.match(model.url))) {
+          await fetched.put(model.url, new Response(model.bytes, { headers: { 'content-type': 'application/octet-stream' } }));
         }
       }
       const registration = await navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' });

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace script {
 namespace {
@@ -357,6 +357,39 @@ bool LoadGiven(const std::string& path, Script& steps, std::string& error) {
   return true;
 }
 
+namespace {
+
+// A file's lines, read through the C library rather than iostreams, which would make the web
+// page's program a third larger. Next() gives the next line (without its '\n', any other byte
+// kept) and false at the end of the file with nothing read.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* in) : in_(in) {}
+  ~LineReader() {
+    std::free(buffer_);
+    if (in_) std::fclose(in_);
+  }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool open() const { return in_ != nullptr; }
+  bool failed() const { return in_ && std::ferror(in_); }
+  bool Next(std::string& line) {
+    const ssize_t n = ::getline(&buffer_, &capacity_, in_);
+    if (n <= 0) return false;
+    const size_t length = static_cast<size_t>(n);
+    line.assign(buffer_, buffer_[length - 1] == '\n' ? length - 1 : length);
+    return true;
+  }
+
+ private:
+  std::FILE* in_;
+  char* buffer_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+}  // namespace
+
 std::optional<Script> Load(const std::string& path, std::string& error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -367,8 +400,8 @@ std::optional<Script> Load(const std::string& path, std::string& error) {
     error = path + ": cannot read the script (it is a folder)";
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  LineReader in(std::fopen(path.c_str(), "rb"));
+  if (!in.open()) {
     error = path + ": cannot read the script";
     return std::nullopt;
   }
@@ -377,7 +410,7 @@ std::optional<Script> Load(const std::string& path, std::string& error) {
   if (S_ISREG(st.st_mode)) script.Reserve(static_cast<size_t>(st.st_size) / 4);
   Reader reader(path);
   std::string line;
-  while (std::getline(in, line)) {
+  while (in.Next(line)) {
     Command cmd;
     bool isCommand = false;
     if (!reader.Line(line, cmd, isCommand, error)) return std::nullopt;
@@ -386,7 +419,7 @@ std::optional<Script> Load(const std::string& path, std::string& error) {
       return std::nullopt;
     }
   }
-  if (in.bad()) {
+  if (in.failed()) {
     error = path + ": cannot read the script (a read error)";
     return std::nullopt;
   }

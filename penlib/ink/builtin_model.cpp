@@ -45,6 +45,9 @@ static_assert(CountOf().weights == std::size(m::kWeights), "the model's weights 
 static_assert(CountOf().rows == std::size(m::kRowStep), "the model's rows do not fit");
 static_assert(CountOf().rows == std::size(m::kBias), "the model's biases do not fit");
 
+// The weights' bytes while the model is decoded (ModelWeights()).
+const int8_t* weightBytes = nullptr;
+
 // Reads `rows` rows of `width` weights (signed bytes with one step a row) and their biases.
 void Take(size_t rows, size_t width, std::vector<float>& weights, std::vector<float>& bias,
           size_t& weight, size_t& row) {
@@ -52,7 +55,7 @@ void Take(size_t rows, size_t width, std::vector<float>& weights, std::vector<fl
   bias.assign(m::kBias + row, m::kBias + row + rows);
   for (size_t o = 0; o < rows; ++o, ++row)
     for (size_t i = 0; i < width; ++i, ++weight)
-      weights[o * width + i] = static_cast<float>(m::kWeights[weight]) * m::kRowStep[row];
+      weights[o * width + i] = static_cast<float>(weightBytes[weight]) * m::kRowStep[row];
 }
 
 // A network's convolutions, each reading `extent` (a map's side, the path's length) and
@@ -73,6 +76,7 @@ void TakeConvs(const m::Shape& s, int channels, int extent, int Conv::*extentOf,
 }
 
 Model DecodeBuiltin() {
+  weightBytes = ModelWeights();
   Model model;
   std::copy(std::begin(m::kMean), std::end(m::kMean), model.mean.begin());
   std::copy(std::begin(m::kScale), std::end(m::kScale), model.scale.begin());
@@ -119,6 +123,11 @@ size_t ModelBytes() {
          sizeof m::kMapScale + sizeof m::kPathMean + sizeof m::kPathScale + sizeof m::kBias +
          sizeof m::kRowStep + sizeof m::kWeights + sizeof m::kAcceptTiny + sizeof m::kAcceptSmall +
          sizeof m::kAcceptFine + sizeof m::kNotDigitRatio;
+}
+
+// Weak: a program that gives the weights from elsewhere defines its own.
+[[gnu::weak]] const int8_t* ModelWeights() {
+  return m::kWeights;
 }
 
 const Model& BuiltinModel() {

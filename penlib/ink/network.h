@@ -96,5 +96,9 @@ Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, c
 
 // The compiled-in model, decoded on first use.
 const Model& BuiltinModel();
+// The bytes of the compiled-in model's weights, asked for once, when it is decoded: the table of
+// ink_model.inc, unless the program defines this itself (the web page fetches them after its
+// first page and gives them from there).
+const int8_t* ModelWeights();
 
 }  // namespace penlib::ink

@@ -56,7 +56,8 @@ function anotherBuild() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orsa-web-build-'));
   for (const f of fs.readdirSync(raw)) if (fs.statSync(path.join(raw, f)).isFile()) fs.copyFileSync(path.join(raw, f), path.join(dir, f));
   fs.appendFileSync(path.join(dir, 'page.css'), '\n#bar { border-bottom: 1px solid #303030; }\n');
-  const run = spawnSync(process.execPath, [path.join(root, 'web/finish-site.mjs'), dir], { encoding: 'utf8' });
+  const env = { ...process.env, NODE_PATH: [process.env.NODE_PATH, '/usr/share/nodejs'].filter(Boolean).join(':') };
+  const run = spawnSync(process.execPath, [path.join(root, 'web/finish-site.mjs'), dir], { encoding: 'utf8', env });
   if (run.status !== 0) throw new Error(`finish-site: ${run.stderr}`);
   return dir;
 }
@@ -398,6 +399,76 @@ const checks = [
     },
   },
 
+  {
+    name: 'load-writing-before-the-hand-writing-reader',
+    async run(browser, origin, problems) {
+      // The recogniser's weights come after the first page. A visitor who writes the tip before
+      // they are here sees the ink, waits for them with a line that says so, and nothing is
+      // lost: the entry is read once they arrive, and a tap given meanwhile (GRAND TOTAL) is
+      // taken after it.
+      const { context, page } = await newPage(browser);
+      let release;
+      const released = new Promise((r) => (release = r));
+      let asked = false;
+      await page.route(isFile('ink-model.bin'), async (route) => {
+        asked = true;
+        await released;
+        await route.continue();
+      });
+      await page.goto(`${origin}/index.html?date=1990-03-15&clock=virtual`);
+      await waitForPanel(page);
+      const script = fs.readFileSync(path.join(root, 'tests/e2e/scripts/handwriting-tip-15.script'), 'utf8');
+      const { steps } = await page.evaluate((t) => window.orsaPage.expandScript(t), script);
+      const cdp = await context.newCDPSession(page);
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('panel').getBoundingClientRect();
+        return { left: r.left, top: r.top, s: r.width / 640 };
+      });
+      const golden = (name) => fs.readFileSync(path.join(root, `tests/e2e/golden/handwriting-tip-15/${name}.png`)).toString('base64');
+      let sent = 0;
+      let waited = false;
+      for (const step of steps) {
+        const [kind] = step;
+        if (kind === 'down' || kind === 'move' || kind === 'up') {
+          await cdp.send('Input.dispatchMouseEvent', {
+            type: kind === 'down' ? 'mousePressed' : kind === 'move' ? 'mouseMoved' : 'mouseReleased',
+            x: box.left + (step[1] + 0.5) * box.s,
+            y: box.top + (step[2] + 0.5) * box.s,
+            button: 'left',
+            buttons: kind === 'up' ? 0 : 1,
+            clickCount: 1,
+            pointerType: 'pen',
+          });
+          sent++;
+          if (!waited) {
+            await page.waitForFunction((n) => window.orsaPage.received >= n, sent);
+            await page.evaluate(() => window.orsaPage.whenIdle());
+          }
+        } else if (kind === 'wait') {
+          await page.evaluate((ms) => window.orsaPage.wait(ms), step[1]);
+          waited = true;
+        } else if (kind === 'snapshot' && step[1] === '02-ink') {
+          if (!(await panelIs(page, golden('02-ink')))) problems.push('the ink is not shown while the reader is away');
+        } else if (kind === 'snapshot' && step[1] === '04-total') {
+          // GRAND TOTAL was tapped while the program waits for the reader.
+          await page.waitForTimeout(300);
+          const waiting = await page.evaluate(() => ({
+            shown: !document.getElementById('loading').hidden,
+            text: document.getElementById('loading-text').textContent,
+          }));
+          if (!asked || !waiting.shown || !/hand-writing/.test(waiting.text)) problems.push(`while the reader is away the page says ${JSON.stringify(waiting)}`);
+          if (!(await panelIs(page, golden('02-ink')))) problems.push('the entry changed before the reader arrived');
+          release();
+          await page.waitForFunction((n) => window.orsaPage.received >= n, sent);
+          await page.evaluate(() => window.orsaPage.whenIdle());
+          if (!(await panelIs(page, golden('04-total')))) problems.push('once the reader came, the entry and the tap after it did not give the total');
+          if (await page.evaluate(() => !document.getElementById('loading').hidden)) problems.push('the line about the reader stays');
+          break;
+        }
+      }
+      await context.close();
+    },
+  },
   {
     name: 'load-refused-settings',
     async run(browser, origin, problems) {

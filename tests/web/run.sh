@@ -12,6 +12,7 @@ missing=""
 command -v emcmake >/dev/null 2>&1 || missing="$missing emscripten"
 command -v brotli >/dev/null 2>&1 || missing="$missing brotli"
 command -v node >/dev/null 2>&1 || missing="$missing node"
+NODE_PATH=/usr/share/nodejs node -e "require('terser')" >/dev/null 2>&1 || missing="$missing node-terser"
 [ -d "$src/node_modules/playwright-core" ] || missing="$missing playwright-core(npm ci)"
 if [ -n "$missing" ]; then
   if [ "$(id -u)" -eq 0 ]; then

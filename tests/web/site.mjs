@@ -37,7 +37,8 @@ const kTypes = {
 // "Cache-Control: no-store", unless `caching` is 'default': then, as a static server does out of
 // the box (nginx, say), it says nothing of caching but Last-Modified and ETag, answers a
 // revalidation with 304, and leaves the browser to keep each file as long as its heuristics
-// like. `intercept(req, res, pathname)`, when given, sees each request first and may answer it
+// like; and 'immutable' is a server set up as docs/web.md says: index.html and sw.js "no-cache",
+// every other file (named after its contents) kept for a year. `intercept(req, res, pathname)`, when given, sees each request first and may answer it
 // itself (returning true); `requests` counts the requests for each path, the page's and its
 // service worker's alike.
 export async function startServer(mounts, { caching = 'no-store', intercept = null } = {}) {
@@ -80,6 +81,8 @@ export async function startServer(mounts, { caching = 'no-store', intercept = nu
           res.writeHead(304, headers).end();
           return;
         }
+      } else if (caching === 'immutable') {
+        headers['cache-control'] = /(^|\/)(index\.html|sw\.js)$/.test(file) ? 'no-cache' : 'public, max-age=31536000, immutable';
       } else {
         headers['cache-control'] = 'no-store';
       }

@@ -22,7 +22,7 @@ const FILES = [];
 
 const CACHE = 'cafe-orsa-' + VERSION;
 const FETCHED = 'cafe-orsa-fetched-' + VERSION;
-const BUILDS = 'cafe-orsa-builds'; // the build in charge, under "current"
+const BUILDS = 'cafe-orsa-builds'; // the build in charge, under sw.js?build (no file's address)
 const PAGE = 'index.html';
 const NETWORK_WAIT_MS = 4000;
 
@@ -85,9 +85,9 @@ self.addEventListener('activate', (event) => {
   event.waitUntil(
     (async () => {
       const builds = await caches.open(BUILDS);
-      const current = await builds.match('current');
+      const current = await builds.match(scoped('sw.js?build'));
       const before = current ? await current.text() : '';
-      await builds.put('current', new Response(VERSION));
+      await builds.put(scoped('sw.js?build'), new Response(VERSION));
       const keep = [CACHE, BUILDS, 'cafe-orsa-' + before];
       for (const name of await caches.keys()) {
         if (name.startsWith('cafe-orsa-') && !name.startsWith('cafe-orsa-fetched-') && !keep.includes(name)) await caches.delete(name);

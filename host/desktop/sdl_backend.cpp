@@ -268,7 +268,9 @@ struct SdlBackend::State {
   void HandleKey(const SDL_KeyboardEvent& k);
   void Act(VisitorAction action);
   // A pen point at device pixel position x, y of the drawable (fractions allowed).
-  void PenAt(penlib::InputEvent::Type type, double deviceX, double deviceY, uint32_t ticks);
+  void PenAt(penlib::InputEvent::Type type, double deviceX, double deviceY, uint32_t ticks,
+             int reach = 0);
+  int FingerReach() const;
   void PenAtWindowPoint(penlib::InputEvent::Type type, int windowX, int windowY, uint32_t ticks);
   void Key(int key, uint32_t ticks);
   void Queue(const Timed& t);
@@ -927,7 +929,7 @@ void SdlBackend::State::PenAtWindowPoint(penlib::InputEvent::Type type, int wind
 }
 
 void SdlBackend::State::PenAt(penlib::InputEvent::Type type, double deviceX, double deviceY,
-                              uint32_t ticks) {
+                              uint32_t ticks, int reach) {
   view::PanelPoint p = view::DeviceToPanel(screen.rotation, Layout(), deviceX, deviceY);
   if (type == penlib::InputEvent::Type::kPenMove && input.lastPen && input.lastPen->x == p.x &&
       input.lastPen->y == p.y) {
@@ -947,7 +949,23 @@ void SdlBackend::State::PenAt(penlib::InputEvent::Type type, double deviceX, dou
   e.type = type;
   e.x = p.x;
   e.y = p.y;
+  if (type == penlib::InputEvent::Type::kPenDown) e.reach = reach;
   Queue(Timed{e, Since(ticks)});
+}
+
+// A finger's reach for the library (penlib/backend.h): about 2 mm of the screen in panel pixels,
+// from the screen's density (96 dots an inch where the system does not say).
+int SdlBackend::State::FingerReach() const {
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(std::max(0, SDL_GetWindowDisplayIndex(Window())), &dpi, nullptr, nullptr) !=
+          0 ||
+      dpi <= 0) {
+    dpi = 96;
+  }
+  const view::Layout l = Layout();
+  const double devicePerPanel =
+      static_cast<double>(l.width) / std::max(1, view::ViewWidth(screen.rotation));
+  return std::max(1, static_cast<int>(std::lround(2.0 * dpi / 25.4 / devicePerPanel)));
 }
 
 void SdlBackend::State::Key(int key, uint32_t ticks) {
@@ -1059,7 +1077,7 @@ void SdlBackend::State::HandleFinger(const SDL_TouchFingerEvent& f) {
            : f.type == SDL_FINGERUP ? T::kPenUp
                                     : T::kPenMove;
   if (type == T::kPenUp) input.finger.reset();
-  PenAt(type, f.x * w, f.y * h, f.timestamp);
+  PenAt(type, f.x * w, f.y * h, f.timestamp, type == T::kPenDown ? FingerReach() : 0);
 }
 
 void SdlBackend::State::HandleKey(const SDL_KeyboardEvent& k) {

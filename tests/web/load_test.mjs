@@ -599,6 +599,17 @@ const checks = [
       if (basics.manifest.join('|') !== 'Le Cafe Orsa|fullscreen|landscape|192x192 512x512') problems.push(`manifest: ${basics.manifest}`);
       if (basics.icon !== 'image/png') problems.push(`favicon: ${basics.icon}`);
       if (basics.heading !== 'Le Cafe Orsa') problems.push(`the page's heading: ${basics.heading}`);
+      // The kiosk links the kiosk's manifest: installed from there, the app starts as the kiosk.
+      {
+        const kiosk = await newPage(browser);
+        await kiosk.page.goto(`${origin}/index.html?kiosk&clock=fast&date=1990-03-15`);
+        const installed = await kiosk.page.evaluate(async () => {
+          const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+          return [m.start_url, m.id, m.display];
+        });
+        if (!/\?kiosk$/.test(installed[0]) || !/kiosk/.test(installed[1]) || installed[2] !== 'fullscreen') problems.push(`the kiosk's manifest: ${installed}`);
+        await kiosk.context.close();
+      }
       // From the keyboard: Shift+Tab reaches the tool bar, Enter presses the focused button.
       await page.keyboard.press('Shift+Tab');
       const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);

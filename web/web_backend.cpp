@@ -187,30 +187,11 @@ class WebBackend : public HostBackend {
       int entry[4] = {};
       bool waitQueued = false;
       while (!waitQueued && orsa_web_next(entry)) {
+        if (VisitorInput(entry, event)) {
+          if (virtualClock_) now_ += script::kEventStepMs;
+          return true;
+        }
         switch (entry[0]) {
-          case kEntryPenDown:
-          case kEntryPenMove:
-          case kEntryPenUp:
-          case kEntryPenCancel: {
-            using T = penlib::InputEvent::Type;
-            view::PanelPoint p = view::ViewToPanel(rotation_, entry[1], entry[2]);
-            event = {};
-            event.type = entry[0] == kEntryPenDown   ? T::kPenDown
-                         : entry[0] == kEntryPenMove ? T::kPenMove
-                         : entry[0] == kEntryPenUp   ? T::kPenUp
-                                                     : T::kPenCancel;
-            event.x = p.x;
-            event.y = p.y;
-            if (entry[0] == kEntryPenDown) event.reach = entry[3];
-            if (virtualClock_) now_ += script::kEventStepMs;
-            return true;
-          }
-          case kEntryKey:
-            event = {};
-            event.type = penlib::InputEvent::Type::kKey;
-            event.key = entry[1];
-            if (virtualClock_) now_ += script::kEventStepMs;
-            return true;
           case kEntryTurn:
             Turn(entry[1]);
             break;
@@ -239,6 +220,37 @@ class WebBackend : public HostBackend {
       }
       if (!orsa_web_sleep(remaining)) return false;
     }
+  }
+
+  // A pen or key entry of the page's queue as the library's input; false for other entries.
+  bool VisitorInput(const int* entry, penlib::InputEvent& event) const {
+    using T = penlib::InputEvent::Type;
+    event = {};
+    switch (entry[0]) {
+      case kEntryKey:
+        event.type = T::kKey;
+        event.key = entry[1];
+        return true;
+      case kEntryPenDown:
+        event.type = T::kPenDown;
+        event.reach = entry[3];
+        break;
+      case kEntryPenMove:
+        event.type = T::kPenMove;
+        break;
+      case kEntryPenUp:
+        event.type = T::kPenUp;
+        break;
+      case kEntryPenCancel:
+        event.type = T::kPenCancel;
+        break;
+      default:
+        return false;
+    }
+    const view::PanelPoint p = view::ViewToPanel(rotation_, entry[1], entry[2]);
+    event.x = p.x;
+    event.y = p.y;
+    return true;
   }
 
   // The whole turned picture to the page (at the start and after a view turn).

@@ -209,8 +209,11 @@ const checks = [
       const idle = Date.now() - touched;
       if (visit.why !== 'idle' || idle < 5000) problems.push(`the visit started again after ${idle} ms (${visit.why}), not the idle time`);
       if (await differsFrom(page, 'tour/01-intro')) problems.push('the fresh visit is not at the introduction');
-      // Left alone: the attract loop plays the tour to QUIT, and a fresh visit follows.
+      // Left alone: the attract loop plays the tour to QUIT, and a fresh visit follows; while it
+      // plays, the page says how to begin.
       await page.waitForFunction(() => window.orsaPage.attracting, null, { timeout: 10000 });
+      const sign = await page.evaluate(() => (document.getElementById('playing').hidden ? '' : document.getElementById('playing').textContent));
+      if (!/Touch the screen/.test(sign)) problems.push(`during the attract loop the page says "${sign}"`);
       visit = await newVisit(20000);
       if (visit.why !== 'quit') problems.push(`after the attract loop's QUIT the visit began for "${visit.why}"`);
       // The next attract loop: a touch stops it, and nothing of the touch reaches the new visit.

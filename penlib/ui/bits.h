@@ -137,6 +137,34 @@ inline void BlitRowsAs(uint8_t* dst, long dstStride, int x, const uint8_t* src, 
     }
     return;
   }
+  if (from >= 0 && (from & 7) + n <= 8) {
+    // A span within one source byte a row (a glyph of 8 pixels or fewer): the byte shifted to
+    // its place, into one or two destination bytes.
+    const uint8_t* in = src + (from >> 3);
+    uint8_t* out = dst + first;
+    const int d = (x & 7) - static_cast<int>(from & 7);
+    if (first == last) {
+      const uint8_t mask = head & tail;
+      if (d >= 0) {
+        for (int r = 0; r < count; ++r, out += dstStride, in += srcStride) {
+          out[0] = Apply(op, out[0], static_cast<uint8_t>(in[0] >> d), mask);
+        }
+      } else {
+        for (int r = 0; r < count; ++r, out += dstStride, in += srcStride) {
+          out[0] = Apply(op, out[0], static_cast<uint8_t>(in[0] << -d), mask);
+        }
+      }
+      return;
+    }
+    // Across a byte boundary the span lies further right in the destination than in its
+    // source byte: d > 0.
+    for (int r = 0; r < count; ++r, out += dstStride, in += srcStride) {
+      const uint8_t v = in[0];
+      out[0] = Apply(op, out[0], static_cast<uint8_t>(v >> d), head);
+      out[1] = Apply(op, out[1], static_cast<uint8_t>(v << (8 - d)), tail);
+    }
+    return;
+  }
   if ((s & 7) != 0 || s < 0) {
     // One or two destination bytes a row, from elsewhere within the source's bytes.
     uint8_t* out = dst + first;

@@ -146,6 +146,43 @@ TEST_F(DrawingTest, TextIsDrawnAsFarAsItsClipShowsIt) {
   }
 }
 
+// One cell at each place within a byte, whole and cut by the clip on either side, over a black
+// ground: its pixels are the glyph's, and not one pixel beside it changes.
+TEST_F(DrawingTest, OneCellAtEachPlaceInAByteIsItsGlyphAndNothingBeside) {
+  struct Clip {
+    int left, right;  // from the cell's left, the clip's sides (right exclusive)
+  };
+  const Clip clips[] = {{-20, 28}, {3, 28}, {-20, 5}, {2, 6}, {1, 2}};
+  for (uint8_t o : {0, 1, 2}) {
+    for (int x = 80; x < 88; ++x) {
+      for (const Clip& k : clips) {
+        SCOPED_TRACE(testing::Message() << "orientation " << int{o} << ", x " << x << ", clip "
+                                        << k.left << ".." << k.right);
+        Restart();
+        SetOrientation(o);
+        const penlib::FontFace& face = penlib::Rt().systemFont;
+        penlib::Canvas c = penlib::ScreenCanvas();
+        penlib::FillRect(c, 0, 0, 200, 100, true);
+        c.clipLeft = x + k.left;
+        c.clipRight = x + k.right;
+        c.clipTop = 30;
+        c.clipBottom = 70;
+        penlib::DrawText(c, face, "&", 1, x, 40);
+        const std::vector<uint8_t> panel = Panel();
+        for (int sy = 35; sy < 60; ++sy) {
+          for (int sx = x - 12; sx < x + 20; ++sx) {
+            const bool inCell = sx >= x && sx < x + 8 && sy >= 40 && sy < 56;
+            const bool shown = sx >= c.clipLeft && sx < c.clipRight;
+            const bool ink = inCell && shown ? face.GlyphPixel('&', sx - x, sy - 40) : true;
+            const penlib::Point p = penlib::ScreenToPanel(o, {sx, sy});
+            ASSERT_EQ(panel[static_cast<size_t>(p.y) * 640 + p.x], ink ? 1 : 0) << sx << ", " << sy;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DrawingTest, BlanksEraseWhatTheyCover) {
   std::vector<uint8_t> font = TestFont10x12();
   CallOp(Op::FntSetFont, {PointerArg(font.data())});

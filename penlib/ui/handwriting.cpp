@@ -36,10 +36,22 @@ void InkDot(const Canvas& c, const FormField& f, int x, int y) {
   }
 }
 
-// The ink of the entry together with the extent of the text the field already shows, as
-// IsScratchOut weighs a stroke against them.
+// The ink of the entry's first `strokes` strokes, as the two corners of its box, together with
+// the extent of the text the field already shows, as IsScratchOut weighs a stroke against them
+// (by their box alone). The box grows with the entry, so each stroke's points are looked at once.
 std::vector<ink::InkStroke> EntryExtent(const FormField& f, size_t strokes) {
-  std::vector<ink::InkStroke> entry(f.ink.begin(), f.ink.begin() + static_cast<long>(strokes));
+  PendingEntry& e = Rt().entry;
+  if (e.extentStrokes > strokes) {
+    e.extent = ink::Box{};
+    e.extentStrokes = 0;
+  }
+  for (; e.extentStrokes < strokes; ++e.extentStrokes) {
+    e.extent.Add(ink::BoxOf(f.ink[e.extentStrokes]));
+  }
+  std::vector<ink::InkStroke> entry;
+  if (!e.extent.Empty()) {
+    entry.push_back({{e.extent.left, e.extent.top}, {e.extent.right, e.extent.bottom}});
+  }
   if (!f.text.empty()) {
     const FontFace& face = Rt().systemFont;
     int width = static_cast<int>(f.text.size()) * face.maxWidth;

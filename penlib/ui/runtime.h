@@ -10,6 +10,7 @@
 #include "penlib/backend.h"
 #include "penlib/core/abi.h"
 #include "penlib/core/library.h"
+#include "penlib/ink/ink_box.h"
 #include "penlib/penlib.h"
 #include "penlib/rsc/font.h"
 #include "penlib/ui/orientation.h"
@@ -79,6 +80,9 @@ struct PendingEntry {
   Point last;             // the stroke's last point, form coordinates
   InkOverlay outside;     // the ink drawn outside the field
   bool declined = false;  // the entry was not read: its ink is shown until due, then cleared
+  // The box of the entry's first `extentStrokes` strokes, grown as strokes end.
+  ink::Box extent;
+  size_t extentStrokes = 0;
 };
 
 constexpr size_t kEventQueueCapacity = 32;

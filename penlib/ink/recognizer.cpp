@@ -167,39 +167,76 @@ bool IsDecimalPoint(std::span<const InkStroke> strokes, const EntryScale& e, siz
   return true;
 }
 
+// The right end of a box's extent widened as Overlap widens it.
+double WidenedRight(const Box& b, double minWidth) {
+  const double l = b.left, r = b.right;
+  return r - l < minWidth ? 0.5 * (l + r) + 0.5 * minWidth : r;
+}
+
 // The character (not a point) whose extent overlaps `b` most, at least kJoinOverlap; the later
-// of equals. Null when none does.
-Candidate* MostOverlapping(std::vector<Candidate>& chars, const Box& b, const EntryScale& e) {
+// of equals. Null when none does. `live` holds the indexes of the characters (not points) that
+// a stroke may still join, ascending. The strokes come from left to right, and a stroke's
+// extent, widened, begins no further left than its left edge less half the least width: a
+// character whose widened extent ends before that overlaps no stroke to come, so it never grows
+// again and leaves `live`. Weighing each stroke against the characters still in reach gives what
+// weighing it against them all gives.
+Candidate* MostOverlapping(std::vector<Candidate>& chars, std::vector<size_t>& live, const Box& b,
+                           const EntryScale& e) {
+  const double minWidth = kThinStroke * e.height;
+  // Left of every stroke to come's widened extent, with a pixel to spare.
+  const double reach = static_cast<double>(b.left) - 0.5 * minWidth - 1.0;
   Candidate* most = nullptr;
   double best = kJoinOverlap;
-  for (Candidate& c : chars) {
-    if (c.dot) continue;
-    const double o = Overlap(c.box, b, kThinStroke * e.height);
+  size_t kept = 0;
+  for (size_t i : live) {
+    Candidate& c = chars[i];
+    if (WidenedRight(c.box, minWidth) < reach) continue;
+    live[kept++] = i;
+    const double o = Overlap(c.box, b, minWidth);
     if (o >= best) {
       best = o;
       most = &c;
     }
   }
+  live.resize(kept);
   return most;
 }
 
 // A character of one small stroke that is no point overlaps no other: it joins the nearest
 // character of larger ink beside it (the later of equals), when one is near enough, and is
-// left empty.
+// left empty. The characters are in the order of their left edges (each begins with its
+// leftmost stroke), and a lone small one's box never changes: taken from left to right, a larger
+// character comes within reach once its left edge is near enough, and one whose right edge has
+// fallen further behind than the reach never takes another (it could only grow by taking one),
+// so each lone stroke is weighed against the few within reach, in the order of the characters.
 void JoinLoneSmallStrokes(std::vector<Candidate>& chars, const EntryScale& e) {
+  const double beside = kBesideGap * e.height;
+  auto large = [&](const Candidate& d) { return !d.dot && !d.strokes.empty() && !e.Small(d.box); };
+  std::vector<size_t> near;  // the larger characters within reach, ascending
+  size_t next = 0;           // the first character not yet looked at for `near`
   for (Candidate& c : chars) {
     if (c.dot || c.strokes.size() != 1 || !e.Small(c.box)) continue;
+    // Larger characters whose left edge is within reach of this one's right edge (which lies at
+    // most e.small right of its left edge), with a pixel to spare.
+    const double until = static_cast<double>(c.box.left) + e.small + beside + 1.0;
+    for (; next < chars.size() && static_cast<double>(chars[next].box.left) <= until; ++next) {
+      if (large(chars[next])) near.push_back(next);
+    }
     Candidate* nearest = nullptr;
-    double best = kBesideGap * e.height;
-    for (Candidate& d : chars) {
-      if (&d == &c || d.dot || d.strokes.empty() || e.Small(d.box)) continue;
-      const double gap = std::max({0.0, static_cast<double>(d.box.left) - c.box.right,
-                                   static_cast<double>(c.box.left) - d.box.right});
+    double best = beside;
+    size_t kept = 0;
+    for (size_t i : near) {
+      Candidate& d = chars[i];
+      const double behind = static_cast<double>(c.box.left) - d.box.right;
+      if (behind > beside) continue;  // out of reach of this one and of every one after it
+      near[kept++] = i;
+      const double gap = std::max({0.0, static_cast<double>(d.box.left) - c.box.right, behind});
       if (gap <= best) {
         best = gap;
         nearest = &d;
       }
     }
+    near.resize(kept);
     if (!nearest) continue;
     nearest->Take(c.strokes.front(), c.box);
     c.strokes.clear();
@@ -221,17 +258,20 @@ std::vector<EntryChar> SplitEntry(std::span<const InkStroke> strokes, const Entr
     return scale.boxes[static_cast<size_t>(a)].left < scale.boxes[static_cast<size_t>(b)].left;
   });
   std::vector<Candidate> chars;
+  std::vector<size_t> live;  // the characters a stroke may still join (MostOverlapping)
   for (int i : order) {
     const Box& b = scale.boxes[static_cast<size_t>(i)];
     if (IsDecimalPoint(strokes, scale, static_cast<size_t>(i))) {
       chars.push_back(Candidate{{i}, b, true});
       continue;
     }
-    Candidate* most = MostOverlapping(chars, b, scale);
-    if (most)
+    Candidate* most = MostOverlapping(chars, live, b, scale);
+    if (most) {
       most->Take(i, b);
-    else
+    } else {
+      live.push_back(chars.size());
       chars.push_back(Candidate{{i}, b, false});
+    }
   }
   JoinLoneSmallStrokes(chars, scale);
   // Recognise the digits, then put everything in reading order.

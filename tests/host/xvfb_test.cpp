@@ -470,17 +470,25 @@ TEST_F(XvfbWindowManagerTest, AKioskShowsItsWindowAgainWhateverHidOrDestroyedIt)
     }
     XSync(x_, False);
     EXPECT_EQ(ReadLine(probe.out, 5000), c.said);
-    // Shown again full screen, and the pen reaches it.
+    // Shown again full screen (a window manager may move it there in steps, as it shows a
+    // minimised window growing back), and the pen reaches it.
     Window again = 0;
     XWindowAttributes a{};
-    for (int i = 0; i < 100 && (a.width != 1280 || a.height != 800); ++i) {
+    int x = -1, y = -1;
+    for (int i = 0; i < 100 && (a.width != 1280 || a.height != 800 || x != 0 || y != 0); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       again = WaitForWindow(50);
-      if (again) XGetWindowAttributes(x_, again, &a);
+      Window child;
+      if (again) {
+        XGetWindowAttributes(x_, again, &a);
+        XTranslateCoordinates(x_, again, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
+      }
     }
     ASSERT_NE(again, 0u);
     EXPECT_EQ(a.width, 1280);
     EXPECT_EQ(a.height, 800);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
     EXPECT_EQ(again != w, c.how == How::kDestroy);
     ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(again) + " 100 100 click 1"), 0);
     EXPECT_EQ(ReadLine(probe.out, 5000), "down 50 50");

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -29,59 +30,63 @@ void CloseBoth(int p[2]) {
   if (p[1] >= 0) ::close(p[1]);
 }
 
-}  // namespace
-
-ChartResult RunGnuplot(const std::string& program, std::string& png, std::string& error) {
+// gnuplot's three pipes: its standard input, output and messages, each [read end, write end].
+struct Pipes {
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-    error = std::string("cannot start gnuplot: ") + std::strerror(errno);
-    CloseBoth(in);
-    CloseBoth(out);
-    CloseBoth(err);
-    return ChartResult::kFailed;
-  }
+};
+
+// Starts gnuplot from PATH with the pipes as its standard input, output and error, and closes
+// the ends that are its own; 0 with its `pid`, else the system's reason (ENOENT when there is
+// no gnuplot), all the pipes then closed.
+int Spawn(Pipes& p, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, p.in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, p.out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, p.err[1], 2);
   std::string gnuplot = machine::FindOnPath("gnuplot");
   char name[] = "gnuplot";
   char* argv[] = {name, nullptr};
-  pid_t pid = -1;
   int spawned = gnuplot.empty()
                     ? ENOENT
                     : ::posix_spawn(&pid, gnuplot.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
+  ::close(p.in[0]);
+  ::close(p.out[1]);
+  ::close(p.err[1]);
   if (spawned != 0) {
-    ::close(in[1]);
-    ::close(out[0]);
-    ::close(err[0]);
-    if (spawned == ENOENT) return ChartResult::kNoGnuplot;
-    error = std::string("cannot start gnuplot: ") + std::strerror(spawned);
-    return ChartResult::kFailed;
+    ::close(p.in[1]);
+    ::close(p.out[0]);
+    ::close(p.err[0]);
   }
-  // A gnuplot that ends before reading all of its program must not end this process.
+  return spawned;
+}
+
+// Writes the program to gnuplot and closes its standard input. A gnuplot that ends before
+// reading all of it must not end this process.
+void WriteProgram(int fd, const std::string& program) {
   struct sigaction ignore {
   }, before{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &before);
   size_t done = 0;
   while (done < program.size()) {
-    ssize_t n = ::write(in[1], program.data() + done, program.size() - done);
+    ssize_t n = ::write(fd, program.data() + done, program.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  ::close(in[1]);
+  ::close(fd);
   ::sigaction(SIGPIPE, &before, nullptr);
+}
 
-  std::string messages;
+// Reads gnuplot's output into `png` and its messages into `messages`, together, until both
+// end, and closes them; true when the picture was larger than kMaxPicture (then cut there).
+bool ReadOutputs(int out, int err, std::string& png, std::string& messages) {
   bool tooBig = false;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* into[2] = {&png, &messages};
+  const size_t most[2] = {kMaxPicture, kMaxMessages};
   int open = 2;
   char buf[65536];
   while (open > 0) {
@@ -99,23 +104,19 @@ ChartResult RunGnuplot(const std::string& program, std::string& png, std::string
         --open;
         continue;
       }
-      std::string& into = i == 0 ? png : messages;
-      size_t room = (i == 0 ? kMaxPicture : kMaxMessages) -
-                    std::min(into.size(), i == 0 ? kMaxPicture : kMaxMessages);
+      size_t room = most[i] - std::min(into[i]->size(), most[i]);
       if (i == 0 && static_cast<size_t>(n) > room) tooBig = true;
-      into.append(buf, std::min(static_cast<size_t>(n), room));
+      into[i]->append(buf, std::min(static_cast<size_t>(n), room));
     }
   }
   for (pollfd& f : fds) {
     if (f.fd >= 0) ::close(f.fd);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  bool drawn = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !tooBig && png.size() > 8 &&
-               png.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
-  if (drawn) return ChartResult::kDrawn;
-  // gnuplot's first line that says something.
+  return tooBig;
+}
+
+// gnuplot's first line that says something, without the blanks and carets around it.
+std::string FirstSaid(const std::string& messages) {
   std::string said;
   size_t at = 0;
   while (at < messages.size() && said.empty()) {
@@ -127,12 +128,46 @@ ChartResult RunGnuplot(const std::string& program, std::string& png, std::string
     said = first == std::string::npos ? "" : said.substr(first);
     at = end + 1;
   }
-  if (tooBig) said = "its picture was larger than 64 MiB";
-  if (said.empty()) {
-    said = WIFSIGNALED(status) ? "it ended by signal " + std::to_string(WTERMSIG(status))
-                               : "it ended with exit code " + std::to_string(WEXITSTATUS(status));
+  return said;
+}
+
+// Why a gnuplot that ended with `status` drew no chart.
+std::string WhyNotDrawn(int status, const std::string& messages, bool tooBig) {
+  if (tooBig) return "its picture was larger than 64 MiB";
+  std::string said = FirstSaid(messages);
+  if (!said.empty()) return said;
+  return WIFSIGNALED(status) ? "it ended by signal " + std::to_string(WTERMSIG(status))
+                             : "it ended with exit code " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+ChartResult RunGnuplot(const std::string& program, std::string& png, std::string& error) {
+  Pipes p;
+  if (::pipe2(p.in, O_CLOEXEC) != 0 || ::pipe2(p.out, O_CLOEXEC) != 0 ||
+      ::pipe2(p.err, O_CLOEXEC) != 0) {
+    error = std::string("cannot start gnuplot: ") + std::strerror(errno);
+    CloseBoth(p.in);
+    CloseBoth(p.out);
+    CloseBoth(p.err);
+    return ChartResult::kFailed;
   }
-  error = "gnuplot could not draw the chart: " + said;
+  pid_t pid = -1;
+  if (int spawned = Spawn(p, pid); spawned != 0) {
+    if (spawned == ENOENT) return ChartResult::kNoGnuplot;
+    error = std::string("cannot start gnuplot: ") + std::strerror(spawned);
+    return ChartResult::kFailed;
+  }
+  WriteProgram(p.in[1], program);
+  std::string messages;
+  bool tooBig = ReadOutputs(p.out[0], p.err[0], png, messages);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  bool drawn = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !tooBig && png.size() > 8 &&
+               png.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+  if (drawn) return ChartResult::kDrawn;
+  error = "gnuplot could not draw the chart: " + WhyNotDrawn(status, messages, tooBig);
   png.clear();
   return ChartResult::kFailed;
 }

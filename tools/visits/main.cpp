@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/visits/chart.h"
@@ -48,6 +51,39 @@ struct Output {
   const char* what;  // as the messages name it
   std::string path;
 };
+
+// What the command line asks for.
+struct Request {
+  Output csv{"CSV file", {}}, html{"page", {}}, chart{"chart", {}};
+  std::vector<std::string> logs;
+
+  // The outputs asked for, in the order they are written.
+  std::vector<const Output*> Outputs() const {
+    std::vector<const Output*> asked;
+    for (const Output* o : {&csv, &html, &chart}) {
+      if (!o->path.empty()) asked.push_back(o);
+    }
+    return asked;
+  }
+};
+
+// The options that name a file to write.
+struct FileOption {
+  const char* name;
+  Output Request::*output;
+};
+constexpr FileOption kFileOptions[] = {
+    {"--csv", &Request::csv},
+    {"--html", &Request::html},
+    {"--chart", &Request::chart},
+};
+
+Output* FileOptionOf(Request& request, const std::string& arg) {
+  for (const FileOption& o : kFileOptions) {
+    if (arg == o.name) return &(request.*o.output);
+  }
+  return nullptr;
+}
 
 // The same file: by device and inode when both are there, else by the names made absolute.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -122,23 +158,22 @@ bool ReadLog(const std::string& log, visits::Summary& summary, visits::OutputFil
   return true;
 }
 
-int Run(int argc, char** argv) {
-  Output csv{"CSV file", {}}, html{"page", {}}, chart{"chart", {}};
-  std::vector<std::string> logs;
+// Reads the command line into `request`; the exit code when the run ends there (0 after
+// --help), nothing when it goes on.
+std::optional<int> ReadArguments(int argc, char** argv, Request& request) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    Output* named = a == "--csv" ? &csv : a == "--html" ? &html : a == "--chart" ? &chart : nullptr;
     if (!options || a == "-" || a.rfind("-", 0) != 0) {
-      logs.push_back(a);
+      request.logs.push_back(a);
     } else if (a == "--") {
       options = false;
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : kExitOutput;
     } else if (a == "--no-chart") {
-      chart.path.clear();  // no chart is the default; kept for older scripts
-    } else if (named) {
+      request.chart.path.clear();  // no chart is the default; kept for older scripts
+    } else if (Output* named = FileOptionOf(request, a)) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         Say(a + " needs a file name");
         return kExitBadUse;
@@ -150,58 +185,57 @@ int Run(int argc, char** argv) {
       return kExitBadUse;
     }
   }
-  if (logs.empty()) {
+  if (request.logs.empty()) {
     std::fputs(kUsage, stderr);
     return kExitBadUse;
   }
-  // An output never replaces a log, nor another output.
-  std::vector<Output*> outputs;
-  for (Output* o : {&csv, &html, &chart}) {
-    if (!o->path.empty()) outputs.push_back(o);
-  }
+  return std::nullopt;
+}
+
+// An output never replaces a log, nor another output: false, said, when one would.
+bool OutputsApart(const Request& request) {
+  const std::vector<const Output*> outputs = request.Outputs();
   for (size_t i = 0; i < outputs.size(); ++i) {
-    for (const std::string& log : logs) {
+    for (const std::string& log : request.logs) {
       if (log != "-" && SameFile(outputs[i]->path, log)) {
         Say(std::string("the ") + outputs[i]->what + " '" + outputs[i]->path + "' is the log '" +
             log + "': an output never replaces a log");
-        return kExitBadUse;
+        return false;
       }
     }
     for (size_t j = 0; j < i; ++j) {
       if (SameFile(outputs[i]->path, outputs[j]->path)) {
         Say(std::string("the ") + outputs[i]->what + " and the " + outputs[j]->what +
             " are one file, '" + outputs[i]->path + "'");
-        return kExitBadUse;
+        return false;
       }
     }
   }
+  return true;
+}
 
+void SayCannotWrite(const Output& output, const std::string& error) {
+  Say(std::string("cannot write the ") + output.what + " '" + output.path + "': " + error);
+}
+
+// Reads every log into the summary (and the CSV rows), saying what was not read; the exit code
+// that comes to.
+int ReadLogs(const std::vector<std::string>& logs, visits::Summary& summary,
+             visits::OutputFile* csv) {
   int code = 0;
-  auto fail = [&code](int c) { code = std::max(code, c); };
-  std::string error;
-  std::unique_ptr<visits::OutputFile> csvFile;
-  if (!csv.path.empty()) {
-    csvFile = std::make_unique<visits::OutputFile>();
-    if (!csvFile->Open(csv.path, error)) {
-      Say("cannot write the CSV file '" + csv.path + "': " + error);
-      return kExitOutput;
-    }
-    csvFile->Write(visits::CsvHeading());
-  }
-
-  visits::Summary summary;
   for (const std::string& log : logs) {
     LogRead read;
-    if (!ReadLog(log, summary, csvFile.get(), read, error)) {
+    std::string error;
+    if (!ReadLog(log, summary, csv, read, error)) {
       Say("cannot read '" + log + "': " + error);
-      fail(kExitInput);
+      code = kExitInput;
       continue;
     }
     if (read.visits == 0) {
       Say("'" + log + "' holds no visit line" +
           (read.lines == 0 ? std::string(": it is empty")
                            : " (" + read.firstReason + "): is it a visit log?"));
-      fail(kExitInput);
+      code = kExitInput;
       continue;
     }
     for (const std::string& told : read.told) Say(log + ":" + told);
@@ -210,60 +244,77 @@ int Run(int argc, char** argv) {
           " more lines not read");
     }
   }
+  return code;
+}
+
+// The table on standard output; the exit code that comes to.
+int WriteTable(const visits::Summary& summary) {
+  std::string table = visits::Table(summary);
+  if (std::fwrite(table.data(), 1, table.size(), stdout) != table.size() ||
+      std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Say(std::string("cannot write the table to standard output: ") + std::strerror(errno));
+    return kExitOutput;
+  }
+  return 0;
+}
+
+// Writes one output whole; false, said, when it cannot be.
+bool WriteWhole(const Output& output, std::string_view content) {
+  visits::OutputFile file;
+  std::string error;
+  bool written = file.Open(output.path, error);
+  if (written) {
+    file.Write(content);
+    written = file.Commit(error);
+  }
+  if (!written) SayCannotWrite(output, error);
+  return written;
+}
+
+// The chart of the steps, drawn by gnuplot, in its file; the exit code that comes to.
+int WriteChart(const Output& chart, const visits::Summary& summary) {
+  std::string png, error;
+  visits::ChartResult result = visits::RunGnuplot(visits::ChartProgram(summary), png, error);
+  if (result == visits::ChartResult::kDrawn) return WriteWhole(chart, png) ? 0 : kExitOutput;
+  Say(result == visits::ChartResult::kNoGnuplot
+          ? "gnuplot is not installed, so no chart was written (install the Debian package "
+            "gnuplot-nox)"
+          : error);
+  return kExitNoChart;
+}
+
+int Run(int argc, char** argv) {
+  Request request;
+  if (std::optional<int> end = ReadArguments(argc, argv, request)) return *end;
+  if (!OutputsApart(request)) return kExitBadUse;
+
+  std::string error;
+  std::unique_ptr<visits::OutputFile> csv;
+  if (!request.csv.path.empty()) {
+    csv = std::make_unique<visits::OutputFile>();
+    if (!csv->Open(request.csv.path, error)) {
+      SayCannotWrite(request.csv, error);
+      return kExitOutput;
+    }
+    csv->Write(visits::CsvHeading());
+  }
+  visits::Summary summary;
+  int code = ReadLogs(request.logs, summary, csv.get());
   if (summary.all.visits == 0) {
     Say("no visit to sum up");
     return kExitInput;
   }
 
-  std::string table = visits::Table(summary);
-  if (std::fwrite(table.data(), 1, table.size(), stdout) != table.size() ||
-      std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say(std::string("cannot write the table to standard output: ") + std::strerror(errno));
-    fail(kExitOutput);
+  // The worst of what happened to the outputs: each is still tried.
+  code = std::max(code, WriteTable(summary));
+  if (csv && !csv->Commit(error)) {
+    SayCannotWrite(request.csv, error);
+    code = std::max(code, kExitOutput);
   }
-  if (csvFile && !csvFile->Commit(error)) {
-    Say("cannot write the CSV file '" + csv.path + "': " + error);
-    fail(kExitOutput);
+  if (!request.html.path.empty() && !WriteWhole(request.html, visits::Html(summary))) {
+    code = std::max(code, kExitOutput);
   }
-  if (!html.path.empty()) {
-    visits::OutputFile page;
-    bool written = page.Open(html.path, error);
-    if (written) {
-      page.Write(visits::Html(summary));
-      written = page.Commit(error);
-    }
-    if (!written) {
-      Say("cannot write the page '" + html.path + "': " + error);
-      fail(kExitOutput);
-    }
-  }
-  if (!chart.path.empty()) {
-    std::string png;
-    switch (visits::RunGnuplot(visits::ChartProgram(summary), png, error)) {
-      case visits::ChartResult::kNoGnuplot:
-        Say("gnuplot is not installed, so no chart was written (install the Debian package "
-            "gnuplot-nox)");
-        fail(kExitNoChart);
-        break;
-      case visits::ChartResult::kFailed:
-        Say(error);
-        fail(kExitNoChart);
-        break;
-      case visits::ChartResult::kDrawn: {
-        visits::OutputFile file;
-        bool written = file.Open(chart.path, error);
-        if (written) {
-          file.Write(png);
-          written = file.Commit(error);
-        }
-        if (!written) {
-          Say("cannot write the chart '" + chart.path + "': " + error);
-          fail(kExitOutput);
-        }
-        break;
-      }
-    }
-  }
+  if (!request.chart.path.empty()) code = std::max(code, WriteChart(request.chart, summary));
   return code;
 }
 

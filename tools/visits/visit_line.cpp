@@ -223,12 +223,8 @@ class VisitEvents {
     }
     switch (kMembers[k].member) {
       case Member::kStart:
-      case Member::kEnd: {
-        int64_t t = ParseUtcTime(s);
-        if (t < 0) return Fail(Quoted(k) + " is not a time of the form 2026-03-14T09:00:05Z");
-        (kMembers[k].member == Member::kStart ? v_.start : v_.end) = t;
-        return true;
-      }
+      case Member::kEnd:
+        return Time(k, s);
       case Member::kEnded:
         if (s.empty() || s.size() > kMaxNameBytes || !Printable(s)) {
           return Fail(Quoted(k) + " is not a visit's ending");
@@ -238,16 +234,7 @@ class VisitEvents {
         return true;
       case Member::kStand:
       case Member::kDishName:
-        if (s.empty() || s.size() > kMaxNameBytes || !Printable(s)) {
-          return Fail(Quoted(k) + " is not a name of 1 to " + std::to_string(kMaxNameBytes) +
-                      " bytes without control characters");
-        }
-        if (kMembers[k].member == Member::kStand) {
-          v_.stand = s;
-        } else {
-          v_.dishes.push_back(s);
-        }
-        return true;
+        return Name(k, s);
       case Member::kHand:
         if (s != "left" && s != "right")
           return Fail(Quoted(k) + " is neither \"left\" nor \"right\"");
@@ -260,19 +247,8 @@ class VisitEvents {
       case Member::kTax:
       case Member::kTip:
       case Member::kTotal:
-      case Member::kDishPrice: {
-        int64_t cents = s.empty() ? -1 : ParseAmount(s);
-        if (!s.empty() && cents < 0) return Fail(Quoted(k) + " is not an amount such as 12.50");
-        Member m = kMembers[k].member;
-        if (m == Member::kSubtotal) v_.subtotalCents = cents;
-        if (m == Member::kTax) v_.taxCents = cents;
-        if (m == Member::kTip) v_.tipCents = cents;
-        if (m == Member::kTotal) {
-          v_.totalCents = cents;
-          v_.total = s;
-        }
-        return true;
-      }
+      case Member::kDishPrice:
+        return Amount(k, s);
       default:
         return WrongType(k);
     }
@@ -400,6 +376,39 @@ class VisitEvents {
     if (k == kSkipped) return true;
     if (k == kNoMember) return NotInArray(what);
     return WrongType(k);
+  }
+
+  // The texts of the members that hold one: a time, a name, an amount.
+  bool Time(int k, const std::string& s) {
+    int64_t t = ParseUtcTime(s);
+    if (t < 0) return Fail(Quoted(k) + " is not a time of the form 2026-03-14T09:00:05Z");
+    (kMembers[k].member == Member::kStart ? v_.start : v_.end) = t;
+    return true;
+  }
+  bool Name(int k, const std::string& s) {
+    if (s.empty() || s.size() > kMaxNameBytes || !Printable(s)) {
+      return Fail(Quoted(k) + " is not a name of 1 to " + std::to_string(kMaxNameBytes) +
+                  " bytes without control characters");
+    }
+    if (kMembers[k].member == Member::kStand) {
+      v_.stand = s;
+    } else {
+      v_.dishes.push_back(s);
+    }
+    return true;
+  }
+  bool Amount(int k, const std::string& s) {
+    int64_t cents = s.empty() ? -1 : ParseAmount(s);
+    if (!s.empty() && cents < 0) return Fail(Quoted(k) + " is not an amount such as 12.50");
+    Member m = kMembers[k].member;
+    if (m == Member::kSubtotal) v_.subtotalCents = cents;
+    if (m == Member::kTax) v_.taxCents = cents;
+    if (m == Member::kTip) v_.tipCents = cents;
+    if (m == Member::kTotal) {
+      v_.totalCents = cents;
+      v_.total = s;
+    }
+    return true;
   }
 
   static uint64_t Limit(int k) {

@@ -32,12 +32,14 @@ LiveFile traceFile;
 // What the library's calls show of a visit, for the visit log.
 CallObserver* observer = nullptr;
 
+void TraceFailed() {
+  NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "': " + traceFile.error());
+}
+
 // Flushes the trace and says so when it could not be written in full (a full disk).
 void FlushTrace() {
   if (!traceFile.is_open()) return;
-  if (!traceFile.Flush()) {
-    NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "'");
-  }
+  if (!traceFile.Flush()) TraceFailed();
 }
 
 // --help or --version: the text on standard output, and the exit code.
@@ -103,21 +105,23 @@ bool OpenOutputs(LibraryRun& run) {
   const HostOptions& options = run.options;
   std::string why;
   if (!options.trace.empty()) {
-    if (!traceFile.Open(options.trace, false, why)) {
-      std::fprintf(stderr, "cafe-orsa: cannot write the trace file '%s'\n", options.trace.c_str());
+    // The trace holds what the visitor wrote (the room number, the signature's points): it is
+    // for its owner only. Written at the file's end, so that after a copy and truncation (log
+    // rotation's copytruncate) it goes on at the new end, with no hole.
+    if (!traceFile.Open(options.trace, {.truncate = true, .mode = 0600}, why)) {
+      std::fprintf(stderr, "cafe-orsa: cannot write the trace file '%s': %s\n",
+                   options.trace.c_str(), why.c_str());
       return false;
     }
     KeepRunFile(options.trace, "the trace file");
     run.config.trace = [](const std::string& line) {
       traceFile.Append(line + "\n");
-      if (traceFile.failed()) {
-        NoteOutputFailure("cannot write the trace file '" + traceFile.path() + "'");
-      }
+      if (traceFile.failed()) TraceFailed();
     };
   }
   if (!options.visitLog.empty()) {
     if (!run.visitLog.Open(options.visitLog, why)) {
-      std::fprintf(stderr, "cafe-orsa: cannot write the visit log '%s' (%s)\n",
+      std::fprintf(stderr, "cafe-orsa: cannot write the visit log '%s': %s\n",
                    options.visitLog.c_str(), why.c_str());
       return false;
     }
@@ -153,7 +157,7 @@ bool KioskSettings(const HostOptions& options, Kiosk::Settings& settings) {
 
 // One visit: the library installed afresh on `backend`, the backend seen by the trace (handed
 // to its file whenever the library waits) and, given `notes`, by the visit log; then the
-// program run. Returns the program's exit code, the low 8 bits of its status.
+// program run. Returns the program's exit code (ProgramExitCode).
 int RunVisit(LibraryRun& run, penlib::Backend& backend, VisitNotes* notes, VisitRecord* record) {
   std::optional<CallObserver> watch;
   if (notes && run.visitLog.is_open()) observer = &watch.emplace(*notes);
@@ -163,11 +167,12 @@ int RunVisit(LibraryRun& run, penlib::Backend& backend, VisitNotes* notes, Visit
   int status = run.platform.program(1, run.programArgs);
   FlushTrace();
   observer = nullptr;
-  return status & 0xFF;
+  return ProgramExitCode(status);
 }
 
+// A line that cannot be written is said (once for the run) and kept for the next.
 void WriteVisitLine(VisitLog& log, const VisitRecord& record, VisitEnding ending, int code) {
-  if (!log.Write(record.Json(ending, code))) NoteOutputFailure("cannot write the visit log");
+  log.Write(record.Json(ending, code));
 }
 
 // A run without the kiosk: one visit, with its line in the visit log however the run ends.
@@ -243,5 +248,5 @@ int HostMain(int argc, char** argv, const HostPlatform& platform) {
   char* programArgs[] = {argv[0], nullptr};
   if (!options.noLibrary) return RunWithLibrary(options, platform, programArgs);
   int status = platform.program(1, programArgs);
-  return FinalExitCode(status & 0xFF);
+  return FinalExitCode(ProgramExitCode(status));
 }

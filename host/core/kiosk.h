@@ -87,6 +87,9 @@ struct VisitSupervision {
   // that dies or is stopped meanwhile is found at once; 0: in one piece (virtual time, which
   // passes at once).
   int watchMs = 50;
+  // A visit's process that cannot be started for a while (no process or descriptor to be had)
+  // is tried again for this long (real time) before the run ends with kExitNoVisitStarts.
+  long startRetryMs = 60'000;
   VisitLog* log = nullptr;          // one line per visit when set
   StandMetrics* metrics = nullptr;  // counted after each visit when set
 };

@@ -27,6 +27,7 @@ int nextHookId = 1;
 
 volatile std::sig_atomic_t pendingSignal = 0;
 bool outputFailed = false;
+std::function<void(const std::string&)> tellOutputFailure;
 int runEndCode = 0;
 
 void OnSignal(int sig) {
@@ -53,6 +54,10 @@ void ClearRunEndHooks() {
 void NoteOutputFailure(const std::string& message) {
   if (outputFailed) return;
   outputFailed = true;
+  if (tellOutputFailure) {
+    tellOutputFailure(message);
+    return;
+  }
   std::fflush(stdout);
   std::fprintf(stderr, "cafe-orsa: %s\n", message.c_str());
   std::fflush(stderr);
@@ -63,7 +68,24 @@ bool OutputFailed() {
 }
 
 int FinalExitCode(int code) {
-  return outputFailed ? kExitOutputFailed : code;
+  return outputFailed && !tellOutputFailure ? kExitOutputFailed : code;
+}
+
+void TellOutputFailuresTo(std::function<void(const std::string&)> tell) {
+  outputFailed = false;
+  tellOutputFailure = std::move(tell);
+}
+
+int ProgramExitCode(int status) {
+  if (status == 0) return 0;
+  char message[96];
+  std::snprintf(message, sizeof message,
+                "cafe-orsa: the demonstration could not start (status 0x%04X)\n",
+                static_cast<unsigned>(status) & 0xFFFF);
+  std::fflush(stdout);
+  std::fputs(message, stderr);
+  std::fflush(stderr);
+  return kExitStartupFailed;
 }
 
 int RunEndCode() {

@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 
-// Exit codes of the host itself (the program's own exit codes are 0, 255 and its status).
+// The run's exit codes (docs/host.md), each with one meaning. The program's own ends are 0
+// (QUIT) and 255 (no library); a start-up that failed, whatever its status, is
+// kExitStartupFailed, the status said on standard error, so no status lands on another code.
 constexpr int kExitWindowClosed = 0;
 constexpr int kExitNoDisplay = 1;
 constexpr int kExitScriptError = 2;
@@ -15,10 +17,17 @@ constexpr int kExitSnapshotFailed = 4;
 constexpr int kExitOutputFailed = 5;
 constexpr int kExitDisplayLost = 6;
 constexpr int kExitVisitsFailing = 7;
+constexpr int kExitNoVisitStarts = 8;
+constexpr int kExitStartupFailed = 9;
 constexpr int kExitWindowLost = 10;
 constexpr int kExitSighup = 129;
 constexpr int kExitSigint = 130;
 constexpr int kExitSigterm = 143;
+
+// The exit code of the program's own end with `status` (its start-up status, 0 after QUIT):
+// 0 stays 0, any other status is kExitStartupFailed and is said on standard error once
+// ("the demonstration could not start (status 0x0102)").
+int ProgramExitCode(int status);
 
 // Hooks run by EndRun, the last added first. AddRunEndHook returns an id for RemoveRunEndHook.
 int AddRunEndHook(std::function<void()> hook);
@@ -31,6 +40,10 @@ void NoteOutputFailure(const std::string& message);
 bool OutputFailed();
 // `code`, or kExitOutputFailed after an output failure.
 int FinalExitCode(int code);
+// In a kiosk visit's process: the failure a process started by fork() inherited is forgotten,
+// and a failure of its own goes to `tell` (which passes it to the host, where it is said once
+// for the whole run) in place of standard error; the visit's exit code stays its own.
+void TellOutputFailuresTo(std::function<void(const std::string&)> tell);
 
 // Writes `message` (when not empty) as one line to standard error, runs the hooks, flushes
 // standard output and ends the process with `code`.

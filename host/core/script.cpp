@@ -400,9 +400,13 @@ std::optional<Script> Load(const std::string& path, std::string& error) {
     error = path + ": cannot read the script (it is a folder)";
     return std::nullopt;
   }
+  errno = 0;
   LineReader in(std::fopen(path.c_str(), "rb"));
   if (!in.open()) {
-    error = path + ": cannot read the script";
+    // The system's reason (no descriptor left, no permission), when it gave one.
+    const int why = errno;
+    error = path + ": cannot read the script" +
+            (why != 0 ? std::string(" (") + std::strerror(why) + ")" : std::string());
     return std::nullopt;
   }
   Script script;

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "formats/operations.h"
+#include "host/core/run_end.h"
 
 namespace {
 
@@ -333,7 +334,9 @@ std::string VisitRecord::Json(VisitEnding ending, int code) const {
 
 bool VisitLog::Write(const std::string& line) {
   file_.Append(line + "\n");
-  return file_.Flush();
+  if (file_.Flush()) return true;
+  NoteOutputFailure("cannot write the visit log '" + file_.path() + "': " + file_.error());
+  return false;
 }
 
 bool ObservedBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {

@@ -120,12 +120,18 @@ class VisitRecord : public VisitNotes {
   bool leftHand_ = false;
 };
 
-// The log file: each line reaches the file when it is written.
+// The log file: added to, never emptied; each line reaches the disk itself when it is written
+// (a power cut loses at most the visit under way). A log renamed away (log rotation without
+// copytruncate) is followed by a new file of its name, made at the next line. A line that
+// cannot be written (a full disk) is said once for the run, as any output failure, and kept:
+// it is written, whole, with the next line that can be, so the log goes on where it stopped.
 class VisitLog {
  public:
-  bool Open(const std::string& path, std::string& error) { return file_.Open(path, true, error); }
+  bool Open(const std::string& path, std::string& error) {
+    return file_.Open(path, {.mode = 0644, .sync = true, .followName = true}, error);
+  }
   bool is_open() const { return file_.is_open(); }
-  // False when the line could not be written in full.
+  // False when the line (or one kept from before) could not be written yet.
   bool Write(const std::string& line);
 
  private:

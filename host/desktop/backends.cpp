@@ -1,12 +1,11 @@
 // The desktop's table of backends: the headless player (--headless; it refuses --record, which
-// writes what is done in a window) and the window (its recording's file tried before it opens;
+// writes what is done in a window) and the window (its recording's file opened before it opens;
 // in a build without a window, a one-line message). Given to the start-up by main; used by the
 // window probe test.
 #include "host/desktop/backends.h"
 
-#include <fstream>
-
 #include "host/core/run_end.h"
+#include "host/core/run_files.h"
 #include "host/desktop/headless_backend.h"
 #if ORSA_WINDOW
 #include "host/desktop/sdl_backend.h"
@@ -31,16 +30,17 @@ std::unique_ptr<HostBackend> CreateHeadless(const HostOptions& options, script::
 
 std::unique_ptr<HostBackend> CreateWindow(const HostOptions& options, script::Script steps,
                                           std::string& error, int& exitCode) {
+#if ORSA_WINDOW
+  SdlBackend::Settings settings;
   if (!options.record.empty()) {
-    std::ofstream probe(options.record, std::ios::out | std::ios::trunc);
-    if (!probe) {
-      error = "cannot write the recording '" + options.record + "'";
+    settings.recording = SdlBackend::OpenRecording(options.record, error);
+    if (!settings.recording) {
       exitCode = kUsageExitCode;
       return nullptr;
     }
+    // No snapshot replaces it.
+    KeepRunFile(options.record, "the recording");
   }
-#if ORSA_WINDOW
-  SdlBackend::Settings settings;
   settings.scale = options.scale;
   settings.fit = options.fit;
   settings.pointer = options.pointer;
@@ -52,7 +52,6 @@ std::unique_ptr<HostBackend> CreateWindow(const HostOptions& options, script::Sc
   settings.speed = options.speed;
   settings.snapshotDir = options.snapshots;
   settings.script = std::move(steps);
-  settings.recordPath = options.record;
   auto backend = SdlBackend::Create(std::move(settings), error);
   if (!backend) exitCode = kExitNoDisplay;
   return backend;

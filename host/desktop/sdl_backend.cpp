@@ -243,7 +243,8 @@ struct SdlBackend::State {
   // the recording's file.
   bool OpenWindow(std::string& error);
   void SetUpWindow();
-  bool StartRecording(std::string& error);
+  // The recording's file (opened before the window) gets its first line.
+  void StartRecording();
   SDL_Window* Window() const { return screen.window.get(); }
   [[noreturn]] void Close(const std::string& message = {});
   uint32_t Now() const { return SDL_GetTicks() - startTicks; }
@@ -354,7 +355,7 @@ struct SdlBackend::State {
   // The visit written as a script.
   struct Recording {
     std::unique_ptr<script::Recorder> recorder;
-    LiveFile file;  // written as it goes
+    std::shared_ptr<LiveFile> file;  // written as it goes
     uint32_t flushedAt = 0;
     bool written = false;
     int endHook = 0;
@@ -377,6 +378,16 @@ struct SdlBackend::State {
 };
 
 SdlBackend::SdlBackend(Settings settings) : s_(std::make_unique<State>(std::move(settings))) {}
+
+std::shared_ptr<LiveFile> SdlBackend::OpenRecording(const std::string& path, std::string& error) {
+  auto file = std::make_shared<LiveFile>();
+  std::string why;
+  if (!file->Open(path, {.truncate = true, .mode = 0600}, why)) {
+    error = "cannot write the recording '" + path + "': " + why;
+    return nullptr;
+  }
+  return file;
+}
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Settings settings, std::string& error) {
   std::unique_ptr<SdlBackend> b(new SdlBackend(std::move(settings)));
@@ -439,7 +450,7 @@ bool SdlBackend::State::Open(std::string& error) {
   SetUpWindow();
   startTicks64 = SDL_GetTicks64();
   startTicks = static_cast<uint32_t>(startTicks64);
-  if (!StartRecording(error)) return false;
+  StartRecording();
   // Nothing is lost when the run ends from inside the library: the recording is written and
   // the window closed before the process goes.
   recording.endHook = AddRunEndHook([this] {
@@ -505,17 +516,12 @@ void SdlBackend::State::SetUpWindow() {
   SDL_StartTextInput();
 }
 
-bool SdlBackend::State::StartRecording(std::string& error) {
-  if (settings.recordPath.empty()) return true;
+void SdlBackend::State::StartRecording() {
+  if (!settings.recording) return;
   recording.recorder = std::make_unique<script::Recorder>();
-  std::string why;
-  if (!recording.file.Open(settings.recordPath, false, why)) {
-    error = "cannot write the recording '" + settings.recordPath + "' (" + why + ")";
-    return false;
-  }
-  recording.file.Append("# Recorded pen and key input; play it with --script.\n");
-  recording.file.Flush();
-  return true;
+  recording.file = settings.recording;
+  recording.file->Append("# Recorded pen and key input; play it with --script.\n");
+  recording.file->Flush();
 }
 
 void SdlBackend::State::DrawableSize(int& w, int& h) const {
@@ -684,7 +690,7 @@ void SdlBackend::State::WriteRecording() {
   if (!recording.recorder || recording.written) return;
   recording.written = true;
   FlushRecording(true);
-  recording.file.Close();
+  recording.file->Close();
 }
 
 void SdlBackend::State::FlushRecording(bool all) {
@@ -693,10 +699,11 @@ void SdlBackend::State::FlushRecording(bool all) {
   if (!recording.recorder || recording.written != all) return;
   if (!all && Before(SDL_GetTicks(), recording.flushedAt + 1000)) return;
   recording.flushedAt = SDL_GetTicks();
-  recording.file.Append(recording.recorder->TakeSettled());
-  if (all) recording.file.Append(recording.recorder->Text());
-  if (!recording.file.Flush()) {
-    NoteOutputFailure("cannot write the recording '" + settings.recordPath + "'");
+  recording.file->Append(recording.recorder->TakeSettled());
+  if (all) recording.file->Append(recording.recorder->Text());
+  if (!recording.file->Flush()) {
+    NoteOutputFailure("cannot write the recording '" + recording.file->path() +
+                      "': " + recording.file->error());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/core/host_backend.h"
+#include "host/core/live_file.h"
 #include "host/core/script.h"
 #include "host/core/view.h"
 
@@ -23,8 +24,9 @@ class SdlBackend : public HostBackend {
     bool pointer = false;  // kiosk: the pointer is shown all the same (a stand with a mouse)
     double speed = 1;      // how fast a script plays (2: twice as fast)
     std::string snapshotDir = ".";
-    script::Script script;   // played in real time first, then the pen is the user's
-    std::string recordPath;  // where to write the visit; empty: nothing
+    script::Script script;  // played in real time first, then the pen is the user's
+    // Where the visit is written as a script (OpenRecording); null: nowhere.
+    std::shared_ptr<LiveFile> recording;
     // In kiosk mode, whether F1 shows the key help, F7, F8, F9 turn the view and Ctrl+Alt+Q
     // ends the run.
     bool helpInKiosk = false;
@@ -34,6 +36,10 @@ class SdlBackend : public HostBackend {
 
   // Null with a one-line message in `error` when no window can be opened.
   static std::unique_ptr<SdlBackend> Create(Settings settings, std::string& error);
+  // The file for a recording, opened before the window: at once or refused, never through a
+  // link, emptied, and readable by its owner only (it holds what the visitor wrote). Null with
+  // the message in `error`.
+  static std::shared_ptr<LiveFile> OpenRecording(const std::string& path, std::string& error);
   ~SdlBackend() override;
 
   void Present(const uint8_t* panel, const penlib::PanelRect& changed) override;

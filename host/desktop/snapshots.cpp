@@ -60,7 +60,15 @@ bool WriteSnapshot(const std::string& dir, const std::string& name, const uint8_
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    error = "cannot create the snapshot folder '" + dir + "': " + ec.message();
+    // What stands in the folder's way, when it is not the system's reason alone.
+    struct stat st {};
+    std::string why = ec.message();
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(dir.c_str(), &st) != 0) {
+      why = "it is a link leading nowhere";
+    } else if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      why = "it is not a folder";
+    }
+    error = "cannot create the snapshot folder '" + dir + "': " + why;
     return false;
   }
   return WritePanelPng((std::filesystem::path(dir) / (name + ".png")).string(), panel, error);

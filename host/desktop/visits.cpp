@@ -128,6 +128,17 @@ class ProxyBackend : public penlib::Backend, public VisitNotes {
     return now;
   }
 
+  // An output of the visit's (the trace, the program's console output) could not be written:
+  // the host says it, once for the whole run, and ends the run with its code.
+  void TellOutputFailure(const std::string& message) {
+    std::string text(3, '\0');
+    text[0] = 'F';
+    const uint16_t size = static_cast<uint16_t>(std::min<size_t>(message.size(), 0xFFFF));
+    std::memcpy(text.data() + 1, &size, sizeof size);
+    text.append(message, 0, size);
+    WriteAll(fd_, text.data(), text.size());  // a host that has gone ends the visit anyway
+  }
+
   void Note(const VisitNote& note) override {
     // Sent at once: what a visit did reaches the host even when the visit dies next.
     uint16_t size = static_cast<uint16_t>(std::min<size_t>(note.text.size(), 0xFFFF));
@@ -204,12 +215,67 @@ VisitEnding EndingOfRestart(Kiosk::Restart r) {
   return VisitEnding::kIdle;
 }
 
-// A visit ended: its line in the log, and its count in the metrics.
+// A visit ended: its line in the log (one that cannot be written is said there, and kept), and
+// its count in the metrics.
 void EndVisit(const VisitSupervision& s, const VisitRecord& record, VisitEnding ending, int code) {
-  if (s.log && !s.log->Write(record.Json(ending, code))) {
-    NoteOutputFailure("cannot write the visit log");
-  }
+  if (s.log) s.log->Write(record.Json(ending, code));
   if (s.metrics) s.metrics->Count(record, ending);
+}
+
+// A failure to start a visit's process that may pass: no process, descriptor or memory to be
+// had for the moment.
+bool MayPass(int error) {
+  return error == EAGAIN || error == ENOMEM || error == EMFILE || error == ENFILE ||
+         error == ENOBUFS;
+}
+
+// A visit's process and its socket: the child side's descriptor in `fds[1]`, the child's id
+// (0 in the child). A failure that may pass is said once and tried again after a pause that
+// doubles from 100 ms to 5 s, the window answering and signals heard meanwhile; after
+// supervision.startRetryMs of trying (or at once, for a failure that cannot pass) the run
+// ends with kExitNoVisitStarts.
+pid_t StartVisitProcess(HostBackend& backend, const VisitSupervision& supervision, int fds[2]) {
+  const Clock::time_point first = Clock::now();
+  auto pause = std::chrono::milliseconds(100);
+  bool said = false;
+  for (;;) {
+    const char* what = "socketpair";
+    int error = 0;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      const pid_t child = ::fork();
+      if (child >= 0) return child;
+      error = errno;
+      what = "fork";
+      ::close(fds[0]);
+      ::close(fds[1]);
+    } else {
+      error = errno;
+    }
+    const std::string why = std::string(what) + ": " + std::strerror(error);
+    const auto tried = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - first);
+    if (!MayPass(error) || tried.count() >= supervision.startRetryMs) {
+      EndRun(kExitNoVisitStarts,
+             MayPass(error) ? "no visit could be started for " + Seconds(supervision.startRetryMs) +
+                                  " s (" + why + "); the kiosk ends"
+                            : "cannot start a visit (" + why + "); the kiosk ends");
+    }
+    if (!said) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "cafe-orsa: cannot start a visit (%s); trying again\n", why.c_str());
+      std::fflush(stderr);
+      said = true;
+    }
+    const Clock::time_point until = Clock::now() + pause;
+    while (Clock::now() < until) {
+      EndRunOnSignal();
+      service_notify::Watchdog();
+      backend.PollInput();
+      std::this_thread::sleep_for(std::chrono::milliseconds(kServiceMs));
+    }
+    pause = std::min<std::chrono::milliseconds>(pause * 2, std::chrono::seconds(5));
+  }
 }
 
 // Today's visits, told to the service manager as each ends ("12 visits today, 1 failed; the
@@ -354,6 +420,14 @@ class VisitServer {
         if (!WriteAll(fd_, &t, sizeof t)) return Ended();
         return std::nullopt;
       }
+      case 'F': {
+        uint16_t size = 0;
+        if (!ReadAll(fd_, &size, sizeof size)) return Ended();
+        std::string message(size, '\0');
+        if (size > 0 && !ReadAll(fd_, message.data(), size)) return Ended();
+        NoteOutputFailure(message);
+        return std::nullopt;
+      }
       case 'V': {
         char head[3];
         uint16_t size = 0;
@@ -465,19 +539,8 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& s
   };
   for (;;) {
     kiosk.StartVisit();
-    VisitRecord record([&backend] { return backend.NowMs(); }, kiosk.attracting());
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-      std::fprintf(stderr, "cafe-orsa: cannot start a visit (%s)\n", std::strerror(errno));
-      return 1;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t child = ::fork();
-    if (child < 0) {
-      std::fprintf(stderr, "cafe-orsa: cannot start a visit (%s)\n", std::strerror(errno));
-      return 1;
-    }
+    const pid_t child = StartVisitProcess(backend, supervision, fds);
     if (child == 0) {
 #ifdef PR_SET_PDEATHSIG
       // A visit never outlives its host (a host ended by a second signal, or killed).
@@ -492,11 +555,17 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& s
       // The host's own end hooks (the window, the recording, the visit log) are not the visit's.
       ClearRunEndHooks();
       ProxyBackend proxy(fds[1]);
+      // An output failure of the host's before this visit is not the visit's; one of the
+      // visit's own is said by the host.
+      TellOutputFailuresTo(
+          [&proxy](const std::string& message) { proxy.TellOutputFailure(message); });
       int code = visit(proxy, proxy);
       std::fflush(stdout);
       ::_exit(code);
     }
     ::close(fds[1]);
+    // The visit's time counts from its process's start.
+    VisitRecord record([&backend] { return backend.NowMs(); }, kiosk.attracting());
     int fd = fds[0];
     // However the run ends while a visit runs (a signal, the window closed, the script used
     // up, the display lost), the visit sees its socket close, writes out its trace and ends
@@ -527,7 +596,8 @@ int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& s
     }
     const bool byHost = out.kind == Outcome::Kind::kEndedByHost;
     if (code == 0 && !byHost) {
-      ended(record, VisitEnding::kQuit, 0);
+      // QUIT: a visitor's, or the attract script's own, played to its end.
+      ended(record, kiosk.attracting() ? VisitEnding::kAttractEnded : VisitEnding::kQuit, 0);
       continue;
     }
     // A visit that failed: said, logged, and a fresh one starts at once, unless visits keep

@@ -200,6 +200,29 @@ TEST(KioskProgram, AfterQuitAFreshVisitStartsFromTheIntroduction) {
   fs::remove_all(run.dir);
 }
 
+// A trace that cannot be written at all: said once, and six visits played to their QUIT are
+// six visitors' QUITs, not failures that end the kiosk; the run ends with the output's code.
+TEST(KioskProgram, AnOutputThatFailsIsSaidOnceAndTheVisitsGoOn) {
+  std::string tour = ReadFile(fs::path(ORSA_SOURCE_DIR) / "examples" / "tour.script");
+  ASSERT_FALSE(tour.empty());
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += tour + "\nwait 1000\n";
+  const fs::path log = fs::temp_directory_path() / ("orsa-kiosk-log-" + std::to_string(::getpid()));
+  fs::remove(log);
+  KioskRun run = RunKiosk("full", six + "close\n", "--trace /dev/full --visit-log " + log.string());
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.err,
+            "cafe-orsa: cannot write the trace file '/dev/full': No space left on device\n");
+  const std::string lines = ReadFile(log);
+  size_t quits = 0;
+  for (size_t at = 0; (at = lines.find("\"ended\":\"quit\"", at)) != std::string::npos; ++at)
+    ++quits;
+  EXPECT_EQ(quits, 6u) << lines;
+  EXPECT_EQ(lines.find("crash"), std::string::npos) << lines;
+  fs::remove(log);
+  fs::remove_all(run.dir);
+}
+
 TEST(KioskProgram, AVisitLeftAloneStartsAgainWithAFreshOrder) {
   // Left-hand mode and a dish ticked, then nobody for 30 s: the visit starts again, upright.
   KioskRun run = RunKiosk("idle",

@@ -3,6 +3,7 @@
 // files that cannot grow).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,9 +121,79 @@ TEST_F(RunFiles, SnapshotsAreNeverWrittenThroughALinkNorOverTheScript) {
   EXPECT_EQ(
       Run("--headless --script " + other.string() + " --snapshots " + shots.string()).exitCode, 3);
   EXPECT_TRUE(fs::exists(shots / "another.png"));
+  // A snapshot folder that is a link leading nowhere, or a plain file, is said as such.
+  fs::create_symlink(dir_ / "no-folder", dir_ / "dangling");
+  for (const auto& [folder, reason] : {std::pair{dir_ / "dangling", "it is a link leading nowhere"},
+                                       std::pair{outside, "it is not a folder"}}) {
+    auto run = Run("--headless --script " + cases[0].script + " --snapshots " + folder.string());
+    EXPECT_EQ(run.exitCode, 4) << folder;
+    EXPECT_EQ(run.output, "cafe-orsa: cannot create the snapshot folder '" + folder.string() +
+                              "': " + reason + "\n");
+  }
   // F12's numbering takes a link leading nowhere for a name in use.
   fs::create_symlink(dir_ / "nowhere", shots / "snapshot-001.png");
   EXPECT_EQ(NextNumberedSnapshotName(shots.string()), "snapshot-002");
+}
+
+// The trace, the visit log and the recording are opened at once or refused before the run,
+// with the reason and code 2: a FIFO nobody reads is not waited for, and a link into a file (or
+// to nowhere) is not written through. What the refused names lead to is left as it was.
+TEST_F(RunFiles, OutputsThatCannotBeOpenedAtOnceOrLeadElsewhereAreRefused) {
+  const fs::path script = Write("s.script", "close\n");
+  const fs::path kept = Write("kept.txt", "keep");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(kept, dir_ / "to-file");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "to-nowhere");
+  const struct {
+    const char* option;
+    const char* what;
+    const char* mode;  // the recording needs a window: SDL's dummy one
+  } outputs[] = {{"--trace", "the trace file", "--headless"},
+                 {"--visit-log", "the visit log", "--headless"},
+                 {"--record", "the recording", ""}};
+  const struct {
+    const char* name;
+    const char* reason;
+  } names[] = {{"fifo", "it is a FIFO nobody reads"},
+               {"to-file", "it is a link (an output is never written through one)"},
+               {"to-nowhere", "it is a link leading nowhere"}};
+  for (const auto& o : outputs) {
+    for (const auto& n : names) {
+      const std::string path = (dir_ / n.name).string();
+      auto run = testing_support::RunCommand(
+          std::string("SDL_VIDEODRIVER=dummy timeout 20 ") + ORSA_PROGRAM + " " + o.mode +
+          " --script " + script.string() + " " + o.option + " " + path + " 2>&1 >/dev/null");
+      EXPECT_EQ(run.exitCode, 2) << o.option << " " << n.name;
+      EXPECT_EQ(
+          run.output.rfind(
+              std::string("cafe-orsa: cannot write ") + o.what + " '" + path + "': " + n.reason, 0),
+          0u)
+          << run.output;
+      EXPECT_EQ(Lines(run.output), 1) << run.output;
+    }
+  }
+  EXPECT_EQ(Read(kept), "keep");
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+}
+
+// What holds a visitor's writing (the room number, the signature's points) is created for its
+// owner alone: the trace and the recording. The recording is no snapshot's to replace.
+TEST_F(RunFiles, TheTraceAndTheRecordingAreTheirOwnersAlone) {
+  const fs::path shots = dir_ / "shots";
+  fs::create_directories(shots);
+  const fs::path script = Write("s.script", "tap 1 1\nsnapshot one\nclose\n");
+  const fs::path trace = dir_ / "trace.txt", recording = shots / "one.png";
+  auto run = testing_support::RunCommand(
+      "umask 022; SDL_VIDEODRIVER=dummy " + std::string(ORSA_PROGRAM) + " --script " +
+      script.string() + " --trace " + trace.string() + " --record " + recording.string() +
+      " --snapshots " + shots.string() + " 2>&1 >/dev/null </dev/null");
+  EXPECT_EQ(run.exitCode, 4) << run.output;
+  EXPECT_NE(run.output.find("': it is the recording '"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("', which a picture never replaces"), std::string::npos) << run.output;
+  EXPECT_EQ(Read(recording).rfind("# Recorded pen and key input", 0), 0u);
+  for (const fs::path& p : {trace, recording}) {
+    EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_read | fs::perms::owner_write) << p;
+  }
 }
 
 TEST_F(RunFiles, AFailedSnapshotLeavesNothingAndSaysWhy) {
@@ -185,7 +256,7 @@ TEST_F(RunFiles, APipeWhoseReaderLeftIsSaidOnceAndTheRunGoesOn) {
       " --snapshots " + shots.string() + " --trace /dev/stdout 2>" + err.string() +
       " </dev/null; echo $? >" + code.string() + ") | head -c 1 >/dev/null");
   EXPECT_EQ(Read(code), "5\n");
-  EXPECT_EQ(Read(err), "cafe-orsa: cannot write the trace file '/dev/stdout'\n");
+  EXPECT_EQ(Read(err), "cafe-orsa: cannot write the trace file '/dev/stdout': Broken pipe\n");
   EXPECT_TRUE(fs::exists(shots / "15-final.png"));
 
   // Standard output nobody reads is said as the trace is; standard error nobody reads leaves

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,7 +48,7 @@ TEST(HostProgram, OutputAndInputThatCannotBeUsedAreReported) {
        "--script is given twice"},
       // The run goes on; the exit code tells that its trace is not whole.
       {"--headless --script " + file.string() + " --trace /dev/full", 5,
-       "cafe-orsa: cannot write the trace file '/dev/full'\n"},
+       "cafe-orsa: cannot write the trace file '/dev/full': No space left on device\n"},
   };
   for (const auto& c : cases) {
     Outcome o = RunProgram("", c.args);
@@ -55,6 +56,27 @@ TEST(HostProgram, OutputAndInputThatCannotBeUsedAreReported) {
     EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
   }
   std::filesystem::remove(file);
+}
+
+// A start-up that fails ends with its own code whatever the program's status, the status said:
+// a stripped copy, whose resources are gone, would otherwise end with the status's low byte,
+// which is one of the host's own codes.
+TEST(HostProgram, AStartUpThatFailsEndsWithItsOwnCode) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orsa-strip-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto copy = dir / "cafe-orsa";
+  std::filesystem::copy_file(ORSA_PROGRAM, copy);
+  ASSERT_EQ(std::system(("strip " + copy.string()).c_str()), 0);
+  std::ofstream(dir / "s.script") << "tap 1 1\n";
+  auto run = testing_support::RunProgramAt(copy.string(),
+                                           "--headless --script " + (dir / "s.script").string(),
+                                           testing_support::Streams::kErr);
+  EXPECT_EQ(run.exitCode, 9);
+  EXPECT_NE(run.output.find("cafe-orsa: the demonstration could not start (status 0x01"),
+            std::string::npos)
+      << run.output;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {

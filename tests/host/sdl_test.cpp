@@ -310,7 +310,9 @@ TEST_F(SdlBackendTest, RecordsWhatTheUserDid) {
   fs::path file = fs::temp_directory_path() / ("orsa-rec-" + std::to_string(::getpid()));
   {
     SdlBackend::Settings s;
-    s.recordPath = file.string();
+    std::string error;
+    s.recording = SdlBackend::OpenRecording(file.string(), error);
+    ASSERT_TRUE(s.recording) << error;
     s.script = Steps("tap 3 4\n");
     auto b = Make(std::move(s));
     ASSERT_TRUE(b);
@@ -346,7 +348,8 @@ TEST_F(SdlBackendDeathTest, ARecordingThatCannotBeWrittenIsReportedWithCode5) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [this] {
     SdlBackend::Settings s;
-    s.recordPath = "/dev/full";
+    std::string error;
+    s.recording = SdlBackend::OpenRecording("/dev/full", error);
     auto b = Make(std::move(s));
     EnterThenClose(*b);
   };
@@ -371,7 +374,8 @@ TEST_F(SdlBackendDeathTest, AClosedWindowEndsItsRecordingWithClose) {
   fs::path file = fs::temp_directory_path() / "orsa-host-recording-close";
   auto run = [&] {
     SdlBackend::Settings s;
-    s.recordPath = file.string();
+    std::string error;
+    s.recording = SdlBackend::OpenRecording(file.string(), error);
     auto b = Make(std::move(s));
     EnterThenClose(*b);
   };

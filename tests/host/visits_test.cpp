@@ -3,7 +3,9 @@
 // run. The visits here are stand-ins for the program; the host's side is the real one.
 #include "host/desktop/visits.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "host/core/run_end.h"
 #include "host/desktop/headless_backend.h"
@@ -132,9 +135,9 @@ class VisitsTest : public testing::Test {
 
   // On virtual time: a script played headless.
   void RunDying(const std::string& script, VisitSupervision s, const VisitFunction& visit,
-                const std::string& stderrPattern) {
+                const std::string& stderrPattern, Kiosk::Settings settings = {}) {
     HeadlessBackend input(Steps(script), dir_.string());
-    RunKiosk(input, Kiosk::Settings{}, s, visit, stderrPattern);
+    RunKiosk(input, std::move(settings), s, visit, stderrPattern);
   }
 
   // In real time, as in a window (RealTimeInput).
@@ -325,6 +328,113 @@ TEST_F(VisitsTest, TheHostShowsThePanelAsTheVisitDrewItFromItsChangedRectangles)
       "");
   test_pictures::Picture shot = test_pictures::ReadPng((dir_ / "wire.png").string());
   EXPECT_EQ(shot.pixels, drawn);
+}
+
+// One visit's trace cannot be written: the host says it once for the run, and every later
+// visit that ends with QUIT is a visitor's QUIT, never a failure, however many come; the run
+// ends with the output failure's code.
+TEST_F(VisitsTest, AnOutputFailureOfOneVisitIsSaidOnceAndTheVisitsGoOn) {
+  auto run = [this] {
+    HeadlessBackend input(Steps("tap 1 1\ntap 2 2\ntap 3 3\ntap 4 4\ntap 5 5\ntap 6 6\nclose\n"),
+                          dir_.string());
+    Kiosk kiosk(input, Kiosk::Settings{});
+    VisitLog log;
+    std::string error;
+    if (!log.Open((dir_ / "visits.log").string(), error)) std::_Exit(99);
+    VisitSupervision s;
+    s.log = &log;
+    std::_Exit(RunKioskVisits(input, kiosk, s, [this](penlib::Backend& b, VisitNotes&) {
+      NextVisit();
+      penlib::InputEvent e;
+      b.WaitInput(e, -1);
+      NoteOutputFailure("cannot write the trace file 't': No space left on device");
+      b.WaitInput(e, -1);
+      return FinalExitCode(0);  // QUIT
+    }));
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(kExitOutputFailed),
+              "^cafe-orsa: cannot write the trace file 't': No space left on device\n$");
+  std::vector<std::string> lines = Lines(dir_ / "visits.log");
+  ASSERT_EQ(lines.size(), 7u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(Has(lines[i], "\"ended\":\"quit\"")) << lines[i];
+}
+
+// An attract script that plays the demonstration to its QUIT is logged as the attract loop
+// played, not as a visitor's QUIT.
+TEST_F(VisitsTest, AnAttractPlayEndedByItsQuitIsLoggedAsAnAttractPlay) {
+  RunDying(
+      "wait 31000\ntap 7 7\nclose\n", VisitSupervision{},
+      [](penlib::Backend& b, VisitNotes&) {
+        penlib::InputEvent e;
+        b.WaitInput(e, -1);
+        return e.x == 9 ? 0 : Serve(b);  // the attract script's tap is QUIT
+      },
+      "", Kiosk::Settings{.attract = Steps("tap 9 9\n")});
+  std::vector<std::string> lines = Lines(dir_ / "visits.log");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(Has(lines[0], "\"ended\":\"attract loop\"")) << lines[0];
+  EXPECT_TRUE(Has(lines[1], "\"ended\":\"attract played\",\"attract\":true")) << lines[1];
+  EXPECT_TRUE(Has(lines[2], "\"ended\":\"run end\"")) << lines[2];
+}
+
+// The headless player that takes every descriptor (of a few allowed) as the first visit
+// starts and, with `giveBack`, gives them back the fourth time the host looks at the window
+// while it waits. (Taken no sooner: the sanitizers' first look at each type needs a few.)
+class WithoutDescriptors : public HeadlessBackend {
+ public:
+  WithoutDescriptors(const std::string& script, const fs::path& dir, bool giveBack)
+      : HeadlessBackend(Steps(script), dir.string()), giveBack_(giveBack) {}
+  void SetView(int) override {
+    if (taken_.empty()) {
+      struct rlimit few {};
+      ::getrlimit(RLIMIT_NOFILE, &few);
+      few.rlim_cur = 64;
+      ::setrlimit(RLIMIT_NOFILE, &few);
+      for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken_.push_back(fd);
+    }
+  }
+  bool PollInput() override {
+    if (giveBack_ && ++looks_ == 4) {
+      for (int fd : taken_) ::close(fd);
+    }
+    return HeadlessBackend::PollInput();
+  }
+
+ private:
+  bool giveBack_;
+  int looks_ = 0;
+  std::vector<int> taken_;
+};
+
+// No descriptor left for a visit's socket for a while: said once, tried again, and the visits
+// go on once descriptors are free again; when none comes free, the run ends with its own code.
+TEST_F(VisitsTest, AVisitThatCannotBeStartedForAWhileIsTriedAgain) {
+  for (bool giveBack : {true, false}) {
+    SCOPED_TRACE(giveBack);
+    fs::remove(dir_ / "visits.log");
+    auto run = [&] {
+      VisitLog log;
+      std::string error;
+      if (!log.Open((dir_ / "visits.log").string(), error)) std::_Exit(99);
+      WithoutDescriptors input("tap 1 1\nclose\n", dir_, giveBack);
+      Kiosk kiosk(input, Kiosk::Settings{});
+      VisitSupervision s;
+      s.startRetryMs = 600;
+      s.log = &log;
+      std::_Exit(RunKioskVisits(input, kiosk, s,
+                                [](penlib::Backend& b, VisitNotes&) { return Serve(b); }));
+    };
+    if (giveBack) {
+      EXPECT_EXIT(run(), testing::ExitedWithCode(0),
+                  "^cafe-orsa: cannot start a visit \\(socketpair: Too many open files\\); "
+                  "trying again\n$");
+      EXPECT_EQ(Lines(dir_ / "visits.log").size(), 1u);
+    } else {
+      EXPECT_EXIT(run(), testing::ExitedWithCode(kExitNoVisitStarts),
+                  "trying again\ncafe-orsa: no visit could be started for 0.6 s \\(socketpair: "
+                  "Too many open files\\); the kiosk ends\n$");
+    }
+  }
 }
 
 TEST_F(VisitsTest, VisitsThatKeepFailingEndTheRunWithItsOwnCode) {

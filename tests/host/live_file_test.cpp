@@ -13,34 +13,25 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/core/run_end.h"
 #include "host/core/visit_log.h"
+#include "tests/support/files.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testing_support::ReadWholeFile<std::string>(path.string());
 }
 
 class LiveFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orsa-live-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  testing_support::TestFolder folder_{"live"};
+  fs::path dir_ = folder_.path();
 };
 
 // What cannot be opened at once, or would be written through a link into a file, is refused

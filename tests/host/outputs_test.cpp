@@ -16,6 +16,7 @@
 
 #include "host/desktop/snapshots.h"
 #include "tests/support/run_command.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -34,15 +35,6 @@ int Lines(const std::string& text) {
 
 class RunFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orsa-files-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Write(const std::string& name, const std::string& text) {
     fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << text;
@@ -54,7 +46,8 @@ class RunFiles : public ::testing::Test {
     return testing_support::RunProgram(args, testing_support::Streams::kErr);
   }
 
-  fs::path dir_;
+  testing_support::TestFolder folder_{"files"};
+  fs::path dir_ = folder_.path();
 };
 
 TEST_F(RunFiles, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {

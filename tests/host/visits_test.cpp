@@ -20,6 +20,7 @@
 #include "host/desktop/headless_backend.h"
 #include "tests/host/script_steps.h"
 #include "tests/support/pictures.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -92,15 +93,6 @@ class RealTimeInput : public HostBackend {
 // Visits counted across their processes: each visit adds a byte to a file.
 class VisitsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("orsa-visits-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Which visit this is, from 1 (called once in each visit's process).
   int NextVisit() {
     std::ofstream(dir_ / "count", std::ios::app) << 'v';
@@ -148,7 +140,8 @@ class VisitsTest : public testing::Test {
     RunKiosk(input, std::move(settings), s, visit, stderrPattern);
   }
 
-  fs::path dir_;
+  testing_support::TestFolder folder_{"visits"};
+  fs::path dir_ = folder_.path();
 };
 
 // A visit waits for input nearly all the time. One that dies or is stopped while it waits is

@@ -235,8 +235,7 @@ constexpr LibraryKey kLibraryKeys[] = {
 
 struct SdlBackend::State {
   explicit State(Settings s)
-      : settings(std::move(s)),
-        playing{script::Pacer(std::move(settings.script), settings.speed)} {}
+      : settings(std::move(s)), playing{script::Pacer(std::move(settings.script))} {}
 
   bool Open(std::string& error);
   // Open's steps: the window and its way of drawing, its size, screen saver and pointer, and
@@ -247,7 +246,6 @@ struct SdlBackend::State {
   void StartRecording();
   SDL_Window* Window() const { return screen.window.get(); }
   [[noreturn]] void Close(const std::string& message = {});
-  uint32_t Now() const { return SDL_GetTicks() - startTicks; }
   // The time of an event's 32-bit stamp (just past, as SDL gives it) on the 64-bit clock since
   // the start, so that a recording keeps pauses of any length.
   uint64_t Since(uint32_t ticks) const {
@@ -255,6 +253,39 @@ struct SdlBackend::State {
     return now - static_cast<uint32_t>(static_cast<uint32_t>(now) - ticks) - startTicks64;
   }
   uint64_t Now64() const { return SDL_GetTicks64() - startTicks64; }
+  // The visit's clock (what the library and the recording get): see VisitClock.
+  uint64_t VisitNow() const { return VisitAt(Now64()); }
+  uint64_t VisitAt(uint64_t real) const {
+    if (!clock.followsReal) return clock.visit;
+    return clock.visitAnchor + (real > clock.realAnchor ? real - clock.realAnchor : 0);
+  }
+  // SDL's ticks when the script's pace reaches visit time `visit`.
+  uint32_t TicksAt(uint64_t visit) const {
+    const uint64_t ahead = visit > clock.visitAnchor ? visit - clock.visitAnchor : 0;
+    return static_cast<uint32_t>(
+        startTicks64 + clock.realAnchor +
+        static_cast<uint64_t>(std::llround(static_cast<double>(ahead) / clock.speed)));
+  }
+  // The visit time the script's pace has reached now.
+  uint64_t PaceNow() const {
+    const uint64_t real = Now64();
+    return clock.visitAnchor +
+           static_cast<uint64_t>(std::llround(
+               static_cast<double>(real > clock.realAnchor ? real - clock.realAnchor : 0) *
+               clock.speed));
+  }
+  // The script's pace starts again from here (at the start, after a pause).
+  void AnchorPace() {
+    clock.realAnchor = Now64();
+    clock.visitAnchor = clock.visit;
+  }
+  // The script is over: the visit's clock goes on in real time from where it stands.
+  void FollowRealTime() {
+    if (clock.followsReal) return;
+    clock.visitAnchor = clock.visit;
+    clock.realAnchor = Now64();
+    clock.followsReal = true;
+  }
   void DrawableSize(int& w, int& h) const;
   float Density() const;
   view::Layout Layout() const;
@@ -308,12 +339,31 @@ struct SdlBackend::State {
   void UpdateTitle();
   void WriteRecording();
   void FlushRecording(bool all);
-  bool ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut);
+  // The script's next input event within what is left of the library's limit (`budgetMs`,
+  // negative for none; what is left goes back there).
+  bool ScriptEvent(penlib::InputEvent& event, long& budgetMs, bool& timedOut);
 
   Settings settings;
   // When the backend started, on SDL's 32-bit and 64-bit clocks.
   uint32_t startTicks = 0;
   uint64_t startTicks64 = 0;
+
+  // The visit's clock, in milliseconds since the backend started. While a script plays it is
+  // the script's own time, as the headless player's virtual clock is: each step comes at the
+  // time it was due, and the library's limits pass as the script's waits do, whatever the
+  // machine's pace and whatever the speed; real time only paces it, `speed` times as fast as
+  // written (and it stands still while the replay is paused). So a replay at any speed is the
+  // visit a headless run plays, the library's own timing (a hand-written entry's pause) and a
+  // recording's times included. Once the script is over the clock follows real time from there.
+  struct VisitClock {
+    double speed = 1;
+    bool followsReal = false;
+    uint64_t visit = 0;       // while the script plays
+    uint64_t sleepingTo = 0;  // while a script's sleep goes on: where it ends
+    bool paced = false;       // the pace has started (when the library first waits)
+    // The real time (since the start) at which the visit time visitAnchor came.
+    uint64_t realAnchor = 0, visitAnchor = 0;
+  } clock;
 
   // The window and how the picture reaches it. SDL is quit after every handle is freed.
   struct Screen {
@@ -450,6 +500,7 @@ bool SdlBackend::State::Open(std::string& error) {
   SetUpWindow();
   startTicks64 = SDL_GetTicks64();
   startTicks = static_cast<uint32_t>(startTicks64);
+  clock.speed = settings.speed > 0 ? settings.speed : 1;
   StartRecording();
   // Nothing is lost when the run ends from inside the library: the recording is written and
   // the window closed before the process goes.
@@ -461,12 +512,15 @@ bool SdlBackend::State::Open(std::string& error) {
     if (recording.recorder && !recording.written &&
         (code == kExitSighup || code == kExitSigint || code == kExitSigterm ||
          code == kExitDisplayLost)) {
-      recording.recorder->AddClose(Now64());
+      recording.recorder->AddClose(VisitNow());
     }
     WriteRecording();
     if (!displayLost) SDL_Quit();
   });
-  if (playing.pacer.Ended()) playing.handedOver = true;
+  if (playing.pacer.Ended()) {
+    playing.handedOver = true;
+    FollowRealTime();
+  }
   UpdateTitle();
   Draw();
   return true;
@@ -708,7 +762,7 @@ void SdlBackend::State::FlushRecording(bool all) {
 }
 
 uint32_t SdlBackend::NowMs() {
-  return s_->Now();
+  return static_cast<uint32_t>(s_->VisitNow());
 }
 
 view::Rotation SdlBackend::rotation() const {
@@ -794,7 +848,7 @@ void SdlBackend::State::Turn(int quarters) {
   if (quarters % 4 == 0) return;
   bool wasSideways = screen.rotation.Sideways();
   screen.rotation.quarters = (screen.rotation.quarters + quarters) % 4;
-  if (recording.recorder) recording.recorder->AddView(screen.rotation.quarters, Now64());
+  if (recording.recorder) recording.recorder->AddView(screen.rotation.quarters, VisitNow());
   if (notices.turnHinted && notices.text.find("F9") != std::string::npos) notices.text.clear();
   if (!(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
       wasSideways != screen.rotation.Sideways()) {
@@ -846,7 +900,7 @@ void SdlBackend::State::ToggleFullscreen() {
 }
 
 void SdlBackend::State::Close(const std::string& message) {
-  if (recording.recorder) recording.recorder->AddClose(Now64());
+  if (recording.recorder) recording.recorder->AddClose(VisitNow());
   EndRun(kExitWindowClosed, message);
 }
 
@@ -857,7 +911,7 @@ void SdlBackend::State::Snapshot() {
     std::string file = settings.snapshotDir + "/" + name + ".png";
     std::fprintf(stderr, "cafe-orsa: wrote %s\n", file.c_str());
     notices.text = "wrote " + file;
-    if (recording.recorder) recording.recorder->AddSnapshot(name, Now64());
+    if (recording.recorder) recording.recorder->AddSnapshot(name, VisitNow());
   } else {
     std::fprintf(stderr, "cafe-orsa: %s\n", error.c_str());
     notices.text = "no snapshot written";
@@ -957,7 +1011,7 @@ void SdlBackend::State::PenAt(penlib::InputEvent::Type type, double deviceX, dou
   e.x = p.x;
   e.y = p.y;
   if (type == penlib::InputEvent::Type::kPenDown) e.reach = reach;
-  Queue(Timed{e, Since(ticks)});
+  Queue(Timed{e, VisitAt(Since(ticks))});
 }
 
 // A finger's reach for the library (penlib/backend.h): about 2 mm of the screen in panel pixels,
@@ -980,7 +1034,7 @@ void SdlBackend::State::Key(int key, uint32_t ticks) {
   penlib::InputEvent e;
   e.type = penlib::InputEvent::Type::kKey;
   e.key = key;
-  Queue(Timed{e, Since(ticks)});
+  Queue(Timed{e, VisitAt(Since(ticks))});
 }
 
 void SdlBackend::State::Queue(const Timed& t) {
@@ -1106,9 +1160,14 @@ void SdlBackend::State::Act(VisitorAction action) {
     case VisitorAction::kPauseScript:
       if (playing.handedOver) break;
       if (playing.pacer.paused()) {
-        playing.pacer.Resume(SDL_GetTicks());
+        playing.pacer.Resume(static_cast<uint32_t>(VisitNow()));
+        AnchorPace();
       } else {
-        playing.pacer.Pause(SDL_GetTicks());
+        // A sleep of the script under way has come as far as its pace has reached.
+        if (clock.sleepingTo > clock.visit) {
+          clock.visit = std::min(clock.sleepingTo, std::max(clock.visit, PaceNow()));
+        }
+        playing.pacer.Pause(static_cast<uint32_t>(VisitNow()));
       }
       UpdateTitle();
       break;
@@ -1157,41 +1216,79 @@ void SdlBackend::State::Pump(uint32_t untilTicks) {
 
 namespace {
 
-// A script's steps in the window: its sleeps go on handling the window's events (up to the
-// library's limit), its snapshots are written and recorded, its view turns turn the window.
+// A script's steps in the window, on the visit's clock: a sleep moves it on as the headless
+// player's virtual clock moves (the library's limit comes first for a wait; an input event
+// takes its step as it is given) while the window goes on handling its events until real time
+// reaches that point at the script's pace; snapshots are written and recorded, view turns turn
+// the window.
 class ScriptSink final : public script::Sink {
  public:
-  ScriptSink(SdlBackend::State& s, uint32_t deadline) : s_(s), deadline_(deadline) {}
+  // `budgetMs`: what is left of the library's limit, negative for none.
+  ScriptSink(SdlBackend::State& s, long budgetMs) : s_(s), budget_(budgetMs) {}
 
-  uint32_t ClockMs() override { return SDL_GetTicks(); }
-  Woke Sleep(uint32_t untilMs, bool) override {
-    s_.Pump(Before(deadline_, untilMs) ? deadline_ : untilMs);
-    uint32_t now = SDL_GetTicks();
-    return Before(now, untilMs) && !Before(now, deadline_) ? Woke::kTimedOut : Woke::kDue;
+  uint32_t ClockMs() override { return static_cast<uint32_t>(s_.clock.visit); }
+  Woke Sleep(uint32_t untilMs, bool wait) override {
+    if (s_.playing.pacer.paused()) {
+      // The replay and the visit's time stand still; the window answers meanwhile.
+      s_.Pump(SDL_GetTicks() + script::Pacer::kPausedLookMs);
+      return Woke::kDue;
+    }
+    const uint64_t now = s_.clock.visit;
+    long step = std::max(0L, static_cast<long>(static_cast<int32_t>(untilMs - uint32_t(now))));
+    Woke woke = Woke::kDue;
+    if (wait && budget_ >= 0 && step > budget_) {
+      step = budget_;
+      woke = Woke::kTimedOut;
+    }
+    uint64_t reached = now + static_cast<uint64_t>(step);
+    s_.clock.sleepingTo = reached;
+    for (;;) {
+      if (s_.playing.pacer.paused()) {
+        // Paused on the way: the time reached then has passed (the pause set it), the rest
+        // comes after.
+        reached = s_.clock.visit;
+        woke = Woke::kDue;
+        break;
+      }
+      const uint32_t due = s_.TicksAt(reached);
+      if (!Before(SDL_GetTicks(), due)) break;
+      s_.Pump(due);
+    }
+    s_.clock.visit = s_.clock.sleepingTo = reached;
+    if (wait && budget_ >= 0) budget_ -= static_cast<long>(reached - now);
+    return woke;
   }
+  long budget() const { return budget_; }
   void Snapshot(const std::string& name) override {
     std::string error;
     if (!WriteSnapshot(s_.settings.snapshotDir, name, s_.screen.panel.data(), error)) {
       EndRun(kExitSnapshotFailed, error);
     }
-    if (s_.recording.recorder) s_.recording.recorder->AddSnapshot(name, s_.Now64());
+    if (s_.recording.recorder) s_.recording.recorder->AddSnapshot(name, s_.VisitNow());
   }
   void View(int quarters) override { s_.Turn((quarters - s_.screen.rotation.quarters + 4) % 4); }
   void Close() override { s_.Close(); }
 
  private:
   SdlBackend::State& s_;
-  uint32_t deadline_;
+  long budget_;
 };
 
 }  // namespace
 
-bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline, bool& timedOut) {
+bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, long& budgetMs, bool& timedOut) {
   timedOut = false;
-  ScriptSink sink(*this, deadline);
-  switch (script::Drive(playing.pacer, sink, event)) {
+  // The script's pace starts when the library first waits, not at the window's opening.
+  if (!clock.paced) {
+    AnchorPace();
+    clock.paced = true;
+  }
+  ScriptSink sink(*this, budgetMs);
+  const script::Played played = script::Drive(playing.pacer, sink, event);
+  budgetMs = sink.budget();
+  switch (played) {
     case script::Played::kEvent:
-      if (recording.recorder) recording.recorder->Add(event, Now64());
+      if (recording.recorder) recording.recorder->Add(event, VisitNow());
       return true;
     case script::Played::kTimedOut:
     case script::Played::kStopped:
@@ -1201,6 +1298,7 @@ bool SdlBackend::State::ScriptEvent(penlib::InputEvent& event, uint32_t deadline
       break;
   }
   playing.handedOver = true;
+  FollowRealTime();
   input.queue.clear();
   UpdateTitle();
   std::fprintf(stderr, "cafe-orsa: the script is played; the pen is yours\n");
@@ -1218,15 +1316,16 @@ bool SdlBackend::helpShown() const {
 
 bool SdlBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
   State& s = *s_;
-  uint32_t start = SDL_GetTicks();
   bool limited = timeoutMs >= 0;
-  uint32_t deadline = start + static_cast<uint32_t>(limited ? timeoutMs : 0);
-  if (!limited) deadline = start + 0x7FFFFFFFu;
+  long budget = timeoutMs;
   if (!s.playing.handedOver) {
     bool timedOut = false;
-    if (s.ScriptEvent(event, deadline, timedOut)) return true;
+    if (s.ScriptEvent(event, budget, timedOut)) return true;
     if (timedOut) return false;
   }
+  // The user's input, on the visit's clock following real time: what is left of the limit.
+  uint32_t start = SDL_GetTicks();
+  uint32_t deadline = start + static_cast<uint32_t>(limited ? std::max(0L, budget) : 0);
   for (;;) {
     if (!s.input.queue.empty()) {
       Timed t = s.input.queue.front();

@@ -135,6 +135,63 @@ TEST_P(Visit, PlaysThroughWithItsPicturesAndTrace) {
   }
 }
 
+// A run of the program on `script` (its snapshots into `work`, its trace beside them), with
+// `options`; the exit code, or -1.
+int Play(const std::string& options, const fs::path& script, const fs::path& work) {
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::string cmd = "SDL_VIDEODRIVER=dummy " + std::string(ORSA_PROGRAM) + " " + options +
+                    " --date 1990-03-15 --script '" + script.string() + "' --snapshots '" +
+                    work.string() + "' --trace '" + (work / "trace.txt").string() + "' >'" +
+                    (work / "stdout.txt").string() + "' 2>'" + (work / "stderr.txt").string() +
+                    "' </dev/null";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The same visit: the same trace, line for line, and the same snapshots, byte for byte.
+void ExpectTheSameVisit(const fs::path& expected, const fs::path& actual) {
+  EXPECT_TRUE(Slurp(expected / "trace.txt") == Slurp(actual / "trace.txt"))
+      << "the traces differ: " << expected / "trace.txt"
+      << " " << actual / "trace.txt";
+  for (const auto& entry : fs::directory_iterator(expected)) {
+    if (entry.path().extension() != ".png") continue;
+    EXPECT_TRUE(Slurp(entry.path()) == Slurp(actual / entry.path().filename()))
+        << "the snapshot differs: " << actual / entry.path().filename();
+  }
+}
+
+// A script played in a window (SDL's dummy one) at twice and ten times its pace is the visit a
+// headless run plays, the library's own timing included (a hand-written entry's pause), and
+// the recording made meanwhile plays that visit again.
+class AtEverySpeed : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(AtEverySpeed, AWindowPlaysTheHeadlessVisitAndItsRecordingPlaysItAgain) {
+  const std::string name = GetParam();
+  const fs::path work = fs::path(ORSA_E2E_WORK) / "speeds" / name;
+  fs::create_directories(work);
+  // Closed at its end: a window would give the pen to the user there.
+  const fs::path script = work / "visit.script";
+  std::ofstream(script) << Slurp(ScriptPath(name)) << "\nclose\n";
+  ASSERT_EQ(Play("--headless", script, work / "headless"), 0)
+      << Slurp(work / "headless" / "stderr.txt");
+  for (const char* speed : {"2", "10"}) {
+    SCOPED_TRACE(std::string("--speed ") + speed);
+    const fs::path window = work / (std::string("window-") + speed);
+    const fs::path recording = work / (std::string("recording-") + speed + ".script");
+    const int code = Play(
+        std::string("--speed ") + speed + " --record '" + recording.string() + "'", script, window);
+    if (code == 1 && Slurp(window / "stderr.txt").find("has no window") != std::string::npos) {
+      GTEST_SKIP() << "a build without the window";
+    }
+    ASSERT_EQ(code, 0) << Slurp(window / "stderr.txt");
+    ExpectTheSameVisit(work / "headless", window);
+    const fs::path replay = work / (std::string("replay-") + speed);
+    ASSERT_EQ(Play("--headless", recording, replay), 0) << Slurp(replay / "stderr.txt");
+    ExpectTheSameVisit(work / "headless", replay);
+  }
+}
+
 std::vector<std::string> Scripts() {
   std::vector<std::string> names;
   for (const fs::path& dir : ScriptDirs()) {
@@ -148,14 +205,28 @@ std::vector<std::string> Scripts() {
   return names;
 }
 
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Visit);
+// The visits of the test's own folder (the tour of examples/ waits 47 s of its pace).
+std::vector<std::string> TestScripts() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(ORSA_E2E_DIR) / "scripts")) {
+    if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Visit, ::testing::ValuesIn(Scripts()), [](const auto& info) {
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Visit);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AtEverySpeed);
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
   std::string n = info.param;
   for (char& c : n) {
     if (!isalnum(static_cast<unsigned char>(c))) c = '_';
   }
   return n;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Visit, ::testing::ValuesIn(Scripts()), TestName);
+INSTANTIATE_TEST_SUITE_P(Scripts, AtEverySpeed, ::testing::ValuesIn(TestScripts()), TestName);
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "host/core/run_end.h"
 #include "host/desktop/sdl_backend.h"
@@ -296,12 +298,21 @@ TEST_F(SdlBackendTest, AReplayCanBePausedAndSpedUp) {
   penlib::InputEvent e;
   PushKey(SDLK_F6);
   uint32_t start = SDL_GetTicks();
-  EXPECT_FALSE(b->WaitInput(e, 600));  // paused: nothing comes, though 300 ms would do
-  EXPECT_NE(b->title().find("replay paused"), std::string::npos) << b->title();
-  PushKey(SDLK_F6);
+  const uint32_t visit = b->NowMs();
+  // Paused for 600 ms: the replay and the visit's time stand still, so the library's 500 ms
+  // pass only after it goes on (in 50 ms at ten times the pace), before the script's tap.
+  std::thread goOn([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    PushKey(SDLK_F6);
+  });
+  EXPECT_FALSE(b->WaitInput(e, 500));
+  goOn.join();
+  EXPECT_GE(SDL_GetTicks() - start, 600u);
+  EXPECT_EQ(b->NowMs() - visit, 500u);
   ASSERT_TRUE(b->WaitInput(e, 5000));
   uint32_t took = SDL_GetTicks() - start;
   EXPECT_EQ(e.type, T::kPenDown);
+  EXPECT_EQ(b->NowMs() - visit, 3000u + script::kEventStepMs);  // the script's own time
   EXPECT_GE(took, 600u + 250u);
   EXPECT_LT(took, 3000u);  // ten times as fast as written
 }

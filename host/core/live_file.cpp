@@ -90,9 +90,9 @@ bool LiveFile::Reopen() {
 
 void LiveFile::Append(std::string_view lines) {
   if (fd_ < 0) return;
-  // While the file takes nothing, what is kept is bounded; lines past it are dropped whole.
-  if (failed_ && pending_.size() + lines.size() > kKeepAtMost) return;
-  pending_ += lines;
+  // While the file takes nothing, what is kept is bounded; lines past it are dropped whole
+  // (and the file is still tried again when its second comes).
+  if (!failed_ || pending_.size() + lines.size() <= kKeepAtMost) pending_ += lines;
   FlushIfDue();
 }
 

@@ -689,6 +689,17 @@ Played Drive(Pacer& pacer, Sink& sink, penlib::InputEvent& event) {
   }
 }
 
+Passing StepTowards(uint32_t untilMs, uint32_t nowMs, bool wait, long& budgetMs) {
+  Passing step;
+  step.ms = std::max(0L, static_cast<long>(static_cast<int32_t>(untilMs - nowMs)));
+  if (wait && budgetMs >= 0 && step.ms > budgetMs) {
+    step.ms = budgetMs;
+    step.timedOut = true;
+  }
+  if (wait && budgetMs >= 0) budgetMs -= step.ms;
+  return step;
+}
+
 // --- Recorder: a window's input as script text -----------------------------------------------
 
 void Recorder::Push(Entry entry, uint64_t timeMs, long stepMs) {

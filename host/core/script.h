@@ -262,6 +262,17 @@ enum class Played { kEvent, kTimedOut, kStopped, kEnded };
 // sleep times out or stops, or nothing is left to play: the one loop over a pacer's answers.
 Played Drive(Pacer& pacer, Sink& sink, penlib::InputEvent& event);
 
+// How far a sleep of the pacer's takes a clock of the script's own time (the headless
+// player's, a window's while it plays) from `nowMs` towards `untilMs`, within what is left of
+// the library's limit on its wait (`budgetMs`, negative for none; what passes is taken off it):
+// the limit comes first for a wait (that much of it passes, the rest stays), and an input
+// event takes its step as it is given.
+struct Passing {
+  long ms = 0;
+  bool timedOut = false;
+};
+Passing StepTowards(uint32_t untilMs, uint32_t nowMs, bool wait, long& budgetMs);
+
 // Writes what happened in a window as a script: each input event, view turn and snapshot with
 // the time it happened. Pauses longer than the player would take become `wait` lines, keeping
 // the played time within kMinRecordedWaitMs of the recorded time (slow strokes keep their

@@ -37,16 +37,11 @@ bool HeadlessBackend::WaitInput(penlib::InputEvent& event, int timeoutMs) {
 }
 
 script::Sink::Woke HeadlessBackend::Sleep(uint32_t untilMs, bool wait) {
-  // Virtual time passes at once. The library's limit comes first for a wait (part of it may
-  // pass, the rest stays); an input event takes its step as it is given.
-  const long sleep = static_cast<int32_t>(untilMs - static_cast<uint32_t>(now_));
-  if (wait && budget_ >= 0 && sleep > budget_) {
-    now_ += budget_;
-    return Woke::kTimedOut;
-  }
-  now_ += sleep;
-  if (wait && budget_ >= 0) budget_ -= sleep;
-  return Woke::kDue;
+  // Virtual time passes at once, within the library's limit (script::StepTowards).
+  const script::Passing step =
+      script::StepTowards(untilMs, static_cast<uint32_t>(now_), wait, budget_);
+  now_ += step.ms;
+  return step.timedOut ? Woke::kTimedOut : Woke::kDue;
 }
 
 void HeadlessBackend::Snapshot(const std::string& name) {

@@ -1234,13 +1234,11 @@ class ScriptSink final : public script::Sink {
       return Woke::kDue;
     }
     const uint64_t now = s_.clock.visit;
-    long step = std::max(0L, static_cast<long>(static_cast<int32_t>(untilMs - uint32_t(now))));
-    Woke woke = Woke::kDue;
-    if (wait && budget_ >= 0 && step > budget_) {
-      step = budget_;
-      woke = Woke::kTimedOut;
-    }
-    uint64_t reached = now + static_cast<uint64_t>(step);
+    const long budget = budget_;
+    const script::Passing step =
+        script::StepTowards(untilMs, static_cast<uint32_t>(now), wait, budget_);
+    Woke woke = step.timedOut ? Woke::kTimedOut : Woke::kDue;
+    uint64_t reached = now + static_cast<uint64_t>(step.ms);
     s_.clock.sleepingTo = reached;
     for (;;) {
       if (s_.playing.pacer.paused()) {
@@ -1255,7 +1253,8 @@ class ScriptSink final : public script::Sink {
       s_.Pump(due);
     }
     s_.clock.visit = s_.clock.sleepingTo = reached;
-    if (wait && budget_ >= 0) budget_ -= static_cast<long>(reached - now);
+    // Paused on the way: only what passed comes off the limit.
+    if (wait && budget >= 0) budget_ = budget - static_cast<long>(reached - now);
     return woke;
   }
   long budget() const { return budget_; }

@@ -1,6 +1,7 @@
 // The compiled-in model: decodes the trainer's tables (ink_model.inc) once into networks of
 // floats, weights scaled back from signed bytes a row at a time. BuiltinModel() is what the
-// recogniser reads characters with; ModelBytes() gives the tables' size to the ink tool and bench.
+// recogniser reads characters with; ModelBytes() gives the tables' size and ModelFingerprint() what
+// made them to the ink tool and bench.
 #include <algorithm>
 #include <cstdint>
 
@@ -128,6 +129,10 @@ size_t ModelBytes() {
 // Weak: a program that gives the weights from elsewhere defines its own.
 [[gnu::weak]] const int8_t* ModelWeights() {
   return m::kWeights;
+}
+
+const char* ModelFingerprint() {
+  return m::kFingerprint;
 }
 
 const Model& BuiltinModel() {

@@ -202,71 +202,54 @@ Shares DirectionShares(double angle) {
   return Shares{first, (first + 1) % kDirections, bin - std::floor(bin)};
 }
 
-void FillFeatures(const Prepared& ink, const Box& box, Features& f) {
-  float* orient = f.data();
-  float* dirs = orient + kOrientationGrid * kOrientationGrid * kOrientations;
-  float* start = dirs + kDirectionGrid * kDirectionGrid * kDirections;
-  float* ends = start + kStartGrid * kStartGrid;
-  float* corners = ends + kPointGrid * kPointGrid;
-  float* global = corners + kPointGrid * kPointGrid;
-  double length = 0.0, chords = 0.0;
-  for (size_t k = 0; k < ink.strokes.size(); ++k) {
-    const std::vector<Pt>& s = ink.strokes[k];
-    if (k == ink.longest) Splat(start, kStartGrid, 1, s.front().x, s.front().y, 1.0);
-    Splat(ends, kPointGrid, 1, s.front().x, s.front().y, 0.5);
-    Splat(ends, kPointGrid, 1, s.back().x, s.back().y, 0.5);
-    chords += std::hypot(s.back().x - s.front().x, s.back().y - s.front().y);
-    for (size_t i = 1; i < s.size(); ++i) {
-      const double dx = s[i].x - s[i - 1].x, dy = s[i].y - s[i - 1].y;
-      const double l = std::hypot(dx, dy);
-      if (l <= 0.0) continue;
-      length += l;
-      // Orientation modulo 180 degrees, shared between the two nearest of kOrientations.
-      double a = std::atan2(dy, dx);
-      if (a < 0) a += kPi;
-      const double bin = a / (kPi / kOrientations);
-      const int b0 = static_cast<int>(bin) % kOrientations;
-      const int b1 = (b0 + 1) % kOrientations;
-      const double t = bin - std::floor(bin);
-      const double mx = 0.5 * (s[i].x + s[i - 1].x), my = 0.5 * (s[i].y + s[i - 1].y);
-      Splat(orient + b0, kOrientationGrid, kOrientations, mx, my, l * (1 - t));
-      Splat(orient + b1, kOrientationGrid, kOrientations, mx, my, l * t);
-      const Shares d = DirectionShares(std::atan2(dy, dx));
-      Splat(dirs + d.first, kDirectionGrid, kDirections, mx, my, l * (1 - d.second));
-      Splat(dirs + d.next, kDirectionGrid, kDirections, mx, my, l * d.second);
-    }
-    for (size_t i = kTurnSpan; i + kTurnSpan < s.size(); ++i) {
-      const Pt& p = s[i - kTurnSpan];
-      const Pt& q = s[i];
-      const Pt& r = s[i + kTurnSpan];
-      const double a1 = std::atan2(q.y - p.y, q.x - p.x), a2 = std::atan2(r.y - q.y, r.x - q.x);
-      double turn = std::fabs(a2 - a1);
-      if (turn > kPi) turn = 2 * kPi - turn;
-      if (turn > kCornerAngle) Splat(corners, kPointGrid, 1, q.x, q.y, 0.1 * (turn - kCornerAngle));
-    }
-  }
-  // Orientation shares: square roots of the ink per cell and orientation, over the whole length.
-  if (length > 0.0)
-    for (int i = 0; i < kOrientationGrid * kOrientationGrid * kOrientations; ++i)
-      orient[i] = static_cast<float>(std::sqrt(std::max(0.0f, orient[i]) / length));
-  if (length > 0.0)
-    for (int i = 0; i < kDirectionGrid * kDirectionGrid * kDirections; ++i)
-      dirs[i] = static_cast<float>(std::sqrt(std::max(0.0f, dirs[i]) / length));
-  Globals(global, box, length, chords, ink.strokes.size());
+// Where each grid of the features and of the maps begins.
+struct FeatureGrids {
+  float *orient, *dirs, *start, *ends, *corners, *global;
+};
+FeatureGrids GridsOf(Features& f) {
+  FeatureGrids g;
+  g.orient = f.data();
+  g.dirs = g.orient + kOrientationGrid * kOrientationGrid * kOrientations;
+  g.start = g.dirs + kDirectionGrid * kDirectionGrid * kDirections;
+  g.ends = g.start + kStartGrid * kStartGrid;
+  g.corners = g.ends + kPointGrid * kPointGrid;
+  g.global = g.corners + kPointGrid * kPointGrid;
+  return g;
+}
+constexpr int kCell = kMapGrid * kMapGrid;
+struct MapGrids {
+  float *dirs, *turns, *ends, *start, *global;
+};
+MapGrids GridsOf(Maps& m) {
+  MapGrids g;
+  g.dirs = m.data();
+  g.turns = g.dirs + kDirections * kCell;
+  g.ends = g.turns + kCell;
+  g.start = g.ends + kCell;
+  g.global = m.data() + kMapCount;
+  return g;
 }
 
-void FillMaps(const Prepared& ink, const Box& box, Maps& f) {
-  constexpr int kCell = kMapGrid * kMapGrid;
-  float* dirs = f.data();
-  float* turns = dirs + kDirections * kCell;
-  float* ends = turns + kCell;
-  float* start = ends + kCell;
+// The features' and the maps' grids (either may be null), filled in one walk along the strokes:
+// each grid gets its splats in the same order as if it were filled alone.
+void FillGrids(const Prepared& ink, const Box& box, Features* features, Maps* maps) {
+  FeatureGrids f{};
+  if (features) f = GridsOf(*features);
+  MapGrids m{};
+  if (maps) m = GridsOf(*maps);
   double length = 0.0, chords = 0.0;
   for (size_t k = 0; k < ink.strokes.size(); ++k) {
     const std::vector<Pt>& s = ink.strokes[k];
-    if (k == ink.longest) Splat(start, kMapGrid, 1, s.front().x, s.front().y, 1.0);
-    Splat(ends, kMapGrid, 1, s.front().x, s.front().y, 1.0);
-    Splat(ends, kMapGrid, 1, s.back().x, s.back().y, 1.0);
+    if (features) {
+      if (k == ink.longest) Splat(f.start, kStartGrid, 1, s.front().x, s.front().y, 1.0);
+      Splat(f.ends, kPointGrid, 1, s.front().x, s.front().y, 0.5);
+      Splat(f.ends, kPointGrid, 1, s.back().x, s.back().y, 0.5);
+    }
+    if (maps) {
+      if (k == ink.longest) Splat(m.start, kMapGrid, 1, s.front().x, s.front().y, 1.0);
+      Splat(m.ends, kMapGrid, 1, s.front().x, s.front().y, 1.0);
+      Splat(m.ends, kMapGrid, 1, s.back().x, s.back().y, 1.0);
+    }
     chords += std::hypot(s.back().x - s.front().x, s.back().y - s.front().y);
     double before = 0.0;
     bool hasBefore = false;
@@ -276,20 +259,58 @@ void FillMaps(const Prepared& ink, const Box& box, Maps& f) {
       if (l <= 0.0) continue;
       length += l;
       const double mx = 0.5 * (s[i].x + s[i - 1].x), my = 0.5 * (s[i].y + s[i - 1].y);
-      double d = std::atan2(dy, dx);
-      if (hasBefore) {
-        double turn = std::fabs(d - before);
-        if (turn > kPi) turn = 2 * kPi - turn;
-        Splat(turns, kMapGrid, 1, s[i - 1].x, s[i - 1].y, turn);
+      const double d = std::atan2(dy, dx);
+      const Shares shares = DirectionShares(d);
+      if (features) {
+        // Orientation modulo 180 degrees, shared between the two nearest of kOrientations.
+        double a = d;
+        if (a < 0) a += kPi;
+        const double bin = a / (kPi / kOrientations);
+        const int b0 = static_cast<int>(bin) % kOrientations;
+        const int b1 = (b0 + 1) % kOrientations;
+        const double t = bin - std::floor(bin);
+        Splat(f.orient + b0, kOrientationGrid, kOrientations, mx, my, l * (1 - t));
+        Splat(f.orient + b1, kOrientationGrid, kOrientations, mx, my, l * t);
+        Splat(f.dirs + shares.first, kDirectionGrid, kDirections, mx, my, l * (1 - shares.second));
+        Splat(f.dirs + shares.next, kDirectionGrid, kDirections, mx, my, l * shares.second);
+      }
+      if (maps) {
+        if (hasBefore) {
+          double turn = std::fabs(d - before);
+          if (turn > kPi) turn = 2 * kPi - turn;
+          Splat(m.turns, kMapGrid, 1, s[i - 1].x, s[i - 1].y, turn);
+        }
+        Splat(m.dirs + shares.first * kCell, kMapGrid, 1, mx, my,
+              l * kMapGrid * (1 - shares.second));
+        Splat(m.dirs + shares.next * kCell, kMapGrid, 1, mx, my, l * kMapGrid * shares.second);
       }
       before = d;
       hasBefore = true;
-      const Shares shares = DirectionShares(d);
-      Splat(dirs + shares.first * kCell, kMapGrid, 1, mx, my, l * kMapGrid * (1 - shares.second));
-      Splat(dirs + shares.next * kCell, kMapGrid, 1, mx, my, l * kMapGrid * shares.second);
+    }
+    if (!features) continue;
+    for (size_t i = kTurnSpan; i + kTurnSpan < s.size(); ++i) {
+      const Pt& p = s[i - kTurnSpan];
+      const Pt& q = s[i];
+      const Pt& r = s[i + kTurnSpan];
+      const double a1 = std::atan2(q.y - p.y, q.x - p.x), a2 = std::atan2(r.y - q.y, r.x - q.x);
+      double turn = std::fabs(a2 - a1);
+      if (turn > kPi) turn = 2 * kPi - turn;
+      if (turn > kCornerAngle)
+        Splat(f.corners, kPointGrid, 1, q.x, q.y, 0.1 * (turn - kCornerAngle));
     }
   }
-  Globals(f.data() + kMapCount, box, length, chords, ink.strokes.size());
+  if (features) {
+    // Orientation shares: square roots of the ink per cell and orientation, over the whole
+    // length.
+    if (length > 0.0)
+      for (int i = 0; i < kOrientationGrid * kOrientationGrid * kOrientations; ++i)
+        f.orient[i] = static_cast<float>(std::sqrt(std::max(0.0f, f.orient[i]) / length));
+    if (length > 0.0)
+      for (int i = 0; i < kDirectionGrid * kDirectionGrid * kDirections; ++i)
+        f.dirs[i] = static_cast<float>(std::sqrt(std::max(0.0f, f.dirs[i]) / length));
+    Globals(f.global, box, length, chords, ink.strokes.size());
+  }
+  if (maps) Globals(m.global, box, length, chords, ink.strokes.size());
 }
 
 void FillTrajectory(const Prepared& ink, Trajectory& t) {
@@ -346,14 +367,9 @@ void Describe(std::span<const InkStroke> strokes, const Box& box, Features* feat
     *trajectory = Trajectory{};
     if (!ink.strokes.empty()) FillTrajectory(ink, *trajectory);
   }
-  if (features) {
-    *features = Features{};
-    if (!ink.strokes.empty()) FillFeatures(ink, box, *features);
-  }
-  if (maps) {
-    *maps = Maps{};
-    if (!ink.strokes.empty()) FillMaps(ink, box, *maps);
-  }
+  if (features) *features = Features{};
+  if (maps) *maps = Maps{};
+  if ((features || maps) && !ink.strokes.empty()) FillGrids(ink, box, features, maps);
 }
 
 Features DescribeInk(std::span<const InkStroke> strokes, const Box& box) {

@@ -34,6 +34,9 @@ CharMatch RecognizeCharacter(std::span<const InkStroke> strokes);
 
 // The bytes the compiled-in model takes in the program: its weights and its tables.
 size_t ModelBytes();
+// A short digest of what made the compiled-in model: the trainer's sources and options, the
+// versions it ran on and the data (docs/ink.md, "When to retrain").
+const char* ModelFingerprint();
 
 struct EntryOptions {
   // Height of the field in pixels; used as the digit height when the entry holds no digit yet

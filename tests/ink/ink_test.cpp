@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -555,22 +557,67 @@ TEST(Character, FlatLineAndInkAtTheIntExtremesGiveNothing) {
                            InkStroke{{kMin, 0}, {kMax, 0}}));
 }
 
-// The compiled-in model was trained on the data now in the tree, by the trainer now in the tree:
-// after a change of either, run tools/train-ink.
+// The compiled-in model was trained on the data now in the tree, by the trainer now in the tree
+// with its own defaults: after a change of either, run tools/train-ink. Its fingerprint is that
+// of its record.
 TEST(Model, IsCurrentWithTheTreesDataAndTrainer) {
-  EXPECT_EQ(ink_model::kTrainerVersion, orsa_ink::kTrainerVersion)
-      << "the trainer changed since the model was made: run tools/train-ink";
+  std::string error;
+  EXPECT_EQ(ink_model::kTrainerSources, orsa_ink::TrainerSourcesDigest(ORSA_SOURCE_DIR, error))
+      << "the trainer changed since the model was made: run tools/train-ink " << error;
+  EXPECT_STREQ(ink_model::kTrainerOptions, "")
+      << "the model was trained with options other than the trainer's defaults: run "
+         "tools/train-ink";
   const std::vector<orsa_ink::TrainingFile>& files = orsa_ink::TrainingFiles();
   ASSERT_EQ(std::size(ink_model::kDataFiles), files.size()) << "run tools/train-ink";
+  std::string record = std::string("sources ") + ink_model::kTrainerSources + "\noptions " +
+                       ink_model::kTrainerOptions + "\nenvironment " +
+                       ink_model::kTrainerEnvironment + "\n";
   for (size_t i = 0; i < files.size(); ++i) {
     EXPECT_STREQ(ink_model::kDataFiles[i].path, files[i].path);
     EXPECT_EQ(ink_model::kDataFiles[i].sha256,
               orsa_ink::Sha256OfFile(std::string(ORSA_SOURCE_DIR "/") + files[i].path))
         << files[i].path << " changed since the model was made: run tools/train-ink";
+    record += std::string("data ") + ink_model::kDataFiles[i].path + " " +
+              ink_model::kDataFiles[i].sha256 + "\n";
   }
+  EXPECT_EQ(std::string(ModelFingerprint()), orsa_ink::Sha256(record).substr(0, 16));
   // The checksum itself, on the data's own list of sums.
   EXPECT_EQ(orsa_ink::Sha256OfFile(ORSA_SOURCE_DIR "/data/pendigits/pendigits-orig.tra"),
             "a66225d68d7d68591e62944df1ad33b3f5aa608e2df2505844b41f5568a80da4");
+}
+
+// The digest of the trainer's sources changes with any of their files, a folder's files included,
+// and a file missing is said.
+TEST(Model, TrainerSourcesDigestSeesEveryFile) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "ink-trainer-sources";
+  fs::remove_all(root);
+  for (const char* source : orsa_ink::TrainerSources()) {
+    const fs::path from = fs::path(ORSA_SOURCE_DIR) / source;
+    fs::create_directories((root / source).parent_path());
+    if (fs::is_directory(from)) {
+      fs::create_directories(root / source);
+      for (const fs::directory_entry& e : fs::directory_iterator(from))
+        if (e.is_regular_file()) fs::copy_file(e.path(), root / source / e.path().filename());
+    } else {
+      fs::copy_file(from, root / source);
+    }
+  }
+  std::string error;
+  const std::string tree = orsa_ink::TrainerSourcesDigest(ORSA_SOURCE_DIR, error);
+  ASSERT_EQ(orsa_ink::TrainerSourcesDigest(root.string(), error), tree) << error;
+  // A cache beside the trainer's modules does not count; a module more does.
+  fs::create_directories(root / "tools/ink/trainer/__pycache__");
+  EXPECT_EQ(orsa_ink::TrainerSourcesDigest(root.string(), error), tree);
+  std::ofstream(root / "tools/ink/trainer/more.py") << "# more\n";
+  EXPECT_NE(orsa_ink::TrainerSourcesDigest(root.string(), error), tree);
+  fs::remove(root / "tools/ink/trainer/more.py");
+  std::ofstream(root / "penlib/ink/features.cpp", std::ios::app) << "\n";
+  EXPECT_NE(orsa_ink::TrainerSourcesDigest(root.string(), error), tree);
+  fs::remove(root / "tools/ink/augment.cpp");
+  EXPECT_EQ(orsa_ink::TrainerSourcesDigest(root.string(), error), "");
+  EXPECT_NE(error.find("tools/ink/augment.cpp"), std::string::npos) << error;
+  fs::remove_all(root);
 }
 
 // The model as compiled in gives the probabilities the trainer computed for its reference inks

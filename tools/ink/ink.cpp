@@ -23,8 +23,9 @@ int Usage(bool asked = false) {
                "  Prints the recognised character of each segment of the pen data files.\n"
                "  --score           compare with the segments' labels; accuracy per writer and\n"
                "                    per class, confusion matrix, the wrong and the declined\n"
-               "                    readings, the model's size (\"model: N bytes\") and a last\n"
-               "                    line \"accuracy: ...\"\n"
+               "                    readings, the model's size (\"model: N bytes\") and what\n"
+               "                    made it (\"fingerprint: ...\"), and a last line\n"
+               "                    \"accuracy: ...\"\n"
                "  --field-height N  first scale each character to N pixels high and round its\n"
                "                    points to whole pixels, as ink in a field of that height\n"
                "  --help            print this and exit\n");
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
   std::printf("declined: %.2f%% (%d of %d)\n", all.total ? 100.0 * all.declined / all.total : 0.0,
               all.declined, all.total);
   std::printf("model: %zu bytes\n", ink::ModelBytes());
+  std::printf("fingerprint: %s\n", ink::ModelFingerprint());
   std::printf("accuracy: %.2f%% (%d of %d)\n", Percent(all), all.right, all.total);
   return 0;
 }

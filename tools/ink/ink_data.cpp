@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "penlib/ink/character.h"
 #include "penlib/ink/features.h"
+#include "penlib/ink/network.h"
 #include "penlib/ink/pen_data.h"
 #include "tools/ink/augment.h"
 #include "tools/ink/training_data.h"
@@ -114,8 +116,18 @@ int orsa_ink_files() {
 const char* orsa_ink_file(int i) {
   return orsa_ink::TrainingFiles()[static_cast<size_t>(i)].path;
 }
-int orsa_ink_trainer_version() {
-  return orsa_ink::kTrainerVersion;
+// The SHA-256 over the trainer's sources under `root` (orsa_ink::TrainerSourcesDigest), or ""
+// (orsa_ink_error says why).
+const char* orsa_ink_trainer_sources(const char* root) {
+  static std::string digest;
+  digest = orsa_ink::TrainerSourcesDigest(root, gError);
+  return digest.c_str();
+}
+int orsa_ink_classes() {
+  return ink::kClasses;
+}
+int orsa_ink_not_digit() {
+  return ink::kNotDigit;
 }
 const char* orsa_ink_not_digit_letters() {
   return orsa_ink::kNotDigitLetters;
@@ -189,4 +201,53 @@ void orsa_ink_describe(const int* index, int64_t n, int mode, int height, uint64
   for (std::thread& th : pool) th.join();
 }
 
+const char* orsa_ink_signatures();
+
 }  // extern "C"
+
+namespace {
+
+// A C type as one letter: v void, i int, q int64_t, Q uint64_t, d double, s a string, p any other
+// pointer.
+template <typename T>
+constexpr char TypeCode() {
+  if constexpr (std::is_void_v<T>) return 'v';
+  if constexpr (std::is_same_v<T, int>) return 'i';
+  if constexpr (std::is_same_v<T, int64_t>) return 'q';
+  if constexpr (std::is_same_v<T, uint64_t>) return 'Q';
+  if constexpr (std::is_same_v<T, double>) return 'd';
+  if constexpr (std::is_same_v<T, const char*>) return 's';
+  if constexpr (std::is_pointer_v<T> && !std::is_same_v<T, const char*>) return 'p';
+  static_assert(std::is_void_v<T> || std::is_arithmetic_v<T> || std::is_pointer_v<T>,
+                "a type the trainer's calls do not pass");
+  return '?';
+}
+
+// "name:r(aa);" for a function of result r and arguments aa, written from its type.
+template <typename R, typename... A>
+std::string Signature(const char* name, R (*)(A...)) {
+  std::string s = std::string(name) + ":" + TypeCode<R>() + "(";
+  ((s += TypeCode<A>()), ...);
+  return s + ");";
+}
+
+#define ORSA_INK_SIGNATURE(f) Signature(#f, &f)
+
+}  // namespace
+
+// The signatures of every function above, from their own types, for the trainer to check its
+// declarations against (tools/ink/trainer/data.py).
+const char* orsa_ink_signatures() {
+  static const std::string all =
+      ORSA_INK_SIGNATURE(orsa_ink_signatures) + ORSA_INK_SIGNATURE(orsa_ink_open) +
+      ORSA_INK_SIGNATURE(orsa_ink_error) + ORSA_INK_SIGNATURE(orsa_ink_sources) +
+      ORSA_INK_SIGNATURE(orsa_ink_source) + ORSA_INK_SIGNATURE(orsa_ink_files) +
+      ORSA_INK_SIGNATURE(orsa_ink_file) + ORSA_INK_SIGNATURE(orsa_ink_trainer_sources) +
+      ORSA_INK_SIGNATURE(orsa_ink_not_digit_letters) + ORSA_INK_SIGNATURE(orsa_ink_classes) +
+      ORSA_INK_SIGNATURE(orsa_ink_not_digit) + ORSA_INK_SIGNATURE(orsa_ink_features) +
+      ORSA_INK_SIGNATURE(orsa_ink_map_inputs) + ORSA_INK_SIGNATURE(orsa_ink_map_channels) +
+      ORSA_INK_SIGNATURE(orsa_ink_map_grid) + ORSA_INK_SIGNATURE(orsa_ink_trajectory_inputs) +
+      ORSA_INK_SIGNATURE(orsa_ink_trajectory_channels) + ORSA_INK_SIGNATURE(orsa_ink_info) +
+      ORSA_INK_SIGNATURE(orsa_ink_variation) + ORSA_INK_SIGNATURE(orsa_ink_describe);
+  return all.c_str();
+}

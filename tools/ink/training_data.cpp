@@ -1,13 +1,18 @@
 // The list of training files (digits, and letters as what is no digit) with the name each writer
-// set goes by, and a self-contained SHA-256 of a file for the model's record. Used by the trainer,
-// which writes the checksums into the model, and by the tests that check them.
+// set goes by, the list of the trainer's sources, and a self-contained SHA-256 for the model's
+// record. Used by the trainer, which writes the checksums into the model, and by the tests that
+// check them.
 #include "tools/ink/training_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+#include <utility>
 
 namespace orsa_ink {
 
@@ -27,6 +32,51 @@ const std::vector<TrainingFile>& TrainingFiles() {
       {"data/unipen/letters/val.txt", "val", true},
   };
   return files;
+}
+
+const std::vector<const char*>& TrainerSources() {
+  static const std::vector<const char*> sources = {
+      "tools/train-ink",           "tools/ink/train.py",          "tools/ink/trainer",
+      "tools/ink/ink_data.cpp",    "tools/ink/augment.h",         "tools/ink/augment.cpp",
+      "tools/ink/training_data.h", "tools/ink/training_data.cpp", "penlib/ink/features.h",
+      "penlib/ink/features.cpp",   "penlib/ink/character.h",      "penlib/ink/character.cpp",
+      "penlib/ink/ink_box.h",      "penlib/ink/pen_data.h",       "penlib/ink/pen_data.cpp",
+  };
+  return sources;
+}
+
+std::string TrainerSourcesDigest(const std::string& root, std::string& error) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const char* source : TrainerSources()) {
+    const fs::path at = fs::path(root) / source;
+    std::error_code failed;
+    if (!fs::is_directory(at, failed)) {
+      files.emplace_back(source);
+      continue;
+    }
+    std::vector<std::string> inside;
+    for (const fs::directory_entry& e : fs::directory_iterator(at, failed))
+      if (e.is_regular_file(failed)) inside.push_back(e.path().filename().string());
+    if (failed) {
+      error = std::string("cannot read ") + source;
+      return "";
+    }
+    std::sort(inside.begin(), inside.end());
+    for (const std::string& name : inside) files.push_back(std::string(source) + "/" + name);
+  }
+  std::string listing;
+  for (const std::string& file : files) {
+    const std::string digest = Sha256OfFile(root + "/" + file);
+    if (digest.empty()) {
+      error = "cannot read " + file;
+      return "";
+    }
+    listing += file;
+    listing += '\0';
+    listing += digest + "\n";
+  }
+  return Sha256(listing);
 }
 
 namespace {
@@ -75,6 +125,10 @@ std::string Sha256OfFile(const std::string& path) {
   if (!in) return "";
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return "";
+  return Sha256(std::move(data));
+}
+
+std::string Sha256(std::string data) {
   std::array<uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   const uint64_t bits = static_cast<uint64_t>(data.size()) * 8;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "penlib/ink/pen_data.h"
@@ -40,6 +42,28 @@ inline std::vector<ink::InkStroke> ThreeDigitEntry(const std::vector<ink::PenSeg
     x += width + 4;
   }
   return field;
+}
+
+// Digests (32-bit FNV-1a) of the readings of `inks`: of the characters read, and of each
+// character's probability, margin and probability of no digit, bit for bit; so that two builds
+// that read alike give the same digests (the native benchmark labels its figures with them, the
+// page's prints them).
+struct Digests {
+  uint32_t characters = 2166136261u, probabilities = 2166136261u;
+};
+inline Digests ReadingsDigests(const std::vector<std::vector<ink::InkStroke>>& inks) {
+  Digests d;
+  auto add = [](uint32_t& h, const void* p, size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+  };
+  for (const auto& strokes : inks) {
+    const ink::CharMatch m = ink::RecognizeCharacter(strokes);
+    const float values[3] = {m.confidence, m.margin, m.notDigit};
+    add(d.characters, &m.ch, 1);
+    add(d.probabilities, values, sizeof values);
+  }
+  return d;
 }
 
 }  // namespace orsa_bench

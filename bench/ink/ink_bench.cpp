@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ void BmRecognizeCharacter(benchmark::State& state) {
     i = (i + 1) % inks.size();
   }
   state.counters["model_bytes"] = static_cast<double>(ink::ModelBytes());
+  char label[64];
+  const orsa_bench::Digests d = orsa_bench::ReadingsDigests(inks);
+  std::snprintf(label, sizeof label, "characters %08x probabilities %08x", d.characters,
+                d.probabilities);
+  state.SetLabel(label);
 }
 BENCHMARK(BmRecognizeCharacter)->Unit(benchmark::kMicrosecond);
 

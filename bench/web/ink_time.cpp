@@ -57,6 +57,13 @@ EMSCRIPTEN_KEEPALIVE int orsa_ink_time_entries(int count) {
   return read;
 }
 
+// The digests of the characters' readings (orsa_bench::ReadingsDigests), to set beside the
+// native benchmark's: of the characters read (probabilities 0) or of their probabilities (1).
+EMSCRIPTEN_KEEPALIVE unsigned orsa_ink_time_digest(int probabilities) {
+  const orsa_bench::Digests d = orsa_bench::ReadingsDigests(characters);
+  return probabilities ? d.probabilities : d.characters;
+}
+
 // What the entry was last read as.
 EMSCRIPTEN_KEEPALIVE const char* orsa_ink_time_entry_text() {
   return entryText.c_str();

@@ -64,12 +64,16 @@ async function measure(title, call) {
   const read = await series('an entry of three digits', entries, (n) => call('entries', n));
   const text = await call('text');
   console.log(`  (${digits} of ${characters} read as digits; the entry reads "${text}", ${read / entries} characters)`);
+  const hex = async (which) => (await call('digest', which)).toString(16).padStart(8, '0');
+  console.log(`  characters ${await hex(0)} probabilities ${await hex(1)} (native: the label of ` +
+              "ink_bench's BmRecognizeCharacter)");
 }
 
 // Runs one of the calls inside the module `m`; the same source runs in Node.js and in the page.
 function callInModule(m, name, arg, file) {
   if (name === 'load') return m.ccall('orsa_ink_time_load', 'number', ['string'], [file]);
   if (name === 'text') return m.UTF8ToString(m._orsa_ink_time_entry_text());
+  if (name === 'digest') return m._orsa_ink_time_digest(arg) >>> 0;
   const fn = name === 'characters' ? m._orsa_ink_time_characters : m._orsa_ink_time_entries;
   const t0 = performance.now();
   const result = fn(arg);

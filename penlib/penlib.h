@@ -41,4 +41,11 @@ void Install(uint8_t vector, const Config& config);
 // Removes the entry and the vector again and forgets all library state.
 void Uninstall();
 
+// Decodes every picture of the resource file at `path` once for the process, installed or not:
+// a library installed later, in this process or in one forked from it, takes a picture of the
+// same bytes as it is instead of decoding it again. A kiosk does this before its first visit,
+// so that every visit shares the pictures. False when the file is no resource file that can be
+// read (nothing is kept then).
+bool PreparePictures(const char* path);
+
 }  // namespace penlib

@@ -28,6 +28,7 @@
 #include "host/core/metrics.h"
 #include "host/core/run_end.h"
 #include "host/desktop/service_notify.h"
+#include "penlib/penlib.h"
 
 namespace {
 
@@ -530,6 +531,9 @@ class VisitServer {
 
 int RunKioskVisits(HostBackend& backend, Kiosk& kiosk, const VisitSupervision& supervision,
                    const VisitFunction& visit) {
+  // The pictures of the program's container (behind this very executable) decoded once, here:
+  // every visit forked from here takes them as they are, in memory they all share.
+  penlib::PreparePictures("/proc/self/exe");
   std::deque<uint32_t> failures;  // when the last failed visits ended, on the backend's clock
   service_notify::Start();
   StandStatus status;

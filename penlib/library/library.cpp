@@ -1,10 +1,12 @@
 // The library as a whole: installing it (a fresh library state with the table of every
-// operation's code, the entry placed in the vector) and removing it again.
+// operation's code, the entry placed in the vector), removing it again, and the pictures decoded
+// for the process before it is installed.
 #include "penlib/core/library.h"
 
 #include "penlib/core/ops.h"
 #include "penlib/penlib.h"
 #include "penlib/rsc/font.h"
+#include "penlib/rsc/resources.h"
 
 namespace penlib {
 
@@ -23,6 +25,10 @@ void Uninstall() {
   RemoveEntry(Library().vector);
   // Every manager's part goes with the state: windows, forms, saved areas, open files.
   DropLibrary();
+}
+
+bool PreparePictures(const char* path) {
+  return rsc::PreparePictures(path);
 }
 
 }  // namespace penlib

@@ -63,6 +63,31 @@ Files& State() {
 // outlive the state (a form kept past the library's close).
 size_t heldPictureBytes = 0;
 
+// The pictures decoded for the whole process before any library state needs them
+// (PreparePictures), by the bytes of their resources.
+std::map<std::vector<uint8_t>, std::shared_ptr<const Bitmap>>& PreparedPictures() {
+  static auto* prepared = new std::map<std::vector<uint8_t>, std::shared_ptr<const Bitmap>>;
+  return *prepared;
+}
+
+// A bitmap resource decoded and held, counted against the budget while it lives; null when it
+// is not a bitmap that decodes within what is left of the budget.
+std::shared_ptr<const Bitmap> Decode(const std::vector<uint8_t>& bytes, uint16_t type) {
+  Bitmap decoded;
+  const size_t room = kPictureBudgetBytes - std::min(heldPictureBytes, kPictureBudgetBytes);
+  if (type != rscfmt::kRscTypeBitmap ||
+      !DecodeBitmap(bytes.data(), bytes.size(), decoded, nullptr, room, false)) {
+    return nullptr;
+  }
+  // Counted in pixels, as the budget is, whatever they are held in.
+  const size_t held = static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height);
+  heldPictureBytes += held;
+  return std::shared_ptr<const Bitmap>(new Bitmap(std::move(decoded)), [held](const Bitmap* b) {
+    heldPictureBytes -= held;
+    delete b;
+  });
+}
+
 bool ReadAt(std::FILE* f, uint64_t fileSize, uint64_t offset, uint8_t* out, size_t n) {
   if (offset > fileSize || n > fileSize - offset) return false;
   if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return false;
@@ -112,20 +137,15 @@ std::shared_ptr<const Bitmap> ReadPicture(uint16_t id, uint16_t* status) {
   std::vector<uint8_t> bytes;
   uint16_t type = 0;
   if (!ReadResource(id, bytes, &type, status)) return nullptr;
-  Bitmap decoded;
-  const size_t room = kPictureBudgetBytes - std::min(heldPictureBytes, kPictureBudgetBytes);
-  if (type != rscfmt::kRscTypeBitmap ||
-      !DecodeBitmap(bytes.data(), bytes.size(), decoded, nullptr, room, false)) {
+  // A picture of the same bytes decoded beforehand is taken as it is.
+  const auto& prepared = PreparedPictures();
+  auto found = type == rscfmt::kRscTypeBitmap ? prepared.find(bytes) : prepared.end();
+  std::shared_ptr<const Bitmap> shared =
+      found != prepared.end() ? found->second : Decode(bytes, type);
+  if (!shared) {
     SetStatus(status, kErrDamaged);
     return nullptr;
   }
-  // Counted in pixels, as the budget is, whatever they are held in.
-  const size_t held = static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height);
-  heldPictureBytes += held;
-  std::shared_ptr<const Bitmap> shared(new Bitmap(std::move(decoded)), [held](const Bitmap* b) {
-    heldPictureBytes -= held;
-    delete b;
-  });
   cached = shared;
   SetStatus(status, kOk);
   return shared;
@@ -135,46 +155,35 @@ size_t HeldPictureBytes() {
   return heldPictureBytes;
 }
 
-uint16_t OpenResourceFile(const char* path, uint16_t* status) {
+namespace {
+
+// The directory of the container in the open file `fp`, into `f`'s entries; false with the
+// status that refuses the file.
+bool ReadDirectory(std::FILE* fp, OpenFile& f, uint16_t& why) {
   using namespace rscfmt;
-  if (!path) {
-    SetStatus(status, kErrFileNotFound);
-    return 0;
-  }
-  std::FILE* fp = std::fopen(path, "rb");
-  if (!fp) {
-    SetStatus(status, kErrFileNotFound);
-    return 0;
-  }
-  uint64_t fileSize = 0;
+  f.fileSize = 0;
   if (std::fseek(fp, 0, SEEK_END) == 0) {
     long n = std::ftell(fp);
-    fileSize = n > 0 ? static_cast<uint64_t>(n) : 0;
+    f.fileSize = n > 0 ? static_cast<uint64_t>(n) : 0;
   }
-  auto refuse = [&](uint16_t why) -> uint16_t {
-    std::fclose(fp);
-    SetStatus(status, why);
-    return 0;
-  };
+  const uint64_t fileSize = f.fileSize;
   rscfmt::ReadAt read = [fp, fileSize](uint64_t offset, uint8_t* out, size_t n) {
     return penlib::rsc::ReadAt(fp, fileSize, offset, out, n);
   };
   uint64_t start = 0;
   RscFileHeader header;
   if (!FindContainerStart(read, &start) ||
-      !read(start, reinterpret_cast<uint8_t*>(&header), sizeof header)) {
-    return refuse(kErrNotContainer);
+      !read(start, reinterpret_cast<uint8_t*>(&header), sizeof header) ||
+      std::memcmp(header.mark, kFileHeaderMark, sizeof kFileHeaderMark) != 0) {
+    why = kErrNotContainer;
+    return false;
   }
-  if (std::memcmp(header.mark, kFileHeaderMark, sizeof kFileHeaderMark) != 0) {
-    return refuse(kErrNotContainer);
-  }
+  why = kErrDamaged;
   const size_t count = header.dirCount;
-  if (header.dirSize != count * sizeof(RscDirEntry)) return refuse(kErrDamaged);
+  if (header.dirSize != count * sizeof(RscDirEntry)) return false;
   std::vector<uint8_t> dir(count * sizeof(RscDirEntry));
-  if (!read(start + sizeof header, dir.data(), dir.size())) return refuse(kErrDamaged);
+  if (!read(start + sizeof header, dir.data(), dir.size())) return false;
   const uint64_t dataStart = start + sizeof header + dir.size();
-  OpenFile f;
-  f.fileSize = fileSize;
   for (size_t i = 0; i < count; ++i) {
     const RscDirEntry* p = Record<RscDirEntry>(dir, i * sizeof(RscDirEntry));
     DirEntry e;
@@ -183,10 +192,26 @@ uint16_t OpenResourceFile(const char* path, uint16_t* status) {
     e.size = p->size;
     e.offset = p->fileOffset;
     // Every resource lies behind the directory and inside the file.
-    if (e.offset < dataStart || e.offset > fileSize || e.size > fileSize - e.offset) {
-      return refuse(kErrDamaged);
-    }
+    if (e.offset < dataStart || e.offset > fileSize || e.size > fileSize - e.offset) return false;
     f.entries.push_back(e);
+  }
+  return true;
+}
+
+}  // namespace
+
+uint16_t OpenResourceFile(const char* path, uint16_t* status) {
+  std::FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  if (!fp) {
+    SetStatus(status, kErrFileNotFound);
+    return 0;
+  }
+  OpenFile f;
+  uint16_t why = 0;
+  if (!ReadDirectory(fp, f, why)) {
+    std::fclose(fp);
+    SetStatus(status, why);
+    return 0;
   }
   Files& s = State();
   // 0 is the failed open and kNotFound no handle: neither is ever given out.
@@ -204,6 +229,26 @@ uint16_t OpenResourceFile(const char* path, uint16_t* status) {
   s.open.push_back(std::move(f));
   SetStatus(status, kOk);
   return s.open.back().ref;
+}
+
+bool PreparePictures(const char* path) {
+  std::FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  if (!fp) return false;
+  OpenFile f;
+  uint16_t why = 0;
+  const bool read = ReadDirectory(fp, f, why);
+  auto& prepared = PreparedPictures();
+  std::vector<uint8_t> bytes;
+  for (const DirEntry& e : read ? f.entries : std::vector<DirEntry>{}) {
+    if (e.type != rscfmt::kRscTypeBitmap) continue;
+    bytes.resize(e.size);
+    if (!ReadAt(fp, f.fileSize, e.offset, bytes.data(), bytes.size())) continue;
+    if (prepared.count(bytes)) continue;
+    // A damaged picture, or one past the budget, is left to the reader, which refuses it.
+    if (std::shared_ptr<const Bitmap> picture = Decode(bytes, e.type)) prepared[bytes] = picture;
+  }
+  std::fclose(fp);
+  return read;
 }
 
 void CloseResourceFile(uint16_t file, uint16_t* status) {

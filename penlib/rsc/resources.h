@@ -46,6 +46,13 @@ std::shared_ptr<const Bitmap> ReadPicture(uint16_t id, uint16_t* status);
 // The bytes the decoded pictures held now take.
 size_t HeldPictureBytes();
 
+// Decodes every bitmap of the resource file at `path` for the whole process, outside any
+// library state: ReadPicture then takes the one of the same bytes, from whatever file, as it is
+// instead of decoding it again (penlib::PreparePictures). Pictures that are damaged or past the
+// budget are left to ReadPicture, which refuses them. False when the file cannot be opened as a
+// resource file.
+bool PreparePictures(const char* path);
+
 // What one form may ask to draw, so that drawing any form the reader takes costs a bounded
 // time and memory whatever its records hold (the demonstration's pages stay far below: at most
 // 24 objects, 621 characters and 2.4 panels' worth of painted pixels):

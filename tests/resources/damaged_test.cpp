@@ -264,6 +264,77 @@ TEST(Damaged, PicturesAreDecodedOnceAndWithinTheBudget) {
   penlib::rsc::CloseAll();
 }
 
+// A container of bitmaps 0x8100 and up, one of each picture, and a form 0x8000 showing them.
+Bytes PictureContainer(const std::vector<pictures::Picture>& pictures) {
+  std::vector<rscbuild::Resource> resources;
+  rscbuild::FormSource form;
+  form.id = 0x8000;
+  form.bounds = rscbuild::SrcRect{0, 0, -1, -1};
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const uint16_t id = static_cast<uint16_t>(0x8100 + i);
+    form.pictures.push_back({static_cast<uint16_t>(i), {0, 0, -1, -1}, id});
+    resources.push_back({id, kRscTypeBitmap, rscbuild::EncodeBitmap(pictures[i])});
+  }
+  resources.push_back({form.id, kRscTypeForm, rscbuild::CompileForm(form)});
+  Bytes container;
+  std::string error;
+  EXPECT_TRUE(rscbuild::BuildContainer(resources, 0, container, &error)) << error;
+  return container;
+}
+
+// Pictures decoded for the process before any library is installed (as a kiosk does before its
+// visits) are taken as they are by every library installed later, from any file holding the
+// same bytes, and count once against the budget; a picture of other bytes is decoded as ever.
+// In a process of its own: what is prepared stays for the process.
+TEST(Damaged, PreparedPicturesAreSharedByEveryLibraryInstalledLater) {
+  using penlib::rsc::HeldPictureBytes;
+  pictures::Picture a, b, c;
+  a.width = b.width = c.width = 64;
+  a.height = b.height = c.height = 32;
+  a.pixels.assign(64 * 32, 0);
+  b.pixels = c.pixels = a.pixels;
+  b.pixels[100] = 1;
+  c.pixels[200] = 1;
+  const std::string path = rsctest::TempPath("prepared.rsc");
+  const std::string other = rsctest::TempPath("other.rsc");
+  rsctest::WriteBytes(path, PictureContainer({a, b}));
+  rsctest::WriteBytes(other, PictureContainer({b, c}));
+  auto check = [&]() -> const char* {
+    if (penlib::PreparePictures(rsctest::TempPath("missing.rsc").c_str())) return "missing file";
+    if (!penlib::PreparePictures(path.c_str())) return "not prepared";
+    if (HeldPictureBytes() != 2 * 64 * 32) return "not held once each";
+    const penlib::Bitmap* second = nullptr;
+    for (int visit = 0; visit < 2; ++visit) {
+      rsctest::InstalledLibrary library;
+      uint16_t status = 0;
+      if (penlib::rsc::OpenResourceFile(path.c_str(), &status) == 0) return "not opened";
+      penlib::rsc::FormResource form;
+      if (!penlib::rsc::ReadForm(0x8000, form, &status)) return "form not read";
+      if (visit == 0) second = form.pictures[1].bitmap.get();
+      if (form.pictures[1].bitmap.get() != second) return "decoded again";
+      if (!form.pictures[1].bitmap->Black(100 % 64, 100 / 64)) return "wrong picture";
+      if (HeldPictureBytes() != 2 * 64 * 32) return "held twice";
+    }
+    // The same bytes in another file are the same picture; other bytes are decoded.
+    rsctest::InstalledLibrary library;
+    uint16_t status = 0;
+    if (penlib::rsc::OpenResourceFile(other.c_str(), &status) == 0) return "other not opened";
+    if (penlib::rsc::ReadPicture(0x8100, &status).get() != second) return "same bytes decoded";
+    std::shared_ptr<const penlib::Bitmap> third = penlib::rsc::ReadPicture(0x8101, &status);
+    if (!third || !third->Black(200 % 64, 200 / 64)) return "other bytes not decoded";
+    if (HeldPictureBytes() != 3 * 64 * 32) return "other bytes not counted";
+    if (penlib::rsc::ReadPicture(0x8000, &status)) return "a form taken for a picture";
+    return nullptr;
+  };
+  EXPECT_EXIT(
+      {
+        const char* wrong = check();
+        if (wrong) std::fprintf(stderr, "%s\n", wrong);
+        std::_Exit(wrong ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
 TEST(Damaged, Bitmaps) {
   const Bytes good = rsctest::BuiltResource(0x8000);
   ASSERT_FALSE(good.empty());

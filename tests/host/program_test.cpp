@@ -86,6 +86,19 @@ TEST(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // one line
 }
 
+// A run without a window loads nothing of one: not the window's module, not SDL, not X (the
+// dynamic loader tells each file it loads).
+TEST(HostProgram, AHeadlessRunLoadsNoWindow) {
+  auto file = std::filesystem::temp_directory_path() / ("orsa-load-" + std::to_string(getpid()));
+  std::ofstream(file) << "tap 1 1\n";
+  Outcome o = RunProgram("env LD_DEBUG=files", "--headless --script " + file.string());
+  std::filesystem::remove(file);
+  EXPECT_NE(o.err.find("file=libc.so"), std::string::npos) << o.err;  // the loader did tell
+  for (const char* window : {"cafe-orsa-window", "libSDL2", "libX11"}) {
+    EXPECT_EQ(o.err.find(window), std::string::npos) << window;
+  }
+}
+
 TEST(HostProgram, RecordingNeedsAWindow) {
   auto file = std::filesystem::temp_directory_path() / ("orsa-ok-" + std::to_string(getpid()));
   std::ofstream(file) << "tap 1 1\n";

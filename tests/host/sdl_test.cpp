@@ -15,6 +15,7 @@
 #include "host/core/run_end.h"
 #include "host/desktop/sdl_backend.h"
 #include "tests/host/script_steps.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -478,6 +479,28 @@ TEST(SdlBackendNoDisplay, SaysHowToRunHeadless) {
   EXPECT_FALSE(SdlBackend::Create({}, error));
   EXPECT_NE(error.find("--headless --script FILE"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+// The program loads its window from the module beside it (or where it is installed); a copy of
+// the program without the module says what is missing and how to run without a window.
+TEST(WindowModule, IsLoadedFromBesideTheProgramAndMissedWithAClearMessage) {
+  const fs::path dir = fs::temp_directory_path() / ("orsa-module-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(ORSA_PROGRAM, dir / "cafe-orsa");
+  std::ofstream(dir / "close.script") << "close\n";
+  const std::string run = "env SDL_VIDEODRIVER=dummy " + (dir / "cafe-orsa").string() +
+                          " --script " + (dir / "close.script").string() + " 2>&1";
+  auto alone = testing_support::RunCommand(run);
+  EXPECT_EQ(alone.exitCode, 1);
+  EXPECT_NE(alone.output.find("cafe-orsa-window.so is not beside the program nor where it is "
+                              "installed; to run without a display use --headless --script FILE"),
+            std::string::npos)
+      << alone.output;
+  fs::copy_file(ORSA_WINDOW_MODULE_FILE, dir / "cafe-orsa-window.so");
+  auto beside = testing_support::RunCommand(run);
+  EXPECT_EQ(beside.exitCode, 0) << beside.output;
+  fs::remove_all(dir);
 }
 
 }  // namespace

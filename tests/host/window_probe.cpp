@@ -9,6 +9,7 @@
 #include "host/core/run_end.h"
 #include "host/desktop/backends.h"
 #include "host/desktop/sdl_backend.h"
+#include "host/desktop/window.h"
 #include "tests/host/probe_panel.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   }
   InstallSignalHandlers();
   int code = 1;
+  LinkWindow();  // the window linked here, not the program's module
   auto backend = CreateBackend(DesktopBackends(), options, error, code);
   if (!backend) {
     std::fprintf(stderr, "%s\n", error.c_str());

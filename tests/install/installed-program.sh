@@ -14,6 +14,15 @@ if [ -n "$output" ]; then
   echo "the installed program said: $output" >&2
   exit 1
 fi
+# A build with the window installs its module where the installed program finds it: the window
+# opens (on SDL's dummy driver) and closes.
+if [ -e "$build/cafe-orsa-window.so" ]; then
+  printf 'close\n' >"$prefix/close.script"
+  if ! output=$(SDL_VIDEODRIVER=dummy "$prefix/bin/cafe-orsa" --script "$prefix/close.script" 2>&1 </dev/null); then
+    echo "the installed program opened no window: $output" >&2
+    exit 1
+  fi
+fi
 # The stand's user unit names the installed program and attract script: its command line runs,
 # here headless with a short script (the state folder %S made as StateDirectory= makes it).
 unit="$prefix/lib/systemd/user/cafe-orsa-stand.service"

@@ -3,6 +3,7 @@ signed bytes, the choice of the margins, the check of the data library's signatu
 record of the options. Run by ctest (InkTrainer.Unittests) with numpy only: no torch, no data."""
 
 import unittest
+from unittest import mock
 
 import numpy as np
 
@@ -105,6 +106,18 @@ class Record(unittest.TestCase):
             with self.subTest(argv=argv):
                 o = cli.options(["--library", "lib.so"] + argv)
                 self.assertEqual(cli.changed_options(o), said)
+
+    def test_the_run_records_the_options_as_given(self):
+        # The run takes the letters from the library when none are given: what it records is
+        # what it was given, not the letters it then took.
+        recorded = {}
+        with mock.patch.object(cli, "PenData", side_effect=SystemExit("no data")), \
+                mock.patch.object(cli, "changed_options",
+                                  side_effect=lambda o: recorded.setdefault("o", vars(o).copy())
+                                  and ""):
+            with self.assertRaises(SystemExit):
+                cli.main(["--library", "lib.so"])
+        self.assertIsNone(recorded["o"]["letters"])
 
     def test_fingerprint_covers_every_part(self):
         base = ("s", "", "torch 1", [("a", "0")])

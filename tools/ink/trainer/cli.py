@@ -102,6 +102,9 @@ def changed_options(o):
 
 def main(argv):
     o = options(argv)
+    # What the options change, as given: before the letters are taken from the library when
+    # none were given, which would record the library's own letters as a change.
+    changed = changed_options(o)
     data = PenData(o.library, o.root, o.letters)
     o.letters = data.letters
     folds = range(len(data.sources))
@@ -142,7 +145,7 @@ def main(argv):
         return 0
     shipped = sorted((r for r in results if r["fold"] < 0), key=lambda r: r["k"])
     layouts = [parse_network(n) for n in o.networks]
-    done = write(o, data, accept, shipped, layouts, references(data), changed_options(o))
+    done = write(o, data, accept, shipped, layouts, references(data), changed)
     return 0 if done else 1
 
 

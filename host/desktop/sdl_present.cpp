@@ -33,13 +33,22 @@ bool SoftwareGl(const SDL_RendererInfo& info, std::string& driver) {
 
 // Why no renderer can be faster than the window's own surface, told before any renderer is made
 // (making one loads the graphics driver, and OpenGL on the processor its threads): SDL's
-// software renderer asked for by name, OpenGL asked to draw on the processor, or a machine with
-// no graphics device at all. Empty when a renderer may have graphics hardware to draw with.
+// software renderer asked for by name, OpenGL asked to draw on the processor, Mesa asked for one
+// of its software rasterisers, or a machine with no graphics device at all. Empty when a renderer
+// may have graphics hardware to draw with.
 std::string SoftwareOnly() {
   const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
   if (driver && SDL_strcasecmp(driver, "software") == 0) return "SDL_RENDER_DRIVER=software";
   const char* gl = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
   if (gl && *gl && std::strcmp(gl, "0") != 0) return "LIBGL_ALWAYS_SOFTWARE";
+  // Mesa told which of its drivers to take: its software rasterisers.
+  for (const char* variable : {"GALLIUM_DRIVER", "MESA_LOADER_DRIVER_OVERRIDE"}) {
+    const char* value = SDL_getenv(variable);
+    if (!value) continue;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "kms_swrast", "swr"}) {
+      if (SDL_strcasecmp(value, soft) == 0) return std::string(variable) + "=" + value;
+    }
+  }
 #ifdef __linux__
   // The kernel's direct rendering devices: without any, every renderer is a software one.
   const char* video = SDL_getenv("SDL_VIDEODRIVER");

@@ -231,6 +231,24 @@ TEST_F(SdlBackendTest, WithoutGraphicsHardwareTheWindowDrawsIntoItsOwnSurface) {
   EXPECT_EQ(b->drawing(), "compose (software)");
 }
 
+// However a software renderer is asked for, the window takes its own surface at once, with no
+// renderer made (the reason is told, not a renderer's name).
+TEST_F(SdlBackendTest, ASoftwareRendererAskedForAnyWayGivesTheWindowsOwnSurface) {
+  const std::pair<const char*, const char*> asks[] = {
+      {"SDL_RENDER_DRIVER", "software"}, {"SDL_RENDER_DRIVER", "Software"},
+      {"LIBGL_ALWAYS_SOFTWARE", "1"},    {"GALLIUM_DRIVER", "llvmpipe"},
+      {"GALLIUM_DRIVER", "softpipe"},    {"MESA_LOADER_DRIVER_OVERRIDE", "swrast"},
+  };
+  for (const auto& [variable, value] : asks) {
+    ::setenv(variable, value, 1);
+    auto b = Make();
+    ::unsetenv(variable);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->drawing().rfind(std::string("surface (window surface, ") + variable, 0), 0u)
+        << variable << "=" << value << ": " << b->drawing();
+  }
+}
+
 TEST_F(SdlBackendTest, QuarterTurnsTurnTheWindowToo) {
   auto b = Make();
   ASSERT_TRUE(b);

@@ -8,9 +8,11 @@
 //                                      than with none, per tap, against memcpy of the packed
 //                                      panel (32,000 bytes)
 //   the window's first frame           cafe-orsa in a window with a script that closes it at
-//                                      once, against sdl_window_floor (a minimal SDL2 window);
-//                                      its peak memory against the headless run's. Needs an X
-//                                      server: xvfb-run -s "-screen 0 1280x1024x24" process_bench
+//                                      once, at the scale it opens at and at 1, against
+//                                      sdl_window_floor (a minimal SDL2 window of 640 x 400); its
+//                                      peak memory against the headless run's and the floor's.
+//                                      Needs an X server:
+//                                      xvfb-run -s "-screen 0 1280x1024x24" process_bench
 //
 // Counters: floor (the floor's median, in the figure's unit), x_floor (median against median),
 // peak_kb (the process's largest resident size).
@@ -174,10 +176,14 @@ void BM_FirstWindowFrame(benchmark::State& state) {
   const std::string close = WriteScript("close.script", "close\n");
   const std::string first = WriteScript("first.script", "snapshot first\n");
   std::vector<double> runs, floors;
-  long peak = 0, headlessPeak = 0;
+  long peak = 0, headlessPeak = 0, floorPeak = 0;
   for (auto _ : state) {
-    floors.push_back(RunCommand({ORSA_WINDOW_FLOOR}).wallS);
-    Run r = RunCommand({ORSA_PROGRAM, "--script", close});
+    Run floor = RunCommand({ORSA_WINDOW_FLOOR});
+    floors.push_back(floor.wallS);
+    floorPeak = std::max(floorPeak, floor.peakKb);
+    const int scale = static_cast<int>(state.range(0));
+    Run r = scale ? RunCommand({ORSA_PROGRAM, "--scale", std::to_string(scale), "--script", close})
+                  : RunCommand({ORSA_PROGRAM, "--script", close});
     runs.push_back(r.wallS);
     peak = std::max(peak, r.peakKb);
     headlessPeak = std::max(headlessPeak, RunCommand({ORSA_PROGRAM, "--headless", "--script", first,
@@ -189,8 +195,17 @@ void BM_FirstWindowFrame(benchmark::State& state) {
   state.counters["headless_peak_kb"] = static_cast<double>(headlessPeak);
   state.counters["x_headless_peak"] =
       headlessPeak ? static_cast<double>(peak) / static_cast<double>(headlessPeak) : 0;
+  state.counters["floor_peak_kb"] = static_cast<double>(floorPeak);
 }
-BENCHMARK(BM_FirstWindowFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+// At the scale the window opens at (the largest that fits the screen: 2 on 1280 x 1024), and at
+// 1, the floor window's own size.
+BENCHMARK(BM_FirstWindowFrame)
+    ->ArgName("scale")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -154,7 +154,12 @@ void ChangeRect(const Canvas& c, int left, int top, int width, int height, bits:
   if (!ClipRect(c, left, top, width, height, sx0, sy0, sx1, sy1)) return;
   const PanelRect r = ToPanel(c.orientation, sx0, sy0, sx1, sy1);
   uint8_t* surface = Target(c);
-  for (int y = r.y0; y < r.y1; ++y) bits::Fill(Row(surface, y), r.x0, r.x1 - r.x0, op);
+  if (r.x0 == 0 && r.x1 == kPanelPixelsWide) {
+    // Whole rows lie one after another: one run of bytes.
+    bits::Fill(Row(surface, r.y0), 0, kPanelPixelsWide * (r.y1 - r.y0), op);
+  } else {
+    for (int y = r.y0; y < r.y1; ++y) bits::Fill(Row(surface, y), r.x0, r.x1 - r.x0, op);
+  }
   Changed(c, r);
 }
 

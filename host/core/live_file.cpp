@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -54,12 +55,23 @@ int OpenOutput(const std::string& path, bool truncate, mode_t mode, std::string&
   return fd;
 }
 
+// A file made is a new name in its folder: the folder's entry is handed to the disk too, so
+// that the lines synced into the file are found after a power cut.
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
 }  // namespace
 
 bool LiveFile::Open(const std::string& path, const Options& options, std::string& error) {
   Close();
   fd_ = OpenOutput(path, options.truncate, options.mode, error);
   if (fd_ < 0) return false;
+  if (options.sync) SyncFolderOf(path);
   path_ = path;
   options_ = options;
   failed_ = false;
@@ -85,6 +97,7 @@ bool LiveFile::Reopen() {
   }
   ::close(fd_);
   fd_ = fd;
+  if (options_.sync) SyncFolderOf(path_);
   return true;
 }
 

@@ -32,77 +32,116 @@ bool Number(const char* s, int& out) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Request {
   std::string data = "data/pendigits/pendigits-orig.tra";
   int writer = 0, height = 0, gap = 3;
-  int field[4] = {0, 0, 0, 0};
+  int field[4] = {0, 0, 0, 0};  // X Y W H
   bool haveField = false;
   std::string text;
+};
+
+// The options that take one number.
+struct NumberOption {
+  const char* name;
+  int Request::*value;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--writer", &Request::writer},
+    {"--height", &Request::height},
+    {"--gap", &Request::gap},
+};
+
+const NumberOption* NumberOptionOf(const std::string& arg) {
+  for (const NumberOption& o : kNumberOptions) {
+    if (arg == o.name) return &o;
+  }
+  return nullptr;
+}
+
+// Reads the command line into `request`; false when it is not one to run.
+bool ReadArguments(int argc, char** argv, Request& request) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](int& out) { return i + 1 < argc && Number(argv[++i], out); };
     if (a == "--data" && i + 1 < argc) {
-      data = argv[++i];
-    } else if (a == "--writer") {
-      if (!value(writer)) return Usage();
-    } else if (a == "--height") {
-      if (!value(height)) return Usage();
-    } else if (a == "--gap") {
-      if (!value(gap)) return Usage();
+      request.data = argv[++i];
+    } else if (const NumberOption* o = NumberOptionOf(a)) {
+      if (!value(request.*o->value)) return false;
     } else if (a == "--field") {
-      for (int& f : field) {
-        if (!value(f)) return Usage();
+      for (int& f : request.field) {
+        if (!value(f)) return false;
       }
-      haveField = true;
-    } else if (text.empty() && !a.empty() && a[0] != '-') {
-      text = a;
+      request.haveField = true;
+    } else if (request.text.empty() && !a.empty() && a[0] != '-') {
+      request.text = a;
     } else {
-      return Usage();
+      return false;
     }
   }
-  if (!haveField || text.empty() || field[2] < 4 || field[3] < 8) return Usage();
-  if (height <= 0) height = field[3] - 4;
+  const int* field = request.field;
+  if (!request.haveField || request.text.empty() || field[2] < 4 || field[3] < 8) return false;
+  if (request.height <= 0) request.height = field[3] - 4;
+  return true;
+}
 
+// Lays out the entry's strokes in the field's own coordinates, as the library reads it, and
+// checks that each begins inside the field and that the recogniser reads the text; false, said,
+// when not.
+bool WriteEntry(const Request& request, std::vector<ink::InkStroke>& strokes) {
   std::vector<ink::PenSegment> digits;
   std::string error;
-  if (!ink::ReadPenDataFile(data, digits, error)) {
+  if (!ink::ReadPenDataFile(request.data, digits, error)) {
     std::fprintf(stderr, "cafe-orsa-ink-script: %s\n", error.c_str());
-    return 1;
+    return false;
   }
-  // Laid out in the field's own coordinates, as the library reads it.
+  const int* field = request.field;
   orsa_ink::EntryLayout layout;
   layout.left = 2;
   layout.baseline = field[3] - 3;
-  layout.height = height;
-  layout.gap = gap;
-  std::vector<ink::InkStroke> strokes;
-  if (!orsa_ink::LayOutEntry(digits, text, writer, layout, strokes, error)) {
+  layout.height = request.height;
+  layout.gap = request.gap;
+  if (!orsa_ink::LayOutEntry(digits, request.text, request.writer, layout, strokes, error)) {
     std::fprintf(stderr, "cafe-orsa-ink-script: %s\n", error.c_str());
-    return 1;
+    return false;
   }
   for (const ink::InkStroke& s : strokes) {
     const ink::InkPoint& p = s.front();
     if (p.x < 0 || p.y < 0 || p.x >= field[2] || p.y >= field[3]) {
       std::fprintf(stderr, "cafe-orsa-ink-script: a stroke would begin outside the field\n");
-      return 1;
+      return false;
     }
   }
   ink::EntryOptions options;
   options.fieldHeight = field[3];
   std::string read = ink::RecognizeEntry(strokes, options);
-  if (read != text) {
-    std::fprintf(stderr, "cafe-orsa-ink-script: writer %d's \"%s\" reads as \"%s\"\n", writer,
-                 text.c_str(), read.c_str());
-    return 1;
+  if (read != request.text) {
+    std::fprintf(stderr, "cafe-orsa-ink-script: writer %d's \"%s\" reads as \"%s\"\n",
+                 request.writer, request.text.c_str(), read.c_str());
+    return false;
   }
+  return true;
+}
+
+// One `stroke` line per stroke, at the field's place on the panel.
+void PrintStrokes(const Request& request, const std::vector<ink::InkStroke>& strokes) {
   for (const ink::InkStroke& s : strokes) {
     std::string line = "stroke";
     for (const ink::InkPoint& p : s) {
-      line += " " + std::to_string(field[0] + p.x) + " " + std::to_string(field[1] + p.y);
+      line += " " + std::to_string(request.field[0] + p.x) + " " +
+              std::to_string(request.field[1] + p.y);
     }
     std::printf("%s\n", line.c_str());
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request request;
+  if (!ReadArguments(argc, argv, request)) return Usage();
+  std::vector<ink::InkStroke> strokes;
+  if (!WriteEntry(request, strokes)) return 1;
+  PrintStrokes(request, strokes);
   return 0;
 }

@@ -387,76 +387,125 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Run {
   int seeds = 8;
   unsigned first = 1;
   Settings settings;
-  uint16_t without = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (i + 1 >= argc) return Usage();
-    std::string v = argv[++i];
-    char* end = nullptr;
-    long n = std::strtol(v.c_str(), &end, 10);
-    bool number = !v.empty() && *end == '\0' && n >= 0 && n <= 100'000'000;
-    if (a == "--seeds" && number) {
-      seeds = static_cast<int>(n);
-    } else if (a == "--first" && number) {
-      first = static_cast<unsigned>(n);
-    } else if (a == "--gestures" && number) {
-      settings.gestures = static_cast<int>(n);
-    } else if (a == "--without-form") {
-      // A resource id, decimal or 0x hexadecimal, and nothing else.
-      const unsigned long id = std::strtoul(v.c_str(), &end, 0);
-      if (v.empty() || !std::isdigit(static_cast<unsigned char>(v[0])) || *end != '\0' || id == 0 ||
-          id > 0xFFFF) {
-        std::fprintf(stderr,
-                     "orsa-storm: --without-form takes a form's resource id from 1 to "
-                     "0xFFFF, not '%s'\n",
-                     v.c_str());
-        return Usage();
-      }
-      without = static_cast<uint16_t>(id);
-    } else if (a == "--verbose") {
-      settings.verbose = v == "1";
-    } else if (a == "--out") {
-      settings.out = v;
-    } else {
-      return Usage();
+  uint16_t without = 0;  // the form the storms play without, or none
+};
+
+// The options that take a number from 0 to 100 000 000.
+struct NumberOption {
+  const char* name;
+  void (*set)(Run& run, long n);
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--seeds", [](Run& run, long n) { run.seeds = static_cast<int>(n); }},
+    {"--first", [](Run& run, long n) { run.first = static_cast<unsigned>(n); }},
+    {"--gestures", [](Run& run, long n) { run.settings.gestures = static_cast<int>(n); }},
+};
+
+// `value` as a number option's: false when `option` is none or `value` no such number.
+bool SetNumber(const std::string& option, const std::string& value, Run& run) {
+  char* end = nullptr;
+  long n = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || n < 0 || n > 100'000'000) return false;
+  for (const NumberOption& o : kNumberOptions) {
+    if (option == o.name) {
+      o.set(run, n);
+      return true;
     }
   }
-  // The work files (a broken storm's panel and visit, the container's copy) go into --out.
+  return false;
+}
+
+// A resource id, decimal or 0x hexadecimal, and nothing else: false, said, when `value` is none.
+bool SetFormId(const std::string& value, Run& run) {
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(value.c_str(), &end, 0);
+  if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' ||
+      id == 0 || id > 0xFFFF) {
+    std::fprintf(stderr,
+                 "orsa-storm: --without-form takes a form's resource id from 1 to "
+                 "0xFFFF, not '%s'\n",
+                 value.c_str());
+    return false;
+  }
+  run.without = static_cast<uint16_t>(id);
+  return true;
+}
+
+// Reads the command line (every option with its value) into `run`; false when it is not one to
+// run.
+bool ReadArguments(int argc, char** argv, Run& run) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string v = argv[++i];
+    if (SetNumber(a, v, run)) continue;
+    if (a == "--without-form") {
+      if (!SetFormId(v, run)) return false;
+    } else if (a == "--verbose") {
+      run.settings.verbose = v == "1";
+    } else if (a == "--out") {
+      run.settings.out = v;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The work files (a broken storm's panel and visit, the container's copy) go into --out: makes
+// it, and the container's copy when a form is left out. False, said, when either cannot be.
+bool PrepareOut(Run& run) {
+  Settings& settings = run.settings;
   std::error_code ec;
   std::filesystem::create_directories(settings.out, ec);
   if (ec) {
     std::fprintf(stderr, "orsa-storm: cannot create the folder '%s': %s\n", settings.out.c_str(),
                  ec.message().c_str());
-    return 2;
+    return false;
   }
-  if (without != 0) {
+  if (run.without != 0) {
     std::string error;
-    settings.program = ContainerWithout(without, settings.out, error);
+    settings.program = ContainerWithout(run.without, settings.out, error);
     if (settings.program.empty()) {
       std::fprintf(stderr, "orsa-storm: %s\n", error.c_str());
-      return 2;
+      return false;
     }
   }
+  return true;
+}
+
+// Plays one storm in a child process: its exit code, or -1, said, when no child can be made.
+int PlayStorm(const Settings& settings) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t child = fork();
+  if (child < 0) {
+    std::perror("fork");
+    return -1;
+  }
+  if (child == 0) RunStorm(settings);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Run run;
+  if (!ReadArguments(argc, argv, run)) return Usage();
+  if (!PrepareOut(run)) return 2;
+  Settings& settings = run.settings;
   int failed = 0, quit = 0;
-  for (int k = 0; k < seeds; ++k) {
-    settings.seed = first + static_cast<unsigned>(k);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t child = fork();
-    if (child < 0) {
-      std::perror("fork");
-      return 1;
-    }
-    if (child == 0) RunStorm(settings);
-    int status = 0;
-    waitpid(child, &status, 0);
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  for (int k = 0; k < run.seeds; ++k) {
+    settings.seed = run.first + static_cast<unsigned>(k);
+    const int code = PlayStorm(settings);
+    if (code < 0) return 1;
     if (code == 0) ++quit;
     if (code != 0 && code != kExitScriptEnded) {
       ++failed;
@@ -466,7 +515,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%d storms of %d gestures from seed %u: %d failed, %d ended with QUIT\n", seeds,
-              settings.gestures, first, failed, quit);
+  std::printf("%d storms of %d gestures from seed %u: %d failed, %d ended with QUIT\n", run.seeds,
+              settings.gestures, run.first, failed, quit);
   return failed == 0 ? 0 : 1;
 }

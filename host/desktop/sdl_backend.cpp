@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -187,7 +188,16 @@ class SdlLibrary {
     if (started_ && !displayLost) SDL_Quit();
   }
   bool Start() {
+    // The input method SDL opens with the window system (X's own, or the compose table of
+    // Wayland's keyboards) reads the locale's table of compose sequences, a few thousand of
+    // them and 0.6 MB of the window's memory, unless told of another: it is given an empty
+    // one, unless the user names one (XCOMPOSEFILE). The keys the demonstration takes (digits,
+    // '.', Backspace, Tab, Enter, Escape, the visitor's keys) are never composed; a dead key
+    // gives nothing, as the characters it would compose are not taken anyway.
+    const bool ownCompose = !SDL_getenv("XCOMPOSEFILE");
+    if (ownCompose) ::setenv("XCOMPOSEFILE", "/dev/null", 1);
     started_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (ownCompose) ::unsetenv("XCOMPOSEFILE");
     return started_;
   }
 

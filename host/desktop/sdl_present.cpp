@@ -1,6 +1,7 @@
 // Presenter: a renderer with a texture of the turned picture (enlarged at the whole scale first
 // where sharp scaling asks for it), or, on SDL's software renderer or OpenGL drawn by the
-// processor, the changed rectangle drawn straight into the window's surface. Used by SdlBackend.
+// processor, the changed rectangle drawn straight into the window's surface: on X into the
+// window itself, a band of rows at a time, elsewhere into SDL's surface. Used by SdlBackend.
 #include "host/desktop/sdl_present.h"
 
 #include <SDL.h>
@@ -11,6 +12,10 @@
 #include <cstring>
 
 namespace {
+
+// The most pixels drawn at a time on X before they are sent on (64 KB): a band of rows of the
+// changed rectangle, never a frame buffer of the window's size.
+constexpr size_t kBandPixels = 16384;
 
 // OpenGL drawn by the processor: Mesa's software rasterisers.
 bool SoftwareGl(const SDL_RendererInfo& info, std::string& driver) {
@@ -104,9 +109,11 @@ bool Presenter::Open(SDL_Window* window, std::string& error) {
     }
   }
   if (!renderer_) {
-    // The window system's own frame buffer, not one SDL would emulate with a renderer.
+    // The window system's own frame buffer, not one SDL would emulate with a renderer: on X the
+    // window's pixels on the server, elsewhere SDL's surface of the window.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!composeAsked && SDL_GetWindowSurface(window)) {
+    if (!composeAsked) painter_ = x_window::Painter::Open(window);
+    if (painter_ || (!composeAsked && SDL_GetWindowSurface(window))) {
       drawing_ = Drawing::kSurface;
       what_ = what_.empty()          ? "window surface"
               : softwareOnly.empty() ? "window surface, not " + what_
@@ -197,11 +204,15 @@ void Presenter::Compose(const uint8_t* panel, view::Rotation rotation, const vie
 
 void Presenter::DrawSurface(const uint8_t* panel, view::Rotation rotation,
                             const view::Layout& layout, const view::Rect& changed, bool all) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
   scaled_.SetLayout(rotation, layout);
   const view::Rect picture{layout.left, layout.top, layout.width, layout.height};
   view::Rect part = all ? picture : scaled_.OnDevice(view::PanelRectInView(rotation, changed));
+  if (painter_) {
+    DrawBands(picture, part, panel, all);
+    return;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
   part = Clip(part, surface->w, surface->h);
   if (all) {
     SDL_Rect whole{0, 0, surface->w, surface->h};
@@ -239,4 +250,30 @@ void Presenter::DrawSurface(const uint8_t* panel, view::Rotation rotation,
     SDL_Rect r = ToSdl(part);
     SDL_UpdateWindowSurfaceRects(window_, &r, 1);
   }
+}
+
+void Presenter::DrawBands(const view::Rect& picture, const view::Rect& part, const uint8_t* panel,
+                          bool all) {
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  if (all) {
+    // The margins around the picture black, the picture itself drawn over once.
+    const int pictureBottom = picture.y + picture.h, pictureRight = picture.x + picture.w;
+    painter_->Fill(0, 0, width, picture.y);
+    painter_->Fill(0, pictureBottom, width, height - pictureBottom);
+    painter_->Fill(0, picture.y, picture.x, picture.h);
+    painter_->Fill(pictureRight, picture.y, width - pictureRight, picture.h);
+  }
+  const view::Rect drawn = Clip(part, width, height);
+  if (drawn.w > 0 && drawn.h > 0) {
+    const int rows = std::max(1, std::min(drawn.h, static_cast<int>(kBandPixels) / drawn.w));
+    band_.resize(static_cast<size_t>(rows) * static_cast<size_t>(drawn.w));
+    const size_t pitch = static_cast<size_t>(drawn.w) * sizeof(uint32_t);
+    for (int y = drawn.y; y < drawn.y + drawn.h; y += rows) {
+      const int n = std::min(rows, drawn.y + drawn.h - y);
+      scaled_.Draw(panel, view::Rect{drawn.x, y, drawn.w, n}, band_.data(), pitch);
+      painter_->Put(band_.data(), pitch, drawn.x, y, drawn.w, n);
+    }
+  }
+  painter_->Flush();
 }

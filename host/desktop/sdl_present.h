@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/core/view.h"
+#include "host/desktop/x_window.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -49,6 +51,7 @@ class Presenter {
                const view::Rect& changed, bool all);
   void DrawSurface(const uint8_t* panel, view::Rotation rotation, const view::Layout& layout,
                    const view::Rect& changed, bool all);
+  void DrawBands(const view::Rect& picture, const view::Rect& part, const uint8_t* panel, bool all);
 
   SDL_Window* window_ = nullptr;
   Drawing drawing_ = Drawing::kCompose;
@@ -62,7 +65,10 @@ class Presenter {
   int enlargedScale_ = 0;
   bool noEnlarged_ = false;  // the renderer cannot draw into a texture
   std::vector<uint32_t> pixels_;
-  // Drawing into the surface.
+  // Drawing into the surface: on X straight into the window's pixels on the server, a band of
+  // rows at a time; elsewhere into SDL's surface of the window.
   view::ScaledPicture scaled_;
+  std::unique_ptr<x_window::Painter> painter_;
+  std::vector<uint32_t> band_;
   std::vector<uint32_t> staging_;
 };

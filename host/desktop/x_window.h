@@ -1,10 +1,14 @@
 // What the window needs of the X server beyond SDL: the frame a window manager will put around
 // it before it is shown, whether it is still shown (a window manager may minimise it, another
-// client unmap or destroy it), and showing it again. Without X (another video driver, a build
-// without X11) each says it knows nothing. SDL's and X's headers stay in the source file.
+// client unmap or destroy it), showing it again, and putting pixels straight into it. Without X
+// (another video driver, a build without X11) each says it knows nothing. SDL's and X's headers
+// stay in the source file.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 
 struct SDL_Window;
 
@@ -39,5 +43,31 @@ void BeforeLettingGo(SDL_Window* window);
 
 // Waits until the X server has answered every request made so far (its errors handled).
 void Sync(SDL_Window* window);
+
+// Pixels put straight into the window with X's own requests (PutImage, FillRectangle): the X
+// server keeps the window's pixels, and the program holds no frame buffer of the window's size
+// beside them (SDL's window surface is one, shared with the server on the same machine).
+class Painter {
+ public:
+  // Null when `window` is not an X window, or its pixels are not 8 bits each of red, green and
+  // blue in 32 bits (true colour, or direct colour with SDL's colour map).
+  static std::unique_ptr<Painter> Open(SDL_Window* window);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // Fills the rectangle black.
+  void Fill(int x, int y, int w, int h);
+  // Puts `w` x `h` pixels at `x`, `y`: 0xAARRGGBB, a row every `pitchBytes` from `pixels`.
+  void Put(const uint32_t* pixels, size_t pitchBytes, int x, int y, int w, int h);
+  // Sends what was put on to the X server.
+  void Flush();
+
+  struct State;
+
+ private:
+  explicit Painter(std::unique_ptr<State> s);
+  std::unique_ptr<State> s_;
+};
 
 }  // namespace x_window

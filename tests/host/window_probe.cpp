@@ -1,7 +1,8 @@
 // Opens the window backend with the host's options and prints every input it receives, one
 // line each ("down X Y", "move X Y", "up X Y", "key K"), until the run is ended. The panel shows
 // blocks and lines one pixel wide (ProbePanel). Given --tell-drawing first, it says how the
-// window draws ("drawing surface (...)") before "ready".
+// window draws ("drawing surface (...)") before "ready"; given --invert-at-pen first, each pen
+// down inverts the panel's square around it (ProbeInverted) and presents just that square.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,11 +14,16 @@
 #include "tests/host/probe_panel.h"
 
 int main(int argc, char** argv) {
-  bool tellDrawing = argc > 1 && std::strcmp(argv[1], "--tell-drawing") == 0;
-  if (tellDrawing) {
+  bool tellDrawing = false, invertAtPen = false;
+  for (; argc > 1; ++argv, --argc) {
+    if (std::strcmp(argv[1], "--tell-drawing") == 0) {
+      tellDrawing = true;
+    } else if (std::strcmp(argv[1], "--invert-at-pen") == 0) {
+      invertAtPen = true;
+    } else {
+      break;
+    }
     argv[1] = argv[0];
-    ++argv;
-    --argc;
   }
   HostOptions options;
   std::string error;
@@ -46,6 +52,7 @@ int main(int argc, char** argv) {
     switch (e.type) {
       case penlib::InputEvent::Type::kPenDown:
         std::printf("down %d %d\n", e.x, e.y);
+        if (invertAtPen) backend->Present(panel.data(), ProbeInvert(panel, e.x, e.y));
         break;
       case penlib::InputEvent::Type::kPenMove:
         std::printf("move %d %d\n", e.x, e.y);

@@ -232,6 +232,54 @@ TEST_F(XvfbTest, ClicksAndKeysInARealWindowThenCloseEndsWithCode0) {
   std::remove(record.c_str());
 }
 
+// At a whole scale each panel pixel is a square of the window's pixels; what is presented later
+// shows where it changed and leaves the rest as it was.
+TEST_F(XvfbTest, TheWindowShowsThePanelAndThenWhatChangedInIt) {
+  Child probe =
+      Spawn({ORSA_PROBE, "--tell-drawing", "--invert-at-pen", "--scale", "2"}, display_, false);
+  ASSERT_GT(probe.pid, 0);
+  std::string told = ReadLine(probe.out, 10000);
+  EXPECT_EQ(told.rfind("drawing surface", 0), 0u) << told;
+  ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+  Window w = WaitForWindow(5000);
+  ASSERT_NE(w, 0u);
+  std::vector<uint8_t> panel = ProbePanel();
+  // The window's pixels that differ from `panel` at scale 2, once they stop differing (or after
+  // a few seconds); -1 when the window cannot be read.
+  auto wrongPixels = [&] {
+    int wrong = -1;
+    for (int i = 0; i < 100 && wrong != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      XImage* shot = XGetImage(x_, w, 0, 0, 1280, 800, AllPlanes, ZPixmap);
+      if (!shot) continue;
+      wrong = 0;
+      for (int y = 0; y < 800; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+          const int px = x / 2, py = y / 2;
+          const bool ink = panel[static_cast<size_t>(py) * 80 + px / 8] & (0x80 >> (px % 8));
+          wrong += (XGetPixel(shot, x, y) & 0xFFFFFF) != (ink ? 0u : 0xFFFFFFu);
+        }
+      }
+      XDestroyImage(shot);
+    }
+    return wrong;
+  };
+  EXPECT_EQ(wrongPixels(), 0);
+  // A pen down inverts the square around it (cut at the panel's corner for the first).
+  for (auto [x, y] : {std::pair{3, 5}, std::pair{320, 200}}) {
+    ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " " + std::to_string(2 * x + 1) +
+                      " " + std::to_string(2 * y + 1) + " click 1"),
+              0);
+    EXPECT_EQ(ReadLine(probe.out, 5000), "down " + std::to_string(x) + " " + std::to_string(y));
+    EXPECT_EQ(ReadLine(probe.out, 5000), "up " + std::to_string(x) + " " + std::to_string(y));
+    ProbeInvert(panel, x, y);
+    EXPECT_EQ(wrongPixels(), 0) << "after the pen at " << x << ", " << y;
+  }
+  ::kill(probe.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
+  ::close(probe.out);
+}
+
 TEST_F(XvfbTest, AKioskFillsTheScreenWithoutAWindowManagerAndIgnoresItsClose) {
   Child probe = Spawn({ORSA_PROBE, "--kiosk", "--kiosk-quit-keys"}, display_, false);
   ASSERT_GT(probe.pid, 0);

@@ -5,6 +5,7 @@
 #include "host/desktop/sdl_backend.h"
 
 #include <SDL.h>
+#include <unistd.h>
 #if ORSA_X11
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -178,6 +179,24 @@ struct SdlFree {
   void operator()(SDL_Cursor* cursor) const { SDL_FreeCursor(cursor); }
 };
 
+// Whether the user has a table of compose sequences of their own: named by XCOMPOSEFILE, or the
+// file the input methods look for in their home ($XDG_CONFIG_HOME/XCompose, ~/.XCompose).
+bool UserComposeTable() {
+  if (SDL_getenv("XCOMPOSEFILE")) return true;
+  const char* home = SDL_getenv("HOME");
+  const char* config = SDL_getenv("XDG_CONFIG_HOME");
+  std::vector<std::string> files;
+  if (config && *config) files.push_back(std::string(config) + "/XCompose");
+  if (home && *home) {
+    files.push_back(std::string(home) + "/.config/XCompose");
+    files.push_back(std::string(home) + "/.XCompose");
+  }
+  for (const std::string& f : files) {
+    if (::access(f.c_str(), F_OK) == 0) return true;
+  }
+  return false;
+}
+
 // SDL's video and events, started by Start and quit when the owner goes.
 class SdlLibrary {
  public:
@@ -190,14 +209,14 @@ class SdlLibrary {
   bool Start() {
     // The input method SDL opens with the window system (X's own, or the compose table of
     // Wayland's keyboards) reads the locale's table of compose sequences, a few thousand of
-    // them and 0.6 MB of the window's memory, unless told of another: it is given an empty
-    // one, unless the user names one (XCOMPOSEFILE). The keys the demonstration takes (digits,
-    // '.', Backspace, Tab, Enter, Escape, the visitor's keys) are never composed; a dead key
-    // gives nothing, as the characters it would compose are not taken anyway.
-    const bool ownCompose = !SDL_getenv("XCOMPOSEFILE");
-    if (ownCompose) ::setenv("XCOMPOSEFILE", "/dev/null", 1);
+    // them and 0.6 MB of the window's memory: it is given an empty one, unless the user has a
+    // table of their own (docs/host.md, *Keys to the library*). Nothing the library acts on
+    // (digits and '.') is ever composed; a dead key types its own character, and the key after
+    // it its own.
+    const bool emptyCompose = !UserComposeTable();
+    if (emptyCompose) ::setenv("XCOMPOSEFILE", "/dev/null", 1);
     started_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (ownCompose) ::unsetenv("XCOMPOSEFILE");
+    if (emptyCompose) ::unsetenv("XCOMPOSEFILE");
     return started_;
   }
 

@@ -2,7 +2,7 @@
 // line each ("down X Y", "move X Y", "up X Y", "key K"), until the run is ended. The panel shows
 // blocks and lines one pixel wide (ProbePanel). Given --tell-drawing first, it says how the
 // window draws ("drawing surface (...)") before "ready"; given --invert-at-pen first, each pen
-// down inverts the panel's square around it (ProbeInverted) and presents just that square.
+// down inverts the panel's square around it (ProbeInvert) and presents just that square.
 #include <cstdio>
 #include <cstring>
 #include <vector>

@@ -180,6 +180,45 @@ class XvfbTest : public testing::Test {
     return std::system(cmd.c_str());
   }
 
+  // The window's pixels that differ from `panel` drawn at the whole `scale` in a window of
+  // `width` x `height` (0: the picture's size), the picture centred, its margins black; black
+  // ink on white paper at any depth. Counted once none differ, or after a few seconds; -1 when
+  // the window cannot be read.
+  int WrongPixels(Window w, const std::vector<uint8_t>& panel, int scale, int width = 0,
+                  int height = 0) {
+    if (!width) width = 640 * scale, height = 400 * scale;
+    const int left = (width - 640 * scale) / 2, top = (height - 400 * scale) / 2;
+    int wrong = -1;
+    for (int i = 0; i < 100 && wrong != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(x_, w, &a) || a.width != width || a.height != height) continue;
+      XImage* shot = XGetImage(x_, w, 0, 0, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
+      if (!shot) continue;
+      const unsigned long white = shot->red_mask | shot->green_mask | shot->blue_mask;
+      wrong = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int px = (x - left) / scale, py = (y - top) / scale;
+          const bool inside = x >= left && y >= top && px < 640 && py < 400;
+          const bool ink =
+              inside && (panel[static_cast<size_t>(py) * 80 + static_cast<size_t>(px) / 8] &
+                         (0x80 >> (px % 8)));
+          wrong += (XGetPixel(shot, x, y) & white) != (ink || !inside ? 0 : white);
+        }
+      }
+      XDestroyImage(shot);
+    }
+    return wrong;
+  }
+
+  // A click of the first button at the window's point `x`, `y`: the pen down and up there.
+  int Click(Window w, int x, int y) {
+    return Xdotool("mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " +
+                   std::to_string(y) + " click 1");
+  }
+
   // What a window manager sends when the window's close box is used.
   void CloseWindow(Window w) {
     XEvent e{};
@@ -233,7 +272,8 @@ TEST_F(XvfbTest, ClicksAndKeysInARealWindowThenCloseEndsWithCode0) {
 }
 
 // At a whole scale each panel pixel is a square of the window's pixels; what is presented later
-// shows where it changed and leaves the rest as it was.
+// shows where it changed and leaves the rest as it was. Shown again after it was hidden (its
+// pixels lost) and made larger, the window is drawn again whole, the picture centred on black.
 TEST_F(XvfbTest, TheWindowShowsThePanelAndThenWhatChangedInIt) {
   Child probe =
       Spawn({ORSA_PROBE, "--tell-drawing", "--invert-at-pen", "--scale", "2"}, display_, false);
@@ -244,41 +284,60 @@ TEST_F(XvfbTest, TheWindowShowsThePanelAndThenWhatChangedInIt) {
   Window w = WaitForWindow(5000);
   ASSERT_NE(w, 0u);
   std::vector<uint8_t> panel = ProbePanel();
-  // The window's pixels that differ from `panel` at scale 2, once they stop differing (or after
-  // a few seconds); -1 when the window cannot be read.
-  auto wrongPixels = [&] {
-    int wrong = -1;
-    for (int i = 0; i < 100 && wrong != 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      XImage* shot = XGetImage(x_, w, 0, 0, 1280, 800, AllPlanes, ZPixmap);
-      if (!shot) continue;
-      wrong = 0;
-      for (int y = 0; y < 800; ++y) {
-        for (int x = 0; x < 1280; ++x) {
-          const int px = x / 2, py = y / 2;
-          const bool ink = panel[static_cast<size_t>(py) * 80 + px / 8] & (0x80 >> (px % 8));
-          wrong += (XGetPixel(shot, x, y) & 0xFFFFFF) != (ink ? 0u : 0xFFFFFFu);
-        }
-      }
-      XDestroyImage(shot);
-    }
-    return wrong;
-  };
-  EXPECT_EQ(wrongPixels(), 0);
+  EXPECT_EQ(WrongPixels(w, panel, 2), 0);
   // A pen down inverts the square around it (cut at the panel's corner for the first).
   for (auto [x, y] : {std::pair{3, 5}, std::pair{320, 200}}) {
-    ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(w) + " " + std::to_string(2 * x + 1) +
-                      " " + std::to_string(2 * y + 1) + " click 1"),
-              0);
+    ASSERT_EQ(Click(w, 2 * x + 1, 2 * y + 1), 0);
     EXPECT_EQ(ReadLine(probe.out, 5000), "down " + std::to_string(x) + " " + std::to_string(y));
     EXPECT_EQ(ReadLine(probe.out, 5000), "up " + std::to_string(x) + " " + std::to_string(y));
     ProbeInvert(panel, x, y);
-    EXPECT_EQ(wrongPixels(), 0) << "after the pen at " << x << ", " << y;
+    EXPECT_EQ(WrongPixels(w, panel, 2), 0) << "after the pen at " << x << ", " << y;
   }
+  // Hidden and shown again: the server kept none of its pixels.
+  XUnmapWindow(x_, w);
+  XSync(x_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XMapWindow(x_, w);
+  XSync(x_, False);
+  EXPECT_EQ(WrongPixels(w, panel, 2), 0) << "shown again";
+  XMoveResizeWindow(x_, w, 0, 0, 1500, 1000);
+  XSync(x_, False);
+  EXPECT_EQ(WrongPixels(w, panel, 2, 1500, 1000), 0) << "made larger";
   ::kill(probe.pid, SIGTERM);
   EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
   ::close(probe.out);
 }
+
+// A screen of other than 8 bits a colour: the window draws there as SDL can, the picture the
+// same, and what changed shows as it does at 8 bits.
+class XvfbDepthTest : public XvfbTest, public testing::WithParamInterface<const char*> {
+ protected:
+  const char* Screen() const override { return GetParam(); }
+};
+
+TEST_P(XvfbDepthTest, TheWindowShowsThePanelAtTheScreensDepth) {
+  Child probe =
+      Spawn({ORSA_PROBE, "--tell-drawing", "--invert-at-pen", "--scale", "1"}, display_, false);
+  ASSERT_GT(probe.pid, 0);
+  std::string told = ReadLine(probe.out, 10000);
+  ASSERT_EQ(ReadLine(probe.out, 10000), "ready") << told;
+  Window w = WaitForWindow(5000);
+  ASSERT_NE(w, 0u);
+  std::vector<uint8_t> panel = ProbePanel();
+  EXPECT_EQ(WrongPixels(w, panel, 1), 0) << told;
+  ASSERT_EQ(Click(w, 100, 60), 0);
+  EXPECT_EQ(ReadLine(probe.out, 5000), "down 100 60");
+  ProbeInvert(panel, 100, 60);
+  EXPECT_EQ(WrongPixels(w, panel, 1), 0) << told << ", after the pen";
+  ::kill(probe.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
+  ::close(probe.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, XvfbDepthTest, testing::Values("1280x1024x16", "1280x1024x30"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                           return std::string("Depth") + (std::strrchr(p.param, 'x') + 1);
+                         });
 
 TEST_F(XvfbTest, AKioskFillsTheScreenWithoutAWindowManagerAndIgnoresItsClose) {
   Child probe = Spawn({ORSA_PROBE, "--kiosk", "--kiosk-quit-keys"}, display_, false);
@@ -538,6 +597,8 @@ TEST_F(XvfbWindowManagerTest, AKioskShowsItsWindowAgainWhateverHidOrDestroyedIt)
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
     EXPECT_EQ(again != w, c.how == How::kDestroy);
+    // Drawn again whole (the screen is the picture at 2), a new window as the first was.
+    EXPECT_EQ(WrongPixels(again, ProbePanel(), 2, 1280, 800), 0);
     ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(again) + " 100 100 click 1"), 0);
     EXPECT_EQ(ReadLine(probe.out, 5000), "down 50 50");
     EXPECT_EQ(ReadLine(probe.out, 5000), "up 50 50");
@@ -609,6 +670,42 @@ TEST_F(XvfbStandScreenTest, FullscreenFillsTheScreenDrawnByTheProcessorOrCompose
     EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
     ::close(probe.out);
   }
+}
+
+// Typed characters come through an empty table of compose sequences: a dead key types its own
+// character and the digit after it is a digit. A table of the user's own is used as it is.
+TEST_F(XvfbTest, ADeadKeyComposesOnlyByTheUsersOwnTable) {
+  const std::string home =
+      (std::filesystem::temp_directory_path() / ("orsa-xvfb-home-" + std::to_string(::getpid())))
+          .string();
+  std::filesystem::create_directories(home);
+  const struct {
+    const char* compose;  // the user's ~/.XCompose; null: none
+    std::vector<std::string> keys;
+  } cases[] = {
+      {nullptr, {"key 94", "key 49", "key 97"}},
+      {"<dead_circumflex> <1> : \"!\"\n", {"key 33", "key 97"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.compose ? c.compose : "no table of the user's");
+    std::filesystem::remove(home + "/.XCompose");
+    if (c.compose) std::ofstream(home + "/.XCompose") << c.compose;
+    Child probe = Spawn({"env", "-u", "XCOMPOSEFILE", "-u", "XDG_CONFIG_HOME", "HOME=" + home,
+                         ORSA_PROBE, "--scale", "1"},
+                        display_, false);
+    ASSERT_GT(probe.pid, 0);
+    ASSERT_EQ(ReadLine(probe.out, 10000), "ready");
+    Window w = WaitForWindow(5000);
+    ASSERT_NE(w, 0u);
+    ASSERT_EQ(Click(w, 10, 10), 0);  // the window takes the keys
+    for (const char* pen : {"down 10 10", "up 10 10"}) EXPECT_EQ(ReadLine(probe.out, 5000), pen);
+    ASSERT_EQ(Xdotool("key dead_circumflex 1 a"), 0);
+    for (const std::string& key : c.keys) EXPECT_EQ(ReadLine(probe.out, 5000), key);
+    ::kill(probe.pid, SIGTERM);
+    EXPECT_EQ(WaitExit(probe.pid, 5000), 143);
+    ::close(probe.out);
+  }
+  std::filesystem::remove_all(home);
 }
 
 // The help over the panel (F1) is the window's own drawing: the window goes on drawing and

@@ -4,6 +4,8 @@
 #include "penlib/ink/character.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "penlib/ink/features.h"
 #include "penlib/ink/ink_box.h"
@@ -26,17 +28,17 @@ CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes) 
   CharMatch m;
   const Box box = BoxOf(strokes);
   if (RulesDecline(strokes, box)) return m;
-  const Probabilities p = Classify(model, strokes, box);
+  const LogProbabilities p = Classify(model, strokes, box);
   int best = 0;
   for (int c = 1; c < kNotDigit; ++c)
     if (p[static_cast<size_t>(c)] > p[static_cast<size_t>(best)]) best = c;
-  float second = 0.0f;
+  float second = -std::numeric_limits<float>::infinity();
   for (int c = 0; c < kNotDigit; ++c)
     if (c != best) second = std::max(second, p[static_cast<size_t>(c)]);
   m.nearest = static_cast<char>('0' + best);
-  m.confidence = p[static_cast<size_t>(best)];
-  m.margin = m.confidence - second;
-  m.notDigit = p[kNotDigit];
+  m.confidence = std::exp(p[static_cast<size_t>(best)]);
+  m.margin = p[static_cast<size_t>(best)] - second;
+  m.notDigit = std::exp(p[kNotDigit]);
   const float accept = IsTinyInk(box)    ? model.acceptTiny
                        : IsSmallInk(box) ? model.acceptSmall
                                          : model.acceptFine;

@@ -41,10 +41,11 @@ bool IsSmallInk(std::span<const InkStroke> strokes);
 bool RulesDecline(std::span<const InkStroke> strokes, const Box& box);
 
 // Reads `strokes` as one character: `ch` is the most probable digit when "no digit" is at most
-// the model's ratio (notDigitRatio) times as probable, its probability exceeds the next digit's by
-// at least the model's acceptance threshold for the ink (for small ink or for fine), and no rule
-// declines the ink; `confidence` is that probability and `margin` that lead (both 0 when a rule
-// declined the ink before the network was asked).
+// the model's ratio (notDigitRatio) times as probable, it is more probable than the next digit by
+// at least the model's acceptance margin for the ink (tiny, small or fine), and no rule declines
+// the ink; `confidence` is that probability and `margin` its lead, the natural logarithm of how
+// many times it is as probable as the next digit (both 0 when a rule declined the ink before the
+// network was asked).
 CharMatch ReadCharacter(const Model& model, std::span<const InkStroke> strokes);
 
 }  // namespace penlib::ink

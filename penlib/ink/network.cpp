@@ -1,7 +1,7 @@
 // Forward evaluation of the classifier: the convolutions plane by plane over zero-bordered maps
-// (or point by point along the path),
-// the fully connected layers with a shared work buffer, the softmax at the end, and Classify()
-// describing the ink once for all the networks and averaging them. The additions are made in
+// (or point by point along the path), the fully connected layers with a shared work buffer, the
+// log-probabilities at the end, and Classify() describing the ink once for all the networks and
+// averaging their log-probabilities. The additions are made in
 // the same order in every build, so the web page reads ink exactly as the native program does.
 // Called when a character is read, and by the tests.
 #include "penlib/ink/network.h"
@@ -139,7 +139,19 @@ void ConvolvePath(const PathConvLayer& l, const std::vector<float>& in, std::vec
   }
 }
 
-Probabilities Dense(const Network& network, std::vector<float>& input, std::vector<float>& work) {
+// The log-probabilities of the classes from their scores: each score less the logarithm of the
+// sum of their exponentials (taken from the largest, so that none overflows).
+void LogSoftmax(const float* score, LogProbabilities& out) {
+  float top = score[0];
+  for (int c = 1; c < kClasses; ++c) top = std::max(top, score[c]);
+  float total = 0.0f;
+  for (int c = 0; c < kClasses; ++c) total += std::exp(score[c] - top);
+  const float shift = top + std::log(total);
+  for (int c = 0; c < kClasses; ++c) out[static_cast<size_t>(c)] = score[c] - shift;
+}
+
+LogProbabilities Dense(const Network& network, std::vector<float>& input,
+                       std::vector<float>& work) {
   size_t widest = input.size();
   for (const Layer& l : network.layers) widest = std::max(widest, static_cast<size_t>(l.outputs));
   work.assign(2 * widest, 0.0f);
@@ -156,18 +168,14 @@ Probabilities Dense(const Network& network, std::vector<float>& input, std::vect
     }
     std::swap(in, out);
   }
-  Probabilities p{};
-  float top = in[0];
-  for (int c = 1; c < kClasses; ++c) top = std::max(top, in[c]);
-  float total = 0.0f;
-  for (int c = 0; c < kClasses; ++c) total += p[static_cast<size_t>(c)] = std::exp(in[c] - top);
-  for (float& v : p) v /= total;
+  LogProbabilities p{};
+  LogSoftmax(in, p);
   return p;
 }
 
 }  // namespace
 
-Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, const Box& box) {
+LogProbabilities Classify(const Model& model, std::span<const InkStroke> strokes, const Box& box) {
   bool features = false, maps = false, path = false;
   for (const Network& n : model.networks) {
     features = features || n.readsFeatures;
@@ -202,7 +210,7 @@ Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, c
         std::copy_n(m.data() + (c * kMapGrid + y) * kMapGrid, kMapGrid,
                     first.Plane(c) + (y + 1) * first.Side() + 1);
   }
-  Probabilities sum{};
+  LogProbabilities sum{};
   std::vector<float> input, work, scratch, along[2], padded;
   Planes a, b;
   for (const Network& n : model.networks) {
@@ -231,12 +239,14 @@ Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, c
       input.insert(input.end(), m.begin() + kMapCount, m.end());
     }
     if (n.readsFeatures) input.insert(input.end(), f.begin(), f.end());
-    const Probabilities p = Dense(n, input, work);
+    const LogProbabilities p = Dense(n, input, work);
     for (int c = 0; c < kClasses; ++c) sum[static_cast<size_t>(c)] += p[static_cast<size_t>(c)];
   }
-  if (!model.networks.empty())
-    for (float& v : sum) v /= static_cast<float>(model.networks.size());
-  return sum;
+  if (model.networks.empty()) return sum;
+  for (float& v : sum) v /= static_cast<float>(model.networks.size());
+  LogProbabilities mean;
+  LogSoftmax(sum.data(), mean);
+  return mean;
 }
 
 }  // namespace penlib::ink

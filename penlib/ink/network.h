@@ -1,9 +1,9 @@
 // The recogniser's classifier: a few small networks whose probabilities over the ten digits and
-// one class for everything that is no digit are averaged. A network is either fully connected
-// over the features (features.h), or convolutional over the maps, its fully connected layers
-// reading the pooled maps, the global measures and, when it says so, the features too, or
-// convolutional along the ink's path, its fully connected layers reading the pooled path and the
-// global measures.
+// one class for everything that is no digit are averaged as their geometric mean. A network is
+// either fully connected over the features (features.h), or convolutional over the maps, its fully
+// connected layers reading the pooled maps, the global measures and, when it says so, the features
+// too, or convolutional along the ink's path, its fully connected layers reading the pooled path
+// and the global measures.
 #pragma once
 
 #include <array>
@@ -63,19 +63,21 @@ struct Model {
   std::array<float, kTrajectoryInputs> pathMean{};  // and for the path
   std::array<float, kTrajectoryInputs> pathScale{};
   std::vector<Network> networks;
-  // The least margin (the most probable digit's probability less the next digit's) at which
-  // the digit is taken, for tiny ink (a 12-pixel field's writing), small ink (a field's writing,
-  // rounded to whole pixels, or a coarse tablet's) and for ink at a fine resolution; the trainer
-  // chooses the three by leave-one-source-out cross-validation (docs/ink.md).
-  float acceptTiny = 0.5f;
-  float acceptSmall = 0.5f;
-  float acceptFine = 0.5f;
+  // The least margin (the natural logarithm of how many times the most probable digit is as
+  // probable as the next) at which the digit is taken, for tiny ink (a 12-pixel field's writing),
+  // small ink (a field's writing, rounded to whole pixels, or a coarse tablet's) and for ink at a
+  // fine resolution; the trainer chooses the three by leave-one-source-out cross-validation
+  // (docs/ink.md).
+  float acceptTiny = 1.0f;
+  float acceptSmall = 1.0f;
+  float acceptFine = 1.0f;
   // "No digit" declines the ink when it is more than this many times as probable as the most
   // probable digit (chosen with the thresholds; docs/ink.md).
   float notDigitRatio = 1.0f;
 };
 
-using Probabilities = std::array<float, kClasses>;
+// The natural logarithms of the probabilities of the classes.
+using LogProbabilities = std::array<float, kClasses>;
 
 // The dot product of two rows of `n`, summed in eight lanes so that the compiler may keep them
 // in vector registers (a single running sum must be added in order, one product at a time).
@@ -90,9 +92,11 @@ inline float Dot(const float* a, const float* b, int n) {
          ((lane[2] + lane[6]) + (lane[3] + lane[7]));
 }
 
-// The model's averaged probabilities for the ink (of box `box`), described as its networks read
-// it.
-Probabilities Classify(const Model& model, std::span<const InkStroke> strokes, const Box& box);
+// The model's log-probabilities for the ink (of box `box`), described as its networks read it:
+// the networks' log-probabilities averaged (their probabilities' geometric mean, which one network
+// that finds a class unlikely pulls down more than their plain mean would), less the logarithm of
+// their sum over the classes, so that the probabilities they stand for sum to 1.
+LogProbabilities Classify(const Model& model, std::span<const InkStroke> strokes, const Box& box);
 
 // The compiled-in model, decoded on first use.
 const Model& BuiltinModel();

@@ -25,7 +25,7 @@ struct CharMatch {
   char ch = 0;              // '0'..'9', or 0 when the ink is not surely a digit
   char nearest = 0;         // the most probable digit even when declined, 0 when not asked
   float confidence = 0.0f;  // the probability of `nearest`, 0..1
-  float margin = 0.0f;      // by how much `nearest` is more probable than the next digit, 0..1
+  float margin = 0.0f;      // ln of how many times `nearest` is as probable as the next digit
   float notDigit = 0.0f;    // the probability that the ink is no digit at all, 0..1
 };
 

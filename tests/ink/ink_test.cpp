@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "penlib/ink/character.h"
 #include "penlib/ink/features.h"
 #include "penlib/ink/ink_box.h"
 #include "penlib/ink/ink_model.inc"
@@ -476,6 +477,44 @@ TEST(EveryTablet, DigitsInOtherSchoolsWaysReadRight) {
   EXPECT_LE(wrong, 1);
 }
 
+// A 1's flag laid from steep to level turns the 1 into a 7 (a level top, and a stem down from its
+// right end). Steep flags read as 1 and level tops as 7; what lies between is declined, so the
+// reading never passes from one digit to the other in one step of the flag's angle. The stem is
+// the writer's stroke from its highest point to its lowest: many of these writers give their 1s a
+// flag and a foot already, and a level bar joined to the start of a flag makes no 7.
+TEST(EveryTablet, BetweenAFlaggedOneAndASevenIsDeclined) {
+  int ones = 0, levelOnes = 0, flips = 0, stems = 0;
+  for (const PenSegment* d : FirstOfEach(DataFile("data/pendigits/pendigits-orig.tes"), 40)) {
+    if (d->label != "1" || d->strokes.size() != 1 || stems == 10) continue;
+    ++stems;
+    InkStroke stem = ScaleToHeight(d->strokes, 400)[0];
+    auto higher = [](const InkPoint& a, const InkPoint& b) { return a.y < b.y; };
+    auto top = std::min_element(stem.begin(), stem.end(), higher);
+    auto bottom = std::max_element(stem.begin(), stem.end(), higher);
+    if (top > bottom) std::swap(top, bottom);
+    stem = InkStroke(top, bottom + 1);
+    if (stem.front().y > stem.back().y) std::reverse(stem.begin(), stem.end());
+    const Box box = BoxOf(Strokes{stem});
+    const double length = 0.45 * static_cast<double>(box.Height());
+    char before = 0;
+    for (int degrees = 65; degrees >= 0; degrees -= 5) {
+      const double a = degrees * 3.14159265358979 / 180.0;
+      InkStroke ink = Line(stem.front().x - length * std::cos(a),
+                           stem.front().y + length * std::sin(a), stem.front().x, stem.front().y);
+      ink.insert(ink.end(), stem.begin() + 1, stem.end());
+      const char ch = RecognizeCharacter(Strokes{ink}).ch;
+      if (degrees == 65) ones += ch == '1';
+      if (degrees == 0) levelOnes += ch == '1';
+      flips += (before == '1' && ch == '7') || (before == '7' && ch == '1');
+      before = ch;
+    }
+  }
+  EXPECT_EQ(stems, 10);
+  EXPECT_GE(ones, 9);
+  EXPECT_EQ(levelOnes, 0);
+  EXPECT_EQ(flips, 0);
+}
+
 // The training copies: the same seed gives the same copy, and joining strokes joins them (two
 // strokes become one), with every other change made as well.
 TEST(TrainingCopies, AreRepeatableAndJoinStrokes) {
@@ -502,6 +541,43 @@ TEST(TrainingCopies, AreRepeatableAndJoinStrokes) {
   orsa_ink::Random c(11);
   for (const Strokes& empty : {Strokes{}, Strokes{{}, {}}})
     EXPECT_TRUE(orsa_ink::Augment(empty, 4, every, c).empty());
+}
+
+// Every way of writing the training copies give (Style) changes most real digits of its kind, and
+// leaves ink the rules take for a digit's: a mark adds one stroke, an 8 of two circles has two, the
+// others keep their strokes; ink a style does not fit is left as it was.
+TEST(TrainingCopies, EveryStyleChangesRealDigitsOfItsKind) {
+  using orsa_ink::Style;
+  const std::map<Style, int> added = {{Style::kFootedOne, 1},
+                                      {Style::kCrossedSeven, 1},
+                                      {Style::kSlashedZero, 1},
+                                      {Style::kBarredZero, 1},
+                                      {Style::kTwoCircleEight, 1}};
+  for (int k = 0; k < orsa_ink::kStyleCount; ++k) {
+    const Style style = static_cast<Style>(k);
+    const char digit = static_cast<char>('0' + orsa_ink::StyleDigit(style));
+    int tried = 0, changed = 0;
+    for (const PenSegment& d : TrainingDigits()) {
+      if (d.label[0] != digit || tried == 40) continue;
+      ++tried;
+      orsa_ink::Random random(static_cast<uint64_t>(tried));
+      Strokes ink = d.strokes;
+      if (!orsa_ink::ApplyStyle(ink, style, random)) {
+        EXPECT_EQ(ink, d.strokes) << "style " << k;
+        continue;
+      }
+      ++changed;
+      const auto more = added.find(style);
+      const size_t strokes = d.strokes.size() + (more == added.end() ? 0 : 1);
+      EXPECT_EQ(ink.size(), strokes) << "style " << k << ", sample " << d.index;
+      EXPECT_FALSE(RulesDecline(ink, BoxOf(ink))) << "style " << k << ", sample " << d.index;
+    }
+    // (Few of these writers close a 4's top, which the open 4 needs.)
+    EXPECT_GE(changed, 3) << "style " << k << ": " << changed << " of " << tried;
+  }
+  orsa_ink::Random random(1);
+  Strokes none;
+  EXPECT_FALSE(orsa_ink::ApplyStyle(none, Style::kFlaggedOne, random));
 }
 
 // Letters that look like no digit, written into a 16-pixel field, give nothing.
@@ -637,11 +713,11 @@ TEST(Model, GivesTheTrainersOwnProbabilitiesForItsReferenceInks) {
     ASSERT_LT(static_cast<size_t>(r.segment), segments.size());
     const std::vector<InkStroke>& ink = segments[static_cast<size_t>(r.segment)].strokes;
     const std::vector<InkStroke> strokes = r.height ? ScaleToHeight(ink, r.height) : ink;
-    const Probabilities p = Classify(BuiltinModel(), strokes, BoxOf(strokes));
+    const LogProbabilities p = Classify(BuiltinModel(), strokes, BoxOf(strokes));
     // The trainer sums in double precision and in another order.
     for (size_t c = 0; c < p.size(); ++c)
-      EXPECT_NEAR(p[c], r.p[c], 1e-4f) << "file " << r.file << " segment " << r.segment
-                                       << " height " << r.height << " class " << c;
+      EXPECT_NEAR(std::exp(p[c]), r.p[c], 1e-4f) << "file " << r.file << " segment " << r.segment
+                                                 << " height " << r.height << " class " << c;
   }
 }
 

@@ -40,11 +40,12 @@ def readings(margin, right, sources, kind=2):
     """Readings of digits with these margins (0 for a reading a rule declined), right or wrong,
     from these sources, all of one resolution."""
     n = len(margin)
-    p = np.zeros((n, 11), np.float32)
+    p = np.zeros((n, 11))
     labels = np.zeros(n, np.int32)
     for i, (m, ok) in enumerate(zip(margin, right)):
-        p[i, 0 if ok else 1] = 0.5 + m / 2
-        p[i, 1 if ok else 0] = 0.5 - m / 2
+        # Two digits, the first e^m times as probable as the second.
+        p[i, 0 if ok else 1] = 1 / (1 + np.exp(-m))
+        p[i, 1 if ok else 0] = 1 / (1 + np.exp(m))
     flags = np.where(np.array(margin) == 0, 1, {0: 4 | 2, 1: 2, 2: 0}[kind]).astype(np.uint8)
     return acceptance.Readings(p, flags, labels, np.zeros(n, np.uint8), np.array(sources), 10)
 
@@ -55,25 +56,47 @@ class ChooseThresholds(unittest.TestCase):
         margin = [0.9] * 96 + [0.6, 0.55, 0.3, 0.2] + [0.9] * 98 + [0.7, 0.7]
         right = [True] * 96 + [False, False, True, True] + [True] * 100
         sources = [0] * 100 + [1] * 100
+        both = readings(margin, right, sources)
         cases = [
             # wrong target, per source, fine margin chosen, digits right
             (10.0, False, 0.0, 198),
             (1.0, False, 0.0, 198),  # 2 wrong of 200 allowed in the pool
-            (0.5, False, 0.555, 196),  # 1 of 200
-            (1.0, True, 0.555, 196),  # 1 of source 0's 100
-            (0.0, True, 0.605, 196),
+            (0.5, False, 0.575, 196),  # 1 of 200
+            (1.0, True, 0.575, 196),  # 1 of source 0's 100
+            (0.0, True, 0.625, 196),
         ]
+        for target, per_source, fine, right_count in cases:
+            with self.subTest(target=target, per_source=per_source):
+                accept, got = acceptance.choose_thresholds({0: both}, 1.0, target, per_source)
+                self.assertAlmostEqual(accept[3], fine, places=5)
+                self.assertEqual(got, right_count)
+
     def test_every_height_holds_and_nothing_within_declines_all(self):
-        sure_wrong = readings([1.0, 0.5], [False, True], [0, 0])
+        sure_wrong = readings([6.0, 0.5], [False, True], [0, 0])  # beyond every margin tried
         accept, got = acceptance.choose_thresholds({0: sure_wrong}, 1.0, 0.0, True)
-        self.assertEqual((accept[1:], got), ((0.995, 0.995, 0.995), -1))
+        self.assertEqual((accept[1:], got), ((1000.0, 1000.0, 1000.0), -1))
         # A margin for tiny ink is set by the tiny ink only.
         tiny = readings([0.4, 0.2], [True, False], [0, 0], kind=0)
         fine = readings([0.1, 0.1], [True, True], [0, 0])
         accept, got = acceptance.choose_thresholds({0: tiny, 12: fine}, 1.0, 0.0, True)
-        self.assertAlmostEqual(accept[1], 0.205, places=5)
+        self.assertAlmostEqual(accept[1], 0.225, places=5)
         self.assertEqual(accept[3], 0.0)
         self.assertEqual(got, 3)
+
+
+class Ensemble(unittest.TestCase):
+    def test_geometric_mean(self):
+        cases = [
+            # each network's probabilities of one ink, the model's
+            ([[0.5, 0.5], [0.5, 0.5]], [0.5, 0.5]),
+            ([[0.5, 0.5], [0.9, 0.1]], [0.75, 0.25]),
+            # one network sure that a class is not the ink outweighs another's doubt
+            ([[0.6, 0.4], [0.6, 0.4], [0.0, 1.0]], [0.0, 1.0]),
+        ]
+        for networks, want in cases:
+            with self.subTest(networks=networks):
+                got = acceptance.ensemble([np.array([p]) for p in networks])
+                np.testing.assert_allclose(got[0], want, atol=1e-9)
 
 
 class Signatures(unittest.TestCase):

@@ -37,10 +37,39 @@ struct Variation {
   double split = 0.15;
   // A smooth, uneven warp of the shape.
   double warp = 0.5;
-  // Marks some schools teach and others do not, added now and then to a digit written without
-  // them: a bar across a 7, a foot under a 1, a slash through a 0.
+  // Taken in time as a pen, a finger or a mouse delivers it: at a device's rate (a browser's
+  // coalesced 60 Hz to a tablet's 240 Hz), slowing in the turns, with a point lost now and then.
+  double hardware = 0.5;
+  // The ways of writing a digit that some people and schools have and the data holds rarely
+  // (Style), given now and then to a digit written without them.
   bool styles = true;
 };
+
+// Ways of writing a digit that the training copies give to real ink of another way (docs/ink.md,
+// "Ways of writing a digit"), and the look-alikes they must stay apart from.
+enum class Style : int {
+  kFlaggedOne,      // a long up-stroke flag at a 1's top (not a 7)
+  kFootedOne,       // a foot under a 1
+  kShortTopSeven,   // a 7 whose top is short (still a 7, not a flagged 1)
+  kUprightSeven,    // a 7 of a level top and an upright stem (not a flagged 1)
+  kCrossedSeven,    // a bar across a 7's stem
+  kSlashedZero,     // a slash through a 0, across its box (not an 8)
+  kBarredZero,      // a short bar inside a 0 (not an 8)
+  kZeroFromBottom,  // a 0 begun at its bottom (not a 6)
+  kOpenFour,        // a closed-top 4 opened at its top (not a 9)
+  kClosedFour,      // an open-top 4 closed at its top (not a 9)
+  kLoopedTwo,       // a loop where a 2's diagonal meets its base
+  kFlatThree,       // a flat top and a diagonal for a 3's upper bowl (not a 7)
+  kCurledNine,      // a 9 whose tail curls to the left at its end (not an 8)
+  kTwoCircleEight,  // an 8 as two circles, one on the other (not a barred 0)
+};
+inline constexpr int kStyleCount = 14;
+// The digit a style is given to.
+int StyleDigit(Style style);
+
+// The ink (of the style's digit) written in `style`, at full resolution with nothing else changed;
+// the ink as it was when it has not the shape the style needs (false then).
+bool ApplyStyle(std::vector<penlib::ink::InkStroke>& ink, Style style, Random& random);
 
 // A changed copy of the ink of a digit `label` (or of no digit, -1 or more than 9): turned,
 // slanted, stretched, with tremor, an overshoot at a stroke's end and a coarser sampling rate

@@ -164,8 +164,9 @@ void orsa_ink_info(int* label, char* letter, int* source, int* writer, int* file
 }
 
 // Sets the shares of the training copies' changes (see Variation).
-void orsa_ink_variation(double fieldShare, double join, double split, double warp, int styles) {
-  gVariation = orsa_ink::Variation{fieldShare, join, split, warp, styles != 0};
+void orsa_ink_variation(double fieldShare, double join, double split, double warp, double hardware,
+                        int styles) {
+  gVariation = orsa_ink::Variation{fieldShare, join, split, warp, hardware, styles != 0};
 }
 
 // Describes `n` items: item i is sample index[i] in `mode`, rounded into a field of `height`

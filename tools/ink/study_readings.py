@@ -5,7 +5,7 @@ own rule (or another wrong target), the report of the readings at it, and each s
 margins chosen without its own readings, which is the honest figure for a source never seen.
 
     tools/ink/study_readings.py --library build-train/tools/ink/libcafe-orsa-ink-data.so \\
-        PREFIX-model.npz [--use 0,1,3] [--wrong-target 0.8] [--margins-by pool|source]
+        PREFIX-model.npz [--use 0,1,3] [--wrong-target 0.5] [--margins-by source|pool]
 """
 
 import argparse
@@ -16,8 +16,9 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from trainer.acceptance import (CLEAR_LETTERS, Readings, choose_acceptance, report,  # noqa: E402
-                                tally)
+from trainer.acceptance import (CLEAR_LETTERS, Readings, choose_acceptance, ensemble,  # noqa: E402
+                                report, tally)
+from trainer import acceptance  # noqa: E402
 from trainer.data import PenData  # noqa: E402
 from trainer.fitting import HEIGHTS  # noqa: E402
 
@@ -48,15 +49,29 @@ def held_out(digits, clear, o, names, say=print):
     return out
 
 
+def difference_margins(r, p, not_digit):
+    """Sets the readings' leads to the most probable digit's probability less the next digit's,
+    and the margins tried to those of that rule (0 to 1)."""
+    digits = np.asarray(p, np.float64)[:, :not_digit]
+    ordered = np.sort(digits, 1)
+    r.lead = np.where(r.digit > 0, ordered[:, -1] - ordered[:, -2], 0).astype(np.float32)
+    acceptance.THRESHOLDS = np.float32(0.005) * np.arange(201, dtype=np.float32)
+    acceptance.RATIOS = (1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 10.0)
+
+
 def main(argv):
     a = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     a.add_argument("--library", required=True)
     a.add_argument("--root", default=".")
     a.add_argument("readings", help="PREFIX-model.npz")
     a.add_argument("--use", default="", help="the networks averaged, by index (all)")
-    a.add_argument("--wrong-target", type=float, default=0.8)
-    a.add_argument("--margins-by", choices=("pool", "source"), default="pool")
+    a.add_argument("--wrong-target", type=float, default=0.5)
+    a.add_argument("--margins-by", choices=("pool", "source"), default="source")
     a.add_argument("--letters-target", type=float, default=97.0)
+    a.add_argument("--mean", choices=("geometric", "arithmetic"), default="geometric",
+                   help="the networks' probabilities averaged as the model does (their geometric "
+                   "mean, margins the logarithm of the odds of the two best digits) or as their "
+                   "plain mean, margins the difference of the two best digits' probabilities")
     o = a.parse_args(argv)
     o.per_source = o.margins_by == "source"
     data = PenData(o.library, o.root, None)
@@ -66,9 +81,14 @@ def main(argv):
     test = saved["test"]
     readings = {}
     for h in HEIGHTS:
-        p = sum(saved[f"p{h}_{k}"] for k in use) / len(use)
+        if o.mean == "geometric":
+            p = ensemble([saved[f"p{h}_{k}"] for k in use])
+        else:
+            p = sum(saved[f"p{h}_{k}"] for k in use) / len(use)
         readings[h] = Readings(p, saved[f"flags{h}"], data.label[test], data.letter[test],
                                data.source[test], data.not_digit)
+        if o.mean == "arithmetic":
+            difference_margins(readings[h], p, data.not_digit)
     digits = {h: r.subset((r.labels >= 0) & (r.labels < data.not_digit))
               for h, r in readings.items()}
     clear_mask = np.isin(data.letter[test], np.frombuffer(CLEAR_LETTERS.encode(), np.uint8))

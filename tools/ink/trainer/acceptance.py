@@ -1,30 +1,42 @@
-"""The acceptance of a reading: the margins (the most probable digit's lead over the next, one
-for each resolution of ink) and the "no digit" ratio, chosen from the folds' readings; and the
-report of the readings at them."""
+"""The acceptance of a reading: the networks' probabilities averaged as their geometric mean,
+the margins (the natural logarithm of how many times the most probable digit is as probable as
+the next, one for each resolution of ink) and the "no digit" ratio, chosen from the folds'
+readings; and the report of the readings at them."""
 
 import numpy as np
 
 CLEAR_LETTERS = "AEFHKMNPRWX"  # letters a digit field must clearly decline
-RATIOS = (1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 10.0)
-THRESHOLDS = np.float32(0.005) * np.arange(201, dtype=np.float32)  # margins 0 to 1
-DECLINE_ALL = 0.995  # the margins when none keeps the readings within the target
+RATIOS = (1.0, 2.0, 4.0, 10.0, 30.0, 100.0)
+THRESHOLDS = np.float32(0.025) * np.arange(201, dtype=np.float32)  # margins 0 to 5
+DECLINE_ALL = 1000.0  # the margins when none keeps the readings within the target
+
+
+def ensemble(probabilities):
+    """The networks' probabilities (a list of arrays of one row an ink) averaged as the model
+    does: their logarithms averaged (the geometric mean), then made to sum to 1."""
+    logs = sum(np.log(np.maximum(p, np.finfo(np.float64).tiny)) for p in probabilities)
+    logs = logs / len(probabilities)
+    logs -= logs.max(1, keepdims=True)
+    p = np.exp(logs)
+    return p / p.sum(1, keepdims=True)
 
 
 class Readings:
-    """What the networks said of some ink: the most probable digit, its probability, its lead
-    over the next digit and the probability of no digit (all 0 when a rule declined the ink);
-    with each ink's label, letter and source."""
+    """What the networks said of some ink (`p`, the model's probabilities): the most probable
+    digit, its probability, its lead over the next digit (the natural logarithm of how many times
+    it is as probable) and the probability of no digit (all 0 when a rule declined the ink); with
+    each ink's label, letter and source."""
 
     def __init__(self, p, flags, labels, letters, sources, not_digit):
-        digits = p[:, :not_digit]
+        digits = np.log(np.maximum(np.asarray(p, np.float64)[:, :not_digit], np.finfo(np.float64).tiny))
         n = np.arange(len(p))
         self.nearest = digits.argmax(1)
         top = digits[n, self.nearest]
         rest = digits.copy()
-        rest[n, self.nearest] = -1
+        rest[n, self.nearest] = -np.inf
         ruled = (flags & 1) != 0
-        self.digit = np.where(ruled, 0, top).astype(np.float32)
-        self.lead = np.where(ruled, 0, top - np.maximum(rest.max(1), 0)).astype(np.float32)
+        self.digit = np.where(ruled, 0, np.exp(top)).astype(np.float32)
+        self.lead = np.where(ruled, 0, top - rest.max(1)).astype(np.float32)
         self.not_digit = np.where(ruled, 0, p[:, not_digit]).astype(np.float32)
         # The ink's resolution, which picks its threshold: 0 tiny, 1 other small, 2 fine.
         self.kind = np.where((flags & 4) != 0, 0, np.where((flags & 2) != 0, 1, 2))

@@ -10,7 +10,7 @@ import time
 import numpy as np
 
 from . import __doc__ as DOC
-from .acceptance import CLEAR_LETTERS, Readings, choose_acceptance, report
+from .acceptance import CLEAR_LETTERS, Readings, choose_acceptance, ensemble, report
 from .data import JOB_THREADS, PenData
 from .fitting import HEIGHTS, references, run_job
 from .networks import parse_network
@@ -28,7 +28,7 @@ def parser():
     a.add_argument("--threads", type=int, default=os.cpu_count() or 1,
                    help="processors to use (all)")
     a.add_argument("--networks",
-                   default="mlp:112,cnnf:16-32:96,cnnf:16-32:96,cnn:16-32:96,seq:32-48:48",
+                   default="mlp:112,cnnf:16-32:96,cnn:16-32:96,seq:32-48:48,seqf:32-48:64",
                    help="the networks averaged, separated by commas")
     a.add_argument("--teachers", default="",
                    help="networks trained first, whose averaged probabilities the model's "
@@ -48,9 +48,13 @@ def parser():
     a.add_argument("--join", type=float, default=0.2)
     a.add_argument("--split", type=float, default=0.15)
     a.add_argument("--warp", type=float, default=0.5)
-    a.add_argument("--no-styles", action="store_true")
-    a.add_argument("--wrong-target", type=float, default=0.8)
-    a.add_argument("--margins-by", choices=("pool", "source"), default="pool",
+    a.add_argument("--hardware", type=float, default=0.5,
+                   help="share of the copies taken in time at a device's rate")
+    a.add_argument("--no-styles", action="store_true",
+                   help="no ways of writing given to the copies (a flag on a 1, a bar through a "
+                   "0, ...)")
+    a.add_argument("--wrong-target", type=float, default=0.5)
+    a.add_argument("--margins-by", choices=("pool", "source"), default="source",
                    help="whether the wrong target holds for the folds' pool or for every "
                    "held-out source on its own")
     a.add_argument("--letters-target", type=float, default=97.0)
@@ -156,7 +160,7 @@ def evaluate(o, data, results, folds, name):
         parts, tests = [], []
         for f in folds:
             mine = sorted((r for r in results if r["fold"] == f), key=lambda r: r["k"])
-            p = sum(r[h][0] for r in mine) / len(mine)
+            p = ensemble([r[h][0] for r in mine])
             parts.append((p, mine[0][h][1]))
             tests.append(mine[0]["test"])
             for r in mine:

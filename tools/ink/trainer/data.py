@@ -33,7 +33,7 @@ SIGNATURES = {
     "orsa_ink_trajectory_inputs": (_int, []),
     "orsa_ink_trajectory_channels": (_int, []),
     "orsa_ink_info": (None, [_ptr] * 6),
-    "orsa_ink_variation": (None, [_dbl] * 4 + [_int]),
+    "orsa_ink_variation": (None, [_dbl] * 5 + [_int]),
     "orsa_ink_describe": (None, [_ptr, _i64, _int, _int, _u64, _ptr, _ptr, _ptr, _ptr, _int]),
 }
 _CODES = {None: "v", _int: "i", _i64: "q", _u64: "Q", _dbl: "d", _str: "s", _ptr: "p"}
@@ -114,7 +114,8 @@ class PenData:
         self.path_channels = lib.orsa_ink_trajectory_channels()
 
     def variation(self, o):
-        self.lib.orsa_ink_variation(o.field_share, o.join, o.split, o.warp, 0 if o.no_styles else 1)
+        self.lib.orsa_ink_variation(o.field_share, o.join, o.split, o.warp, o.hardware,
+                                    0 if o.no_styles else 1)
 
     def describe(self, index, mode, height=0, seed=0, count=None):
         """(features, maps with the trajectory after them, flags) of the samples `index` (or

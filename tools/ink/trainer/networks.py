@@ -10,18 +10,21 @@ def parse_network(text):
     """'mlp:256' (fully connected over the features, hidden widths separated by '-') or
     'cnn:24-48:128' (two convolutions over the maps, then hidden widths), 'cnnf:...' the same
     with the features beside the pooled maps, 'seq:32-48:48' (two convolutions along the path,
-    then hidden widths reading the pooled path and the global measures)."""
+    then hidden widths reading the pooled path and the global measures), 'seqf:...' the same
+    with the features beside the pooled path."""
     parts = text.split(":")
     kind = parts[0]
     if kind == "mlp" and len(parts) == 2:
         return {"kind": kind, "convs": [], "hidden": [int(w) for w in parts[1].split("-")],
-                "features": True}
-    if kind == "seq" and len(parts) == 3:
+                "features": True, "path": False}
+    if kind in ("seq", "seqf") and len(parts) == 3:
         return {"kind": kind, "convs": [int(w) for w in parts[1].split("-")],
-                "hidden": [int(w) for w in parts[2].split("-")], "features": False}
+                "hidden": [int(w) for w in parts[2].split("-")], "features": kind == "seqf",
+                "path": True}
     if kind in ("cnn", "cnnf") and len(parts) == 3:
         return {"kind": kind, "convs": [int(w) for w in parts[1].split("-")],
-                "hidden": [int(w) for w in parts[2].split("-")], "features": kind == "cnnf"}
+                "hidden": [int(w) for w in parts[2].split("-")], "features": kind == "cnnf",
+                "path": False}
     raise SystemExit(f"train-ink: not a network: {text}")
 
 
@@ -31,7 +34,7 @@ def make_net(torch, layout, data, dropout):
     C, G, M = data.channels, data.grid, data.channels * data.grid * data.grid
     MI = data.map_inputs
     globals_ = MI - M
-    seq = layout["kind"] == "seq"
+    seq = layout["path"]
     PC, PN = data.path_channels, data.path_inputs // data.path_channels
 
     class Net(nn.Module):

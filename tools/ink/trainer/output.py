@@ -5,8 +5,11 @@ import ctypes
 import hashlib
 import os
 import sys
+import textwrap
 
 import numpy as np
+
+from .acceptance import ensemble
 
 CITATION = """\
 // Trained on pen data licensed CC BY 4.0:
@@ -67,6 +70,10 @@ def floats(name, values):
     return "".join(out)
 
 
+def _comment(text):
+    return textwrap.fill(text, 99, initial_indent="// ", subsequent_indent="// ") + "\n"
+
+
 def _string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -114,12 +121,14 @@ def write(o, data, accept, shipped, layouts, references, options_text):
     text.append(f"// Copies of each sample an epoch makes, for the sources counted more than once: "
                 f"{repeats}.\n\n")
     ratio, tiny, small, fine = accept
-    held = ("with every source at\n// most" if o.per_source else "with at\n// most")
+    held = "with every source at most" if o.per_source else "with at most"
     text += [
-        "// The least margin (probability over the next digit's) of a digit taken as that digit,\n",
-        "// for tiny ink (ink::IsTinyInk), other small ink (ink::IsSmallInk) and fine ink: the\n",
-        "// three that, leaving one data source out at a time, read the most digits right "
-        f"{held} {o.wrong_target:.2f} % read wrong at full size, in 12- and in 16-pixel fields.\n",
+        _comment("The least margin (the natural logarithm of how many times the most probable "
+                 "digit is as probable as the next) of a digit taken as that digit, for tiny ink "
+                 "(ink::IsTinyInk), other small ink (ink::IsSmallInk) and fine ink: the three "
+                 "that, leaving one data source out at a time, read the most digits right "
+                 f"{held} {o.wrong_target:.2f} % read wrong at full size, in 12- and in 16-pixel "
+                 "fields."),
         f"inline constexpr float kAcceptTiny = {tiny:.3f}f;\n",
         f"inline constexpr float kAcceptSmall = {small:.3f}f;\n",
         f"inline constexpr float kAcceptFine = {fine:.3f}f;\n",
@@ -143,7 +152,7 @@ def write(o, data, accept, shipped, layouts, references, options_text):
         widths += [r[0].shape[0] for r in result["rows"][len(layout["convs"]):]]
         channels = layout["convs"] + [0] * (2 - len(layout["convs"]))
         text.append(f"    {{{len(layout['convs'])}, {{{channels[0]}, {channels[1]}}}, "
-                    f"{'true' if layout['kind'] == 'seq' else 'false'}, "
+                    f"{'true' if layout['path'] else 'false'}, "
                     f"{'true' if layout['features'] else 'false'}, {len(widths) - 1}, "
                     f"{{{', '.join(str(w) for w in widths + [0] * (4 - len(widths)))}}}}},\n")
     text.append("};\n\n")
@@ -168,7 +177,7 @@ def write(o, data, accept, shipped, layouts, references, options_text):
     text.append("inline constexpr Reference kReferences[] = {\n")
     for j, i in enumerate(references):
         for h in (0, 16):
-            p = sum(result["references"][h][j] for result in shipped) / len(shipped)
+            p = ensemble([result["references"][h][j:j + 1] for result in shipped])[0]
             values = ", ".join(f"{float(np.float32(v)):.9g}" for v in p)
             values = ", ".join(v + ("f" if any(c in v for c in ".e") else ".0f")
                                for v in values.split(", "))

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/runtime/library_call.h"
 #include "formats/operations.h"
 #include "machine/machine.h"
 #include "penlib/core/abi.h"
@@ -20,15 +21,8 @@
 namespace {
 
 constexpr size_t kPackedPanel = 640 / 8 * 400;
-constexpr uint8_t kVector = 0x60;
 using ops::Op;
-
-machine::FarResult CallOp(Op op, std::initializer_list<machine::FarArg> args) {
-  machine::FarAddress t = machine::GetVector(kVector);
-  std::vector<machine::FarArg> list(args);
-  machine::FarCallFrame frame{static_cast<uint8_t>(op), 2, list.data(), list.size()};
-  return machine::FarCall({t.segment, static_cast<uint16_t>(t.offset + 2)}, frame);
-}
+using orsa_bench::CallOp;
 
 // The median over batches of one run of `work`, in nanoseconds.
 template <typename Work>
@@ -100,7 +94,7 @@ class AgainstFloor {
 struct Library {
   Library() {
     machine::ResetMemory();
-    penlib::Install(kVector, penlib::Config{});
+    penlib::Install(orsa_bench::kLibraryVector, penlib::Config{});
     CallOp(Op::LibOpen, {});
   }
   ~Library() {

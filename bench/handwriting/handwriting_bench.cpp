@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/runtime/library_call.h"
 #include "formats/operations.h"
 #include "machine/machine.h"
 #include "penlib/core/abi.h"
@@ -28,17 +29,10 @@
 
 namespace {
 
-constexpr uint8_t kVector = 0x60;
 using ops::Op;
+using orsa_bench::CallOp;
 using T = penlib::InputEvent::Type;
 namespace ink = penlib::ink;
-
-machine::FarResult CallOp(Op op, std::initializer_list<machine::FarArg> args) {
-  machine::FarAddress t = machine::GetVector(kVector);
-  std::vector<machine::FarArg> list(args);
-  machine::FarCallFrame frame{static_cast<uint8_t>(op), 2, list.data(), list.size()};
-  return machine::FarCall({t.segment, static_cast<uint16_t>(t.offset + 2)}, frame);
-}
 
 // `count` strokes from x0 on, a new character every `step` pixels, going round to x0 again
 // after `width`: every third stroke a bar of 4 pixels ending a pixel before the next character's
@@ -95,7 +89,7 @@ void BM_EntryOfManyStrokes(benchmark::State& state) {
     StrokeBackend backend;
     penlib::Config config;
     config.backend = &backend;
-    penlib::Install(kVector, config);
+    penlib::Install(orsa_bench::kLibraryVector, config);
     CallOp(Op::LibOpen, {});
     auto w = std::make_unique<penlib::Window>();
     w->bounds = penlib::Rect{0, 0, 640, 400};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/runtime/library_call.h"
 #include "formats/operations.h"
 #include "formats/resource_format.h"
 #include "machine/machine.h"
@@ -24,22 +25,15 @@ namespace {
 
 constexpr size_t kPanelBytes = 640 * 400;
 
-constexpr uint8_t kVector = 0x60;
 using ops::Op;
-
-machine::FarResult CallOp(Op op, std::initializer_list<machine::FarArg> args) {
-  machine::FarAddress t = machine::GetVector(kVector);
-  std::vector<machine::FarArg> list(args);
-  machine::FarCallFrame frame{static_cast<uint8_t>(op), 2, list.data(), list.size()};
-  return machine::FarCall({t.segment, static_cast<uint16_t>(t.offset + 2)}, frame);
-}
+using orsa_bench::CallOp;
 
 // The library opened without a backend, and a page with a full-screen picture and buttons.
 struct Library {
   uint16_t page = 0;
   Library() {
     machine::ResetMemory();
-    penlib::Install(kVector, penlib::Config{});
+    penlib::Install(orsa_bench::kLibraryVector, penlib::Config{});
     CallOp(Op::LibOpen, {});
     auto w = std::make_unique<penlib::Window>();
     w->bounds = penlib::Rect{0, 0, 640, 400};
